@@ -1,0 +1,77 @@
+#include "core/numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace quorvex {
+
+namespace {
+constexpr double deg = std::numbers::pi / 180.0;
+}
+
+Num round_even(Num v) { return Num(std::nearbyint(v.raw())); }  // default mode: half to even
+
+Num round_fixed(Num value, int places) {
+    const double scale = std::pow(10.0, places);
+    return Num(std::nearbyint(value.raw() * scale) / scale);
+}
+
+std::string to_text(Num v) {
+    char buf[64];
+    if (v == round_even(v)) {
+        std::snprintf(buf, sizeof buf, "%.0f", round_even(v).raw() + 0.0);  // + 0.0 drops -0
+    } else {
+        std::snprintf(buf, sizeof buf, "%.2f", v.raw());
+    }
+    return buf;
+}
+
+std::string delimit(const std::string& text) {
+    std::string out;
+    const auto n = text.size();
+    out.reserve(n + n / 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+Num fmod_num(Num a, Num b) { return Num(std::fmod(a.raw(), b.raw())); }
+
+Num angle_difference(Num a, Num b) {
+    return fmod_num(fmod_num(a - b, 360) + 540, 360) - 180;
+}
+
+Num wrap_angle(Num degrees) {
+    double d = std::fmod(degrees.raw(), 360.0);
+    if (d < 0) d += 360.0;
+    if (d >= 360.0) d -= 360.0;
+    return Num(d);
+}
+
+Num point_direction(Num x1, Num y1, Num x2, Num y2) {
+    const double dx = (x2 - x1).raw();
+    const double dy = (y2 - y1).raw();
+    if (dx == 0.0 && dy == 0.0) return Num(0);
+    return wrap_angle(Num(std::atan2(-dy, dx) / deg));
+}
+
+Num point_distance(Num x1, Num y1, Num x2, Num y2) {
+    return Num(std::hypot((x2 - x1).raw(), (y2 - y1).raw()));
+}
+
+Num lengthdir_x(Num length, Num direction) { return Num(length.raw() * std::cos(direction.raw() * deg)); }
+Num lengthdir_y(Num length, Num direction) { return Num(-length.raw() * std::sin(direction.raw() * deg)); }
+
+Num clamp_num(Num v, Num lo, Num hi) {
+    if (v.raw() < lo.raw()) return lo;
+    if (v.raw() > hi.raw()) return hi;
+    return v;
+}
+Num abs_num(Num v) { return Num(std::fabs(v.raw())); }
+Num min_num(Num a, Num b) { return a.raw() < b.raw() ? a : b; }
+Num max_num(Num a, Num b) { return a.raw() > b.raw() ? a : b; }
+
+}  // namespace quorvex

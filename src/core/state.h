@@ -1,0 +1,77 @@
+#pragma once
+// The two shared records: what one arena run needs, and what lives for the whole program.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/num.h"
+#include "platform/storage.h"
+
+namespace quorvex {
+
+enum class PlatformKind : std::uint8_t { windows, macos, linux, ios, android, storeapp };
+
+[[nodiscard]] constexpr bool is_desktop(PlatformKind k) {
+    return k == PlatformKind::windows || k == PlatformKind::macos || k == PlatformKind::linux;
+}
+[[nodiscard]] constexpr bool is_phone(PlatformKind k) {
+    return k == PlatformKind::ios || k == PlatformKind::android;
+}
+[[nodiscard]] std::string_view platform_name(PlatformKind k);
+
+enum class Screen : std::uint8_t {
+    boot, menu, game, rushgame, pacifism, gameover, rushgameover, pacgameover, stats, help,
+    helppac, credits, options, replays, leaderboards, gamecenter, quitconfirm,
+    count
+};
+
+[[nodiscard]] std::string_view screen_name(Screen s);
+[[nodiscard]] constexpr bool is_arena(Screen s) {
+    return s == Screen::game || s == Screen::rushgame || s == Screen::pacifism;
+}
+
+struct RunState {
+    Num score = 0;
+    Num multiplier = 1;
+    Num chaintimer = 0;
+    Num chained = 0;
+    Num pause = 0;
+    Num stepx = 1;
+    Num stepy = 1;
+    Num rushdeath = 0;
+    Num spawnenemy = 0;
+    Num pointseaten = 0;
+    Num rempoints = 100;
+    Num oldhighscore = 0;
+    Num mouseovermenu = 0;
+};
+
+struct AppState {
+    std::unique_ptr<TextReader> replay;  // the replay file being played, or none
+    Num replaying = 0;
+    Num replayrecent = 0;
+    std::string playername;
+    std::string scoretitle;
+    Num controlscale = 1;
+    Num sliderdistance = 96;
+    Num tilt = 1;
+    Num resw = 0;
+    Num resh = 0;
+    Num fullscreen = 0;
+    Num resset = 0;
+    Num musicmute = 0;
+    Num soundmute = 0;
+    Num playtime = 0;
+    Num gclogin = 0;
+    Num gpi = 0;
+    Num selectorpos = 1;
+    Num hue = 0;
+    Num leftright = 0;
+    Num helpchain = 0;
+    Num helprem = 100;
+    Num logohover = 0;
+    Num planetrotation = 0;
+};
+
+}  // namespace quorvex

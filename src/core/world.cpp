@@ -1,0 +1,272 @@
+#include "core/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "core/collision.h"
+
+namespace quorvex {
+
+World::World(Services services, PlatformKind platform, ScreenTable screens)
+    : services_(services), platform_(platform), screens_(std::move(screens)) {}
+
+World::~World() = default;
+
+void World::adopt(std::unique_ptr<Instance> inst, KindId kind, Num x, Num y) {
+    inst->world_ = this;
+    inst->kind_ = kind;
+    inst->id_ = next_id_++;
+    inst->x = x;
+    inst->y = y;
+    inst->xstart = x;
+    inst->ystart = y;
+    bucket(kind).push_back(inst.get());
+    all_.push_back(std::move(inst));
+}
+
+std::vector<Instance*>& World::bucket(KindId kind) {
+    if (static_cast<std::size_t>(kind) >= by_kind_.size()) by_kind_.resize(static_cast<std::size_t>(kind) + 1);
+    return by_kind_[static_cast<std::size_t>(kind)];
+}
+
+Instance* World::find_any(InstanceRef ref) {
+    if (!ref) return nullptr;
+    // Ids grow with creation order, and so does the list.
+    const auto it = std::lower_bound(all_.begin(), all_.end(), ref.id,
+                                     [](const auto& p, std::uint64_t id) { return p->id_ < id; });
+    if (it == all_.end() || (*it)->id_ != ref.id || !(*it)->alive_) return nullptr;
+    return it->get();
+}
+
+std::vector<Instance*> World::instances() const {
+    std::vector<Instance*> out;
+    for (const auto& p : all_)
+        if (p->alive_) out.push_back(p.get());
+    return out;
+}
+
+Instance* World::nearest_of(KindId kind, Num px, Num py) {
+    Instance* best = nullptr;
+    double best_d = std::numeric_limits<double>::max();
+    for (Instance* i : bucket(kind)) {
+        if (!i->alive_) continue;
+        const double d = std::hypot((i->x - px).raw(), (i->y - py).raw());
+        if (d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+Instance* World::meeting_of(KindId kind, const Instance& self) {
+    const Shape mine = world_shape(self);
+    for (Instance* i : bucket(kind)) {
+        if (!i->alive_ || i == &self) continue;
+        if (overlaps(mine, world_shape(*i))) return i;
+    }
+    return nullptr;
+}
+
+Instance* World::at_point_of(KindId kind, Num px, Num py) {
+    for (Instance* i : bucket(kind)) {
+        if (i->alive_ && contains(world_shape(*i), {px.raw(), py.raw()})) return i;
+    }
+    return nullptr;
+}
+
+void World::start(Screen first) {
+    pending_.reset();
+    enter(first);
+}
+
+void World::enter(Screen s) {
+    for (auto& p : all_)
+        if (!p->persistent && p->alive_) p->destroy();
+    reclaim();
+    screen_ = s;
+    const ScreenDef& def = screen_def(s);
+    room_width = def.width;
+    room_height = def.height;
+    view = ViewRect{0, 0, def.view_w.raw(), def.view_h.raw()};
+    if (def.populate) def.populate(*this);
+}
+
+void World::reclaim() {
+    if (!dirty_) return;
+    for (auto& list : by_kind_)
+        std::erase_if(list, [](Instance* i) { return !i->alive_; });
+    std::erase_if(all_, [](const std::unique_ptr<Instance>& p) { return !p->alive_; });
+    dirty_ = false;
+}
+
+void World::frame(const InputFrame& input) {
+    input_ = input;
+    ++frame_number_;
+
+    pass([](Instance& i) { i.begin_step(); });
+    pass([](Instance& i) {
+        for (int n = 0; n < Instance::alarm_count && i.alive_; ++n) {
+            int& a = i.alarms[static_cast<std::size_t>(n)];
+            if (a > 0 && --a == 0) {
+                a = -1;
+                i.alarm(n);
+            } else if (a == 0) {
+                a = -1;
+            }
+        }
+    });
+    keyboard_phase();
+    mouse_phase();
+    pass([](Instance& i) { i.step(); });
+    motion_phase();
+    collision_phase();
+    pass([](Instance& i) { i.end_step(); });
+    animation_phase();
+    draw_phase();
+
+    reclaim();
+    if (pending_) {
+        const Screen next = *pending_;
+        pending_.reset();
+        enter(next);
+    }
+}
+
+void World::keyboard_phase() {
+    if (!input_.any_key_held) pass([](Instance& i) { i.no_key(); });
+    for (std::size_t k = 0; k < static_cast<std::size_t>(Key::count); ++k) {
+        if (input_.pressed.test(k)) pass([k](Instance& i) { i.key_pressed(static_cast<Key>(k)); });
+    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(Key::count); ++k) {
+        if (input_.released.test(k)) pass([k](Instance& i) { i.key_released(static_cast<Key>(k)); });
+    }
+}
+
+void World::mouse_phase() {
+    const Vec2 p{mouse_x().raw(), mouse_y().raw()};
+    // Handlers bound to one instance first: pressed on it, released on it, pointer leaves it.
+    pass([&](Instance& i) {
+        if (!i.pointer_events) return;
+        const bool inside = contains(world_shape(i), p);
+        if (inside && input_.pointer_pressed) i.mouse_pressed_on();
+        if (inside && input_.pointer_released && i.alive_) i.mouse_released_on();
+        if (!inside && i.pointer_inside_ && i.alive_) i.mouse_leave();
+        i.pointer_inside_ = inside;
+    });
+    // Then those that act anywhere on the screen.
+    if (input_.pointer_held) pass([](Instance& i) { i.mouse_held(); });
+    if (input_.pointer_pressed) pass([](Instance& i) { i.mouse_pressed(); });
+    if (input_.pointer_released) pass([](Instance& i) { i.mouse_released(); });
+}
+
+void World::motion_phase() {
+    pass([](Instance& i) {
+        if (i.speed != 0) {
+            const double a = i.direction.raw() * std::numbers::pi / 180.0;
+            i.x += Num(i.speed.raw() * std::cos(a));
+            i.y -= Num(i.speed.raw() * std::sin(a));
+        }
+        if (i.path && i.path->length() > 0 && i.path_speed != 0) {
+            double f = i.path_position.raw() + i.path_speed.raw() / i.path->length();
+            // The path starts over at its end.
+            f -= std::floor(f);
+            i.path_position = f;
+            const Vec2 at = i.path->at(f);
+            i.x = i.path_xstart + at.x;
+            i.y = i.path_ystart + at.y;
+        }
+    });
+}
+
+void World::collision_phase() {
+    // Broad phase: the instances of each kind that someone collides with, sorted by the
+    // left edge of their bounding box; a query walks only the slice that can reach it.
+    struct Entry {
+        Instance* inst;
+        Shape shape;
+    };
+    struct Sweep {
+        std::vector<Entry> entries;
+        double widest = 0;
+        bool built = false;
+    };
+    std::vector<Sweep> sweeps(by_kind_.size());
+    auto sweep_of = [&](KindId kind) -> Sweep& {
+        Sweep& s = sweeps[static_cast<std::size_t>(kind)];
+        if (s.built) return s;
+        s.built = true;
+        for (Instance* i : by_kind_[static_cast<std::size_t>(kind)]) {
+            if (!i->alive_) continue;
+            Shape sh = world_shape(*i);
+            if (sh.kind == Shape::Kind::none) continue;
+            s.widest = std::max(s.widest, sh.right - sh.left);
+            s.entries.push_back({i, std::move(sh)});
+        }
+        std::sort(s.entries.begin(), s.entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.shape.left < b.shape.left; });
+        return s;
+    };
+
+    std::vector<Instance*> hits;
+    pass([&](Instance& self) {
+        if (self.collide_kinds_.empty()) return;
+        const Shape mine = world_shape(self);
+        if (mine.kind == Shape::Kind::none) return;
+        for (const KindId kind : self.collide_kinds_) {
+            if (static_cast<std::size_t>(kind) >= sweeps.size()) continue;
+            Sweep& s = sweep_of(kind);
+            hits.clear();
+            const double from = mine.left - s.widest;
+            auto it = std::lower_bound(s.entries.begin(), s.entries.end(), from,
+                                       [](const Entry& e, double v) { return e.shape.left < v; });
+            for (; it != s.entries.end() && it->shape.left <= mine.right; ++it) {
+                if (it->inst == &self || !it->inst->alive_) continue;
+                // Exact test on where the other stands now: an earlier handler may have moved it.
+                if (overlaps(mine, world_shape(*it->inst))) hits.push_back(it->inst);
+            }
+            std::sort(hits.begin(), hits.end(),
+                      [](const Instance* a, const Instance* b) { return a->id_ < b->id_; });
+            for (Instance* other : hits) {
+                if (!self.alive_) return;
+                if (other->alive_) self.collision(*other);
+            }
+        }
+    });
+}
+
+void World::animation_phase() {
+    pass([](Instance& i) {
+        if (i.image_speed == 0) return;
+        const double n = i.frame_count();
+        double f = i.image_index.raw() + i.image_speed.raw();
+        bool wrapped = false;
+        if (f >= n) {
+            f -= n;
+            wrapped = true;
+        } else if (f < 0) {
+            f += n;
+            wrapped = true;
+        }
+        i.image_index = f;
+        if (wrapped) i.animation_end();
+    });
+}
+
+void World::draw_phase() {
+    std::vector<Instance*> order;
+    order.reserve(all_.size());
+    for (const auto& p : all_)
+        if (p->alive_ && p->visible) order.push_back(p.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Instance* a, const Instance* b) { return a->depth > b->depth; });
+    Canvas& c = services_.canvas;
+    c.begin_frame(view);
+    for (Instance* i : order)
+        if (i->alive_) i->draw(c);
+    c.end_frame();
+}
+
+}  // namespace quorvex

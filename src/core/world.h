@@ -1,0 +1,177 @@
+#pragma once
+// The World runs one screen of instances frame by frame, in the game's phase order.
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/instance.h"
+#include "core/random.h"
+#include "core/state.h"
+#include "platform/audio.h"
+#include "platform/canvas.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/storage.h"
+
+namespace quorvex {
+
+class World;
+
+// What a screen is: its area, its view and the instances it starts with, in order.
+struct ScreenDef {
+    Num width = 1024;
+    Num height = 576;
+    Num view_w = 1024;
+    Num view_h = 576;
+    std::function<void(World&)> populate;
+};
+using ScreenTable = std::array<ScreenDef, static_cast<std::size_t>(Screen::count)>;
+
+struct Services {
+    Canvas& canvas;
+    Audio& audio;
+    Storage& storage;
+    Display& display;
+    System& system;
+};
+
+class World {
+public:
+    World(Services services, PlatformKind platform, ScreenTable screens);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Enters the first screen (its instances are created at once).
+    void start(Screen first);
+    // One frame of the game: every phase over every instance, then a screen change if asked.
+    void frame(const InputFrame& input);
+
+    // ---- creation and queries
+    template <class T, class... Args>
+    T& create(Num x, Num y, Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& inst = *owned;
+        adopt(std::move(owned), kind_of<T>(), x, y);
+        inst.create();
+        return inst;
+    }
+    template <class T>
+    T* first() {
+        for (Instance* i : bucket(kind_of<T>()))
+            if (i->alive_) return static_cast<T*>(i);
+        return nullptr;
+    }
+    template <class T>
+    [[nodiscard]] bool exists() { return first<T>() != nullptr; }
+    template <class T>
+    int count() {
+        int n = 0;
+        for (Instance* i : bucket(kind_of<T>())) n += i->alive_ ? 1 : 0;
+        return n;
+    }
+    // Calls f for each living instance of kind T in creation order. Instances created by f
+    // are not visited in this pass.
+    template <class T, class F>
+    void each(F&& f) {
+        auto& list = bucket(kind_of<T>());
+        const std::size_t n = list.size();
+        for (std::size_t k = 0; k < n; ++k)
+            if (list[k]->alive_) f(*static_cast<T*>(list[k]));
+    }
+    template <class T>
+    T* find(InstanceRef ref) {
+        Instance* i = find_any(ref);
+        return i && i->is<T>() ? static_cast<T*>(i) : nullptr;
+    }
+    Instance* find_any(InstanceRef ref);
+    // The living instance of kind T nearest to (px, py), or null.
+    template <class T>
+    T* nearest(Num px, Num py) {
+        return static_cast<T*>(nearest_of(kind_of<T>(), px, py));
+    }
+    // The first living instance of kind T whose shape overlaps `self`'s shape.
+    template <class T>
+    T* meeting(const Instance& self) {
+        return static_cast<T*>(meeting_of(kind_of<T>(), self));
+    }
+    template <class T>
+    T* at_point(Num px, Num py) {
+        return static_cast<T*>(at_point_of(kind_of<T>(), px, py));
+    }
+    // Every living instance of any kind, in creation order (tests and tools).
+    [[nodiscard]] std::vector<Instance*> instances() const;
+
+    // ---- screens
+    void goto_screen(Screen s) { pending_ = s; }
+    [[nodiscard]] Screen screen() const { return screen_; }
+    [[nodiscard]] std::optional<Screen> pending_screen() const { return pending_; }
+    [[nodiscard]] const ScreenDef& screen_def(Screen s) const {
+        return screens_[static_cast<std::size_t>(s)];
+    }
+    ScreenDef& screen_def(Screen s) { return screens_[static_cast<std::size_t>(s)]; }
+    Num room_width = 1024;
+    Num room_height = 576;
+    ViewRect view;
+
+    // ---- the pointer in screen coordinates
+    [[nodiscard]] Num mouse_x() const { return input_.pointer_x + view.x; }
+    [[nodiscard]] Num mouse_y() const { return input_.pointer_y + view.y; }
+
+    // ---- shared state and services
+    RunState run;
+    AppState app;
+    Random random;
+    [[nodiscard]] PlatformKind platform() const { return platform_; }
+    void set_platform(PlatformKind k) { platform_ = k; }
+    [[nodiscard]] const InputFrame& input() const { return input_; }
+    [[nodiscard]] std::uint64_t frame_number() const { return frame_number_; }
+    Canvas& canvas() { return services_.canvas; }
+    Audio& audio() { return services_.audio; }
+    Storage& storage() { return services_.storage; }
+    Display& display() { return services_.display; }
+    System& system() { return services_.system; }
+
+private:
+    friend class Instance;
+    void adopt(std::unique_ptr<Instance> inst, KindId kind, Num x, Num y);
+    std::vector<Instance*>& bucket(KindId kind);
+    Instance* nearest_of(KindId kind, Num px, Num py);
+    Instance* meeting_of(KindId kind, const Instance& self);
+    Instance* at_point_of(KindId kind, Num px, Num py);
+    void enter(Screen s);
+    void reclaim();
+
+    // Runs `handler` on every instance alive at the start of the pass, in creation order.
+    template <class F>
+    void pass(F&& handler) {
+        const std::size_t n = all_.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            Instance* i = all_[k].get();
+            if (i->alive_) handler(*i);
+        }
+    }
+    void keyboard_phase();
+    void mouse_phase();
+    void motion_phase();
+    void collision_phase();
+    void animation_phase();
+    void draw_phase();
+
+    Services services_;
+    PlatformKind platform_;
+    ScreenTable screens_;
+    Screen screen_ = Screen::boot;
+    std::optional<Screen> pending_;
+    InputFrame input_;
+    std::uint64_t frame_number_ = 0;
+    std::uint64_t next_id_ = 1;
+    std::vector<std::unique_ptr<Instance>> all_;  // creation order
+    std::vector<std::vector<Instance*>> by_kind_;
+    bool dirty_ = false;  // something was removed and awaits reclaiming
+};
+
+}  // namespace quorvex

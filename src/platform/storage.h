@@ -1,0 +1,54 @@
+#pragma once
+// Files in the player's save directory. The game never holds a file open across frames
+// except a replay being played, and never writes half a file: an INI document is
+// replaced as a whole when it is closed.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvex {
+
+// One opening of an INI file: reads and writes, then close() makes the writes permanent.
+class IniDocument {
+public:
+    virtual ~IniDocument() = default;
+    [[nodiscard]] virtual double read_number(std::string_view section, std::string_view key,
+                                             double fallback) const = 0;
+    [[nodiscard]] virtual std::string read_text(std::string_view section, std::string_view key,
+                                                std::string_view fallback) const = 0;
+    virtual void write_number(std::string_view section, std::string_view key, double value) = 0;
+    virtual void write_text(std::string_view section, std::string_view key,
+                            std::string_view value) = 0;
+    // Returns false when the file could not be replaced; the old file is then intact.
+    virtual bool close() = 0;
+};
+
+// A text file read line by line: the number at the start of a line, then the next line.
+class TextReader {
+public:
+    virtual ~TextReader() = default;
+    // 0 at the end of the file or where a line holds no number.
+    virtual double read_number_line() = 0;
+    [[nodiscard]] virtual bool at_end() const = 0;
+};
+
+class TextWriter {
+public:
+    virtual ~TextWriter() = default;
+    virtual void write_number_line(double value) = 0;
+    virtual bool close() = 0;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    virtual std::unique_ptr<IniDocument> open_ini(std::string_view name) = 0;
+    [[nodiscard]] virtual bool exists(std::string_view name) const = 0;
+    virtual std::unique_ptr<TextReader> open_read(std::string_view name) = 0;
+    virtual std::unique_ptr<TextWriter> open_write(std::string_view name) = 0;
+    virtual bool copy(std::string_view from, std::string_view to) = 0;
+    [[nodiscard]] virtual std::string directory() const = 0;
+};
+
+}  // namespace quorvex
