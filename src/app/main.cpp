@@ -1,0 +1,2 @@
+#include "platform/input.h"
+int main() { return 0; }

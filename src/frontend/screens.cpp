@@ -1,0 +1,33 @@
+#include "frontend/screens.h"
+
+#include "frontend/boot.h"
+
+namespace quorvex {
+
+namespace {
+
+// A front-end screen: the view shows all of it.
+ScreenDef front(std::function<void(World&)> populate) {
+    return ScreenDef{854, 480, 854, 480, std::move(populate)};
+}
+
+// An arena: 2080 x 1312 with its centre at (1040, 656); the view follows the ship.
+ScreenDef arena(std::function<void(World&)> populate) {
+    return ScreenDef{2080, 1312, 1024, 576, std::move(populate)};
+}
+
+}  // namespace
+
+ScreenTable make_screen_table() {
+    ScreenTable t;
+    auto at = [&t](Screen s) -> ScreenDef& { return t[static_cast<std::size_t>(s)]; };
+    for (auto& def : t) def = front({});
+
+    at(Screen::boot) = front([](World& w) { w.create<globalresset>(0, 0); });
+    at(Screen::game) = arena({});
+    at(Screen::rushgame) = arena({});
+    at(Screen::pacifism) = arena({});
+    return t;
+}
+
+}  // namespace quorvex

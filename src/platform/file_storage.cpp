@@ -1,0 +1,237 @@
+#include "platform/file_storage.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// Plain UTF-8 in, plain UTF-8 out: the save file needs no wide characters.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quorvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Whole numbers stay whole; others keep every bit so they read back as written.
+std::string number_text(double v) {
+    char buf[64];
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", v + 0.0);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+    }
+    return buf;
+}
+
+std::optional<double> parse_number(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// A file we could not make sense of: not text, or text with no section in it.
+bool unreadable(const std::string& content, CSimpleIniA& ini, SI_Error loaded) {
+    if (loaded < 0) return true;
+    if (content.find('\0') != std::string::npos) return true;
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    const bool has_text = content.find_first_not_of(" \t\r\n") != std::string::npos;
+    return has_text && sections.empty();
+}
+
+class FileIni final : public IniDocument {
+public:
+    FileIni(FileStorage& storage, std::string name, std::string path)
+        : storage_(storage), name_(std::move(name)), path_(std::move(path)) {
+        ini_.SetUnicode(true);
+        if (const auto content = slurp(path_)) {
+            const SI_Error rc = ini_.LoadData(content->data(), content->size());
+            if (unreadable(*content, ini_, rc)) {
+                bad_ = true;
+                ini_.Reset();
+            }
+        }
+    }
+
+    [[nodiscard]] double read_number(std::string_view section, std::string_view key,
+                                     double fallback) const override {
+        const char* v = ini_.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+        if (!v) return fallback;
+        return parse_number(v).value_or(fallback);
+    }
+    [[nodiscard]] std::string read_text(std::string_view section, std::string_view key,
+                                        std::string_view fallback) const override {
+        const char* v = ini_.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+        if (!v) return std::string(fallback);
+        std::string s = v;
+        if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+        return s;
+    }
+    void write_number(std::string_view section, std::string_view key, double value) override {
+        ini_.SetValue(std::string(section).c_str(), std::string(key).c_str(), number_text(value).c_str());
+        dirty_ = true;
+    }
+    void write_text(std::string_view section, std::string_view key, std::string_view value) override {
+        // One line per key: a line break in a name would split the file.
+        std::string clean;
+        for (const char c : value)
+            if (c != '\n' && c != '\r') clean.push_back(c);
+        ini_.SetValue(std::string(section).c_str(), std::string(key).c_str(), clean.c_str());
+        dirty_ = true;
+    }
+    bool close() override {
+        if (!dirty_) return true;
+        dirty_ = false;
+        if (bad_) {
+            // Keep what we could not read, for the player or for us, before writing anew.
+            std::error_code ec;
+            fs::rename(path_, path_ + ".bad", ec);
+            bad_ = false;
+        }
+        std::string out;
+        ini_.Save(out);
+        return storage_.replace_file(name_, out);
+    }
+
+private:
+    FileStorage& storage_;
+    std::string name_;
+    std::string path_;
+    CSimpleIniA ini_;
+    bool bad_ = false;
+    bool dirty_ = false;
+};
+
+class FileReader final : public TextReader {
+public:
+    explicit FileReader(const std::string& path) : in_(path) {}
+    [[nodiscard]] bool good() const { return static_cast<bool>(in_); }
+    double read_number_line() override {
+        std::string line;
+        if (!std::getline(in_, line)) {
+            end_ = true;
+            return 0;
+        }
+        // The number at the start of the line; anything after it is ignored.
+        const char* b = line.c_str();
+        char* e = nullptr;
+        const double v = std::strtod(b, &e);
+        return (e == b || !std::isfinite(v)) ? 0 : v;
+    }
+    [[nodiscard]] bool at_end() const override { return end_; }
+
+private:
+    std::ifstream in_;
+    bool end_ = false;
+};
+
+class FileWriter final : public TextWriter {
+public:
+    FileWriter(FileStorage& storage, std::string name) : storage_(storage), name_(std::move(name)) {}
+    void write_number_line(double value) override {
+        buffer_ += number_text(value);
+        buffer_ += '\n';
+    }
+    bool close() override { return storage_.replace_file(name_, buffer_); }
+
+private:
+    FileStorage& storage_;
+    std::string name_;
+    std::string buffer_;
+};
+
+}  // namespace
+
+FileStorage::FileStorage(std::string directory) : dir_(std::move(directory)) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+}
+
+std::string FileStorage::path(std::string_view name) const { return (fs::path(dir_) / name).string(); }
+
+std::unique_ptr<IniDocument> FileStorage::open_ini(std::string_view name) {
+    return std::make_unique<FileIni>(*this, std::string(name), path(name));
+}
+
+bool FileStorage::exists(std::string_view name) const {
+    std::error_code ec;
+    return fs::is_regular_file(path(name), ec);
+}
+
+std::unique_ptr<TextReader> FileStorage::open_read(std::string_view name) {
+    auto r = std::make_unique<FileReader>(path(name));
+    if (!r->good()) return nullptr;
+    return r;
+}
+
+std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
+    return std::make_unique<FileWriter>(*this, std::string(name));
+}
+
+bool FileStorage::copy(std::string_view from, std::string_view to) {
+    const auto content = slurp(path(from));
+    if (!content) return false;
+    return replace_file(to, *content);
+}
+
+bool FileStorage::replace_file(std::string_view name, const std::string& content) {
+    const std::string final_path = path(name);
+    const std::string temp = final_path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < content.size()) {
+        if (fault == Fault::write) {
+            // Half the file reaches the disk, then the write fails.
+            (void)::write(fd, content.data(), content.size() / 2);
+            ok = false;
+            break;
+        }
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (ok && (fault == Fault::sync || ::fsync(fd) != 0)) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && (fault == Fault::rename || std::rename(temp.c_str(), final_path.c_str()) != 0)) ok = false;
+    if (!ok) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,1 @@
+// The SDL2 platform layer lives in this folder.

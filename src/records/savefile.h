@@ -1,0 +1,46 @@
+#pragma once
+// The save file "savedata.ini", section "Quorvex". There is no copy of it in memory: each
+// handler opens it, reads or writes the keys it needs and closes it before it returns.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/num.h"
+#include "platform/storage.h"
+
+namespace quorvex {
+
+class SaveFile {
+public:
+    static constexpr std::string_view file_name = "savedata.ini";
+    static constexpr std::string_view section = "Quorvex";
+
+    explicit SaveFile(Storage& storage) : doc_(storage.open_ini(file_name)) {}
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+    ~SaveFile() { close(); }
+
+    [[nodiscard]] Num read(std::string_view key, Num fallback) const {
+        return Num(doc_->read_number(section, key, fallback.raw()));
+    }
+    [[nodiscard]] std::string read_text(std::string_view key, std::string_view fallback) const {
+        return doc_->read_text(section, key, fallback);
+    }
+    void write(std::string_view key, Num value) { doc_->write_number(section, key, value.raw()); }
+    void write_text(std::string_view key, std::string_view value) {
+        doc_->write_text(section, key, value);
+    }
+    // A lifetime counter: the stored total (default 0) plus the amount.
+    void add(std::string_view key, Num amount) { write(key, read(key, 0) + amount); }
+    bool close() {
+        if (!doc_) return true;
+        const bool ok = doc_->close();
+        doc_.reset();
+        return ok;
+    }
+
+private:
+    std::unique_ptr<IniDocument> doc_;
+};
+
+}  // namespace quorvex
