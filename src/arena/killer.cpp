@@ -119,12 +119,26 @@ void killer::blasted(Num chain) {
     image_speed = 0.5;
 }
 
+// Both of a touching pair step apart by a pixel, each measured from where the other stood
+// before the frame's pushes, so the result does not depend on which of them moved first:
+// two hazards on the very same point both step along direction 0 and stay together.
 void killer::push_away_from(const killer& other) {
     if (run().pause.on()) return;
-    const Num away = point_direction(other.x, other.y, x, y);
-    x += lengthdir_x(1, away);
-    y += lengthdir_y(1, away);
+    if (pushframe != world().frame_number()) {
+        pushframe = world().frame_number();
+        pushedx = 0;
+        pushedy = 0;
+    }
+    const Num away = point_direction(other.settled_x(), other.settled_y(), settled_x(), settled_y());
+    const Num dx = lengthdir_x(1, away), dy = lengthdir_y(1, away);
+    x += dx;
+    y += dy;
+    pushedx += dx;
+    pushedy += dy;
 }
+
+Num killer::settled_x() const { return pushframe == world().frame_number() ? x - pushedx : x; }
+Num killer::settled_y() const { return pushframe == world().frame_number() ? y - pushedy : y; }
 
 void killer::animation_end() { destroy(); }
 

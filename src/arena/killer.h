@@ -1,5 +1,7 @@
 #pragma once
 // The hazard that chases the ship.
+#include <cstdint>
+
 #include "core/world.h"
 
 namespace quorvex {
@@ -28,6 +30,14 @@ private:
     void wobble();
     void blasted(Num chain);
     void push_away_from(const killer& other);
+    // Where it stood when this frame's collisions began.
+    [[nodiscard]] Num settled_x() const;
+    [[nodiscard]] Num settled_y() const;
+
+    // This frame's pushes so far, so that every push of a frame is measured from where the
+    // hazards stood before any of them moved.
+    Num pushedx = 0, pushedy = 0;
+    std::uint64_t pushframe = 0;
 };
 
 }  // namespace quorvex

@@ -49,7 +49,8 @@ void paint_killer_spawning(Painter& p, Vec2 c) {
 
 // A burst: the diamond's four edges fly apart and fade around a short flash.
 void paint_burst(Painter& p, Vec2 c, double t, Color color) {
-    p.halo(c, 8 + 12 * t, palette::hot, 0.55 * (1 - t));
+    p.halo(c, 8 + 12 * t, mix(color, palette::hot, 0.5), 0.8 * (1 - t) * (1 - t));
+    if (t < 0.3) p.disc(c, 4 * (1 - t / 0.3), palette::hot, 0.9);
     p.ring(c, 4 + 13 * t, color, 1.4, 2.5, 0.85 * (1 - t));
     const auto corners = regular_polygon(c, killer_radius, 4, 0);
     for (std::size_t i = 0; i < corners.size(); ++i) {
