@@ -1,0 +1,95 @@
+// Multiplier pickups: first heading, life stages under pause, pull and collection.
+#include "arena/multiplier.h"
+#include "arena_fixture.h"
+
+namespace quorvex::testing {
+namespace {
+
+using Pickups = Arena;
+
+TEST_F(Pickups, FirstHeadingFollowsTheDistanceToTheShip) {
+    const std::pair<double, double> cases[] = {{140, 0}, {141, 90}, {142, 180}, {143, 270}, {0, 0}, {49, 0}, {99, 90}};
+    for (auto [distance, heading] : cases) {
+        // Below the ship, so the distance is a plain vertical one.
+        auto& m = w().create<multiplier>(1040, 656 + distance);
+        EXPECT_EQ(m.chancemaker, distance);
+        EXPECT_EQ(Num(m.direction), heading) << distance;
+        m.destroy();
+    }
+    EXPECT_EQ(first_heading(140.4), 0);  // the distance is rounded first
+}
+
+TEST_F(Pickups, LivesOneHundredFiftyUnpausedFramesHoweverLongThePause) {
+    auto& m = w().create<multiplier>(600, 400);
+    h.step(5);
+    EXPECT_EQ(m.speed, 2);
+    run().pause = 1;
+    h.step(300);
+    EXPECT_EQ(m.speed, 0);
+    EXPECT_EQ(m.justpaused, 1);
+    EXPECT_EQ(m.savedspeed, 2);
+    EXPECT_EQ(m.dietimer, 85);
+    EXPECT_EQ(m.image_alpha, 1);
+    run().pause = 0;
+    h.step();
+    EXPECT_EQ(m.speed, 2);  // given back
+    EXPECT_EQ(m.justpaused, 0);
+    h.step(30);
+    EXPECT_EQ(m.speed, 1);
+    h.step(20);
+    EXPECT_EQ(m.speed, 0);
+    h.step(93);  // unpaused frame 149
+    EXPECT_EQ(w().count<multiplier>(), 1);
+    h.step();
+    EXPECT_EQ(w().count<multiplier>(), 0);
+}
+
+TEST_F(Pickups, BlinksOnlyInItsSecondStage) {
+    auto& m = w().create<multiplier>(600, 400);
+    h.step(89);
+    EXPECT_EQ(m.image_alpha, 1);
+    bool dimmed = false;
+    for (int i = 0; i < 40; ++i) {
+        h.step();
+        dimmed = dimmed || m.image_alpha < 1;
+        EXPECT_GE(m.image_alpha, -0.5);
+        EXPECT_LE(m.image_alpha, 1.5);
+    }
+    EXPECT_TRUE(dimmed);
+}
+
+TEST_F(Pickups, PulledAndCollectedByTheLivingShip) {
+    run().multiplier = 5;
+    w().create<multiplier>(1040, 700);
+    w().create<multiplier>(1040, 700);
+    int frames = 0;
+    while (w().count<multiplier>() > 0 && frames < 10) {
+        h.step();
+        ++frames;
+    }
+    EXPECT_EQ(w().count<multiplier>(), 0);
+    EXPECT_EQ(run().multiplier, 7);  // both in the same frame
+    EXPECT_EQ(h.saved("multipliers"), 2);
+    EXPECT_EQ(std::count(h.audio.log.begin(), h.audio.log.end(), "sound pickupmultiplier 0"), 2);
+}
+
+TEST_F(Pickups, AWreckNeitherPullsNorCollects) {
+    ship().died = 1;
+    ship().dietimer = 1000;
+    auto& m = w().create<multiplier>(1040, 660);
+    h.step(5);
+    EXPECT_EQ(w().count<multiplier>(), 1);
+    EXPECT_LT(m.speed, 5);
+    EXPECT_EQ(run().multiplier, 1);
+}
+
+TEST_F(Pickups, DuringAReplayCollectingRaisesTheMultiplierOnly) {
+    start_replay(10);
+    w().create<multiplier>(1040, 660);
+    h.step(3);
+    EXPECT_EQ(run().multiplier, 2);
+    EXPECT_EQ(h.saved("multipliers"), -999);
+}
+
+}  // namespace
+}  // namespace quorvex::testing
