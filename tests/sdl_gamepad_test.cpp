@@ -123,7 +123,10 @@ TEST_P(PadButtons, EdgesLastOneFrameAndHoldingLastsUntilRelease) {
 INSTANTIATE_TEST_SUITE_P(AbStart, PadButtons,
                          ::testing::Values(ButtonCase{SDL_CONTROLLER_BUTTON_A, PadButton::a},
                                            ButtonCase{SDL_CONTROLLER_BUTTON_B, PadButton::b},
-                                           ButtonCase{SDL_CONTROLLER_BUTTON_START, PadButton::start}));
+                                           ButtonCase{SDL_CONTROLLER_BUTTON_START, PadButton::start}),
+                         [](const auto& param_info) {
+                             return std::string(SDL_GameControllerGetStringForButton(param_info.param.sdl));
+                         });
 
 TEST_F(Gamepads, ButtonsTheGameHasNoRuleForAreNotReported) {
     attach();
