@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -28,13 +29,17 @@ std::string to_text(Num v) {
 }
 
 std::string delimit(const std::string& text) {
-    std::string out;
-    const auto n = text.size();
-    out.reserve(n + n / 3);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
-        out.push_back(text[i]);
+    // Only the digits before the decimal point are grouped, and a sign stays in front:
+    // "1234.50" reads "1,234.50" and "-1234" reads "-1,234".
+    const std::size_t sign = (!text.empty() && text[0] == '-') ? 1 : 0;
+    const std::size_t point = std::min(text.find('.'), text.size());
+    std::string out = text.substr(0, sign);
+    const std::size_t digits = point - sign;
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % 3 == 0) out.push_back(',');
+        out.push_back(text[sign + i]);
     }
+    out += text.substr(point);
     return out;
 }
 

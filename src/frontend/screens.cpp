@@ -1,6 +1,9 @@
 #include "frontend/screens.h"
 
+#include "arena/arenaborder.h"
+#include "arena/player.h"
 #include "frontend/boot.h"
+#include "frontend/plain_screens.h"
 
 namespace quorvex {
 
@@ -24,7 +27,12 @@ ScreenTable make_screen_table() {
     for (auto& def : t) def = front({});
 
     at(Screen::boot) = front([](World& w) { w.create<globalresset>(0, 0); });
-    at(Screen::game) = arena({});
+    at(Screen::menu) = front([](World& w) { w.create<plainmenu>(0, 0); });
+    at(Screen::game) = arena([](World& w) {
+        w.create<arenaborder>(0, 0);
+        w.create<player>(1040, 656);
+    });
+    at(Screen::gameover) = front([](World& w) { w.create<plaingameover>(0, 0); });
     at(Screen::rushgame) = arena({});
     at(Screen::pacifism) = arena({});
     return t;

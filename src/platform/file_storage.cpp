@@ -5,6 +5,7 @@
 
 // Plain UTF-8 in, plain UTF-8 out: the save file needs no wide characters.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <cerrno>

@@ -1,0 +1,306 @@
+#include "arena/player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arena/killer.h"
+#include "arena/touchpad.h"
+#include "art/sprites.h"
+#include "modes/modes.h"
+
+namespace quorvex {
+
+namespace {
+
+// The replay file each arena plays: the best run's, or the last run's.
+std::string_view replay_file(Screen s, bool recent) {
+    switch (s) {
+        case Screen::rushgame: return recent ? "rushreplay.txt" : "rushhsreplay.txt";
+        case Screen::pacifism: return recent ? "pacreplay.txt" : "pachsreplay.txt";
+        default: return recent ? "endreplay.txt" : "endhsreplay.txt";
+    }
+}
+
+Screen gameover_of(Screen arena) {
+    switch (arena) {
+        case Screen::rushgame: return Screen::rushgameover;
+        case Screen::pacifism: return Screen::pacgameover;
+        default: return Screen::gameover;
+    }
+}
+
+}  // namespace
+
+void player::create() {
+    sprite_index = &sprites::player;
+    depth = 0;
+    xval = 0;
+    yval = 0;
+    run().stepx = 1;
+    run().stepy = 1;
+    image_speed = 0;
+    image_index = 1;
+    dietimer = 90;
+    died = 0;
+    run().mouseovermenu = 0;
+    ghost = 0;
+    touched = 0;
+    collides_with<killer>();
+
+    xPos.fill(x);
+    yPos.fill(y);
+
+    if (app().replaying.on()) {
+        app().replay.reset();
+        app().replay = world().storage().open_read(replay_file(world().screen(), app().replayrecent.on()));
+    }
+    follow_with_view();
+}
+
+void player::begin_step() {
+    // Trail pieces and afterimages come with the trails.
+    if (died.on()) run().pause = 0;
+}
+
+// Wherever the ship would leave for "the mode's game-over screen".
+void player::go_to_gameover() {
+    if (world().exists<pacenergymonitor>()) {
+        world().goto_screen(Screen::pacgameover);
+    } else if (const timer* t = world().first<timer>()) {
+        if (t->timeup.on()) world().goto_screen(Screen::rushgameover);
+    } else {
+        world().goto_screen(Screen::gameover);
+    }
+}
+
+void player::no_key() {
+    if (app().replaying.on()) return;
+    speed = 0;
+    if (touched.on()) run().pause = (died.on() && world().exists<timer>()) ? 0 : 1;
+}
+
+void player::key_released(Key k) {
+    if (k == Key::escape) {
+        if (app().replaying.on()) {
+            app().replaying = 0;
+            world().goto_screen(Screen::replays);
+        } else if (!run().pause.on()) {
+            run().pause = 1;
+        } else {
+            world().goto_screen(Screen::menu);
+        }
+    } else if (k == Key::backspace) {
+        run().pause = 1;
+    }
+}
+
+void player::mouse_held() {
+    if (!run().mouseovermenu.on()) run().pause = 0;
+}
+
+void player::mouse_pressed() {
+    touched = app().tilt.on() ? (touched.on() ? 0 : 1) : 1;
+    if (died.on()) go_to_gameover();
+}
+
+void player::read_replay_record() {
+    TextReader* r = app().replay.get();
+    auto next = [r]() { return Num(r ? r->read_number_line() : 0); };
+    image_angle = next();
+    direction = next();
+    speed = next();
+    run().stepx = next();
+    run().stepy = next();
+}
+
+void player::step() {
+    const int pad = app().gpi.whole();
+    if (input().pad_released(pad, PadButton::a)) {
+        if (run().pause.on()) world().goto_screen(Screen::menu);
+        else if (died.on()) go_to_gameover();
+    }
+    if (input().pad_pressed(pad, PadButton::start)) run().pause = run().pause.on() ? 0 : 1;
+
+    if (app().replaying.on()) {
+        if (!run().pause.on()) read_replay_record();
+        // A 0 where the walk should be: the recorded run is over.
+        if (run().stepx == 0) world().goto_screen(gameover_of(world().screen()));
+    } else if (!run().pause.on()) {
+        walk_advance(run(), world().random);
+    }
+
+    // Touch pad: the knob's offset from the base is the ship's speed and heading.
+    const toppad* knob = world().first<toppad>();
+    const backpad* base = world().first<backpad>();
+    Num d = 0;
+    if (knob && base) d = point_distance(base->x, base->y, knob->x, knob->y);
+    if (knob && input().pointer_held) {
+        if (!died.on()) {
+            run().pause = 0;
+            speed = round_fixed(d / (56 * app().controlscale) * 7, 2);
+        } else {
+            speed = 0;
+        }
+        if (round_fixed(d, 2) > 2 && base)
+            direction = round_fixed(point_direction(base->x, base->y, knob->x, knob->y), 2);
+    }
+    if (died.on()) run().pause = 0;
+
+    border_rule();
+    if (!run().pause.on() && knob && base && d > 2)
+        image_angle = point_direction(base->x, base->y, knob->x, knob->y);
+
+    direction = round_even(direction);
+    speed = round_even(speed);
+    image_angle = round_even(image_angle);
+
+    xPos[history - 1] = x;
+    yPos[history - 1] = y;
+    for (int k = 0; k < history - 1; ++k) {
+        xPos[static_cast<std::size_t>(k)] = xPos[static_cast<std::size_t>(k) + 1];
+        yPos[static_cast<std::size_t>(k)] = yPos[static_cast<std::size_t>(k) + 1];
+    }
+
+    const PlatformKind kind = platform();
+    const bool stick_kind = kind != PlatformKind::macos && kind != PlatformKind::linux;
+    if (app().tilt.on()) {
+        if (stick_kind) {
+            stick_steering();
+        } else {
+            // The desktop builds without a stick rule of their own steer by the stick and
+            // by the keyboard together.
+            stick_steering();
+            keyboard_steering();
+        }
+        border_rule();
+    }
+
+    if (!knob && !app().tilt.on() &&
+        (is_desktop(kind) || kind == PlatformKind::storeapp)) {
+        // Keyboard turning: at most 30 degrees a frame toward the keys' heading.
+        const int dx = int(input().is_held(Key::d)) - int(input().is_held(Key::a));
+        const int dy = int(input().is_held(Key::s)) - int(input().is_held(Key::w));
+        Num wanted = image_angle;
+        if (dx != 0 || dy != 0) wanted = point_direction(0, 0, dx, dy);
+        image_angle += clamp_num(angle_difference(wanted, image_angle), -30, 30);
+    }
+}
+
+void player::stick_steering() {
+    if (died.on() || run().pause.on()) return;
+    const GamepadState& pad = input().pad(app().gpi.whole());
+    xval = std::fabs(pad.left_y);
+    yval = std::fabs(pad.left_x);
+    if (xval > 0.2 || yval > 0.2) {
+        const Num larger = xval > yval ? xval : yval;
+        speed = 28 * min_num(larger, 0.25);
+        direction = point_direction(0, 0, pad.left_x, pad.left_y);
+        image_angle = direction;
+    }
+}
+
+void player::keyboard_steering() {
+    if (died.on() || run().pause.on()) return;
+    const InputFrame& in = input();
+    const bool right = in.is_held(Key::d) || in.is_held(Key::right);
+    const bool left = in.is_held(Key::a) || in.is_held(Key::left);
+    const bool up = in.is_held(Key::w) || in.is_held(Key::up);
+    const bool down = in.is_held(Key::s) || in.is_held(Key::down);
+    if (!(right || left || up || down)) return;
+    const int dx = int(right) - int(left);
+    const int dy = int(down) - int(up);
+    if (dx == 0 && dy == 0) {
+        // Opposite keys cancel: the ship holds still rather than drift on.
+        speed = 0;
+        return;
+    }
+    speed = 7;
+    direction = point_direction(0, 0, dx, dy);
+    image_angle = direction;
+}
+
+void player::border_rule() {
+    const Num cx = world().room_width / 2;
+    const Num cy = world().room_height / 2;
+    auto turn = [this](Num to, Num factor) {
+        direction = to;
+        speed *= factor;
+    };
+    if (y <= cy - border_y) {
+        const Num d = direction;
+        if (d >= 0 && d < 90) turn(0, 1 - d / 90);
+        else if (d >= 90 && d < 180) turn(180, 1 - (180 - d) / 90);
+    }
+    if (y >= cy + border_y) {
+        const Num d = direction;
+        if (d > 180 && d < 270) turn(180, 1 - (d - 180) / 90);
+        else if (d >= 270 && d < 360) turn(0, 1 - (360 - d) / 90);
+    }
+    if (x <= cx - border_x) {
+        const Num d = direction;
+        if (d > 90 && d < 180) turn(90, 1 - (d - 90) / 90);
+        else if (d >= 180 && d < 270) turn(270, 1 - (270 - d) / 90);
+    }
+    if (x >= cx + border_x) {
+        const Num d = direction;
+        if (d > 270 && d < 360) turn(270, 1 - (d - 270) / 90);
+        else if (d >= 0 && d < 90) turn(90, 1 - (90 - d) / 90);
+    }
+}
+
+void player::die(bool always_stop_music) {
+    speed = 0;
+    image_speed = 0.3;
+    died = 1;
+    if (!app().soundmute.on()) world().audio().play_sound("death");
+    if (always_stop_music || !world().exists<timer>()) world().audio().stop_music();
+}
+
+void player::collision(Instance& other) {
+    if (const killer* k = other.as<killer>()) {
+        if (!died.on() && !k->cankill.on() && !k->givenpoints.on()) die(false);
+    }
+}
+
+void player::end_step() {
+    if (image_index >= 6) {
+        image_speed = 0;
+        image_index = 6;
+    }
+    const timer* clock = world().first<timer>();
+    if (died.on()) {
+        if (!run().pause.on()) dietimer -= 1;
+        if (!clock || clock->timeup.on()) run().pause = 0;
+    }
+    if (dietimer <= 0) {
+        if (world().exists<pacenergymonitor>()) world().goto_screen(Screen::pacgameover);
+        else if (clock) {
+            if (clock->timeup.on()) world().goto_screen(Screen::rushgameover);
+            else run().rushdeath = 1;
+        } else {
+            world().goto_screen(Screen::gameover);
+        }
+    }
+    if (!died.on()) {
+        if (world().exists<pacenergymonitor>()) image_index = 1;
+        else image_index = run().chaintimer > 0 ? 0 : 1;
+    }
+    follow_with_view();
+}
+
+// The view keeps the ship at its centre, but never shows more than a margin beyond the
+// border lines, so the walls of the arena frame the screen when the ship runs along them.
+void player::follow_with_view() {
+    ViewRect& v = world().view;
+    const double cx = world().room_width.raw() / 2, cy = world().room_height.raw() / 2;
+    constexpr double margin = 72;
+    auto place = [](double centre, double half_range, double size, double at) {
+        const double lo = centre - half_range - margin, hi = centre + half_range + margin;
+        if (hi - lo <= size) return centre - size / 2;
+        return std::clamp(at - size / 2, lo, hi - size);
+    };
+    v.x = place(cx, border_x, v.w, x.raw());
+    v.y = place(cy, border_y, v.h, y.raw());
+}
+
+}  // namespace quorvex

@@ -1,0 +1,46 @@
+#pragma once
+// The ship.
+#include <array>
+
+#include "arena/walk.h"
+#include "core/world.h"
+
+namespace quorvex {
+
+class player final : public Instance {
+public:
+    static constexpr int history = 16;
+
+    void create() override;
+    void begin_step() override;
+    void no_key() override;
+    void key_released(Key k) override;
+    void mouse_held() override;
+    void mouse_pressed() override;
+    void step() override;
+    void collision(Instance& other) override;
+    void end_step() override;
+
+    Num died = 0;
+    Num dietimer = 90;
+    Num touched = 0;
+    Num ghost = 0;
+    Num xval = 0, yval = 0;
+    std::array<Num, history> xPos{};
+    std::array<Num, history> yPos{};
+
+    // Where the arena's border lines stand, from its centre.
+    static constexpr double border_x = 400;
+    static constexpr double border_y = 224;
+
+private:
+    void go_to_gameover();
+    void border_rule();
+    void read_replay_record();
+    void stick_steering();
+    void keyboard_steering();
+    void die(bool always_stop_music);
+    void follow_with_view();
+};
+
+}  // namespace quorvex

@@ -1,0 +1,42 @@
+#include "arena/walk.h"
+
+#include <cmath>
+
+namespace quorvex {
+
+namespace {
+bool heads(Random& random) { return random.uniform(10) >= 5; }
+bool even(Num v) { return std::fmod(std::fabs(v.raw()), 2.0) < 0.5; }
+}  // namespace
+
+void walk_advance(RunState& run, Random& random) {
+    if (run.stepx < 100) {
+        run.stepx += 1;
+        if (run.stepx < 98) {
+            // At 2 a heads would reach 0, which marks the end of a replay file.
+            if (heads(random)) {
+                if (run.stepx != 2) run.stepx -= 2;
+            } else {
+                run.stepx += 2;
+            }
+        }
+    } else {
+        run.stepx = 1;
+    }
+
+    if (run.stepy < 97) {
+        run.stepy += 3;
+        if (run.stepy < 98) run.stepy += heads(random) ? -2 : 2;
+    } else {
+        run.stepy = 1;
+    }
+}
+
+WalkPoint walk_point(const RunState& run) {
+    if (even(run.stepx)) return {672 + 736 * (run.stepx * 0.01), 464 + 384 * (run.stepy * 0.01)};
+    return {672 + 736 * (run.stepy * 0.01), 464 + 384 * (run.stepx * 0.01)};
+}
+
+Num walk_angle(const RunState& run) { return 359 * (run.stepx * 0.01); }
+
+}  // namespace quorvex

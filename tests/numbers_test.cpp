@@ -1,0 +1,53 @@
+// Game numbers: the tolerance, rounding, text and angles.
+#include <gtest/gtest.h>
+
+#include "core/numbers.h"
+
+namespace quorvex {
+namespace {
+
+TEST(Numbers, ComparisonsAllowTheTolerance) {
+    EXPECT_TRUE(Num(3.000001) == 3);
+    EXPECT_FALSE(Num(3.000001) > 3);
+    EXPECT_TRUE(Num(3.000001) <= 3);
+    EXPECT_FALSE(Num(2.999995) < 3);
+    EXPECT_TRUE(Num(3.0001) > 3);
+    EXPECT_TRUE(Num(2.9999) < 3);
+}
+
+TEST(Numbers, RoundingHalvesGoToEven) {
+    const std::pair<double, double> cases[] = {{2.5, 2}, {3.5, 4}, {6.5, 6}, {-2.5, -2}, {3.75, 4}, {2.49, 2}};
+    for (auto [in, out] : cases) EXPECT_EQ(round_even(in).raw(), out) << in;
+    EXPECT_EQ(round_fixed(3.745, 2), 3.74);
+    EXPECT_EQ(round_fixed(1.0 / 3.0, 2), 0.33);
+}
+
+TEST(Numbers, TextAndDelimit) {
+    EXPECT_EQ(to_text(52.5), "52.50");
+    EXPECT_EQ(to_text(7), "7");
+    EXPECT_EQ(to_text(-0.0), "0");
+    EXPECT_EQ(delimit(Num(1234567)), "1,234,567");
+    EXPECT_EQ(delimit(Num(1000)), "1,000");
+    EXPECT_EQ(delimit(Num(999)), "999");
+    // Only the whole part is grouped.
+    EXPECT_EQ(delimit(std::string("1234.50")), "1,234.50");
+    EXPECT_EQ(delimit(Num(-1234)), "-1,234");
+}
+
+TEST(Numbers, AngleDifferenceIsSignedWithinHalfATurn) {
+    const std::tuple<double, double, double> cases[] = {
+        {10, 350, 20}, {350, 10, -20}, {180, 0, -180}, {0, 180, -180}, {90, 0, 90}, {720, 0, 0}};
+    for (auto [a, b, d] : cases) EXPECT_EQ(angle_difference(a, b), d) << a << " " << b;
+}
+
+TEST(Numbers, DirectionsAreCounterClockwiseWithYDown) {
+    EXPECT_EQ(point_direction(0, 0, 1, 0), 0);
+    EXPECT_EQ(point_direction(0, 0, 0, -1), 90);
+    EXPECT_EQ(point_direction(0, 0, -1, 0), 180);
+    EXPECT_EQ(point_direction(0, 0, 0, 1), 270);
+    EXPECT_EQ(point_direction(0, 0, 1, 1), 315);
+    EXPECT_EQ(point_distance(0, 0, 3, 4), 5);
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,231 @@
+// The frame model: phase order, creation and removal within a frame, screen changes,
+// collisions, paths, alarms and animation.
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace quorvex::testing {
+namespace {
+
+std::vector<std::string> journal;
+
+const SpriteInfo square{"square", 4, 10, 10, 5, 5, Mask::box(-5, -5, 5, 5), {}};
+const SpriteInfo dot{"dot", 1, 4, 4, 2, 2, Mask::circle(2), {}};
+
+// Writes every handler it runs into the journal.
+class probe : public Instance {
+public:
+    explicit probe(std::string n = "p") : name(std::move(n)) {}
+    void create() override { note("create"); sprite_index = &square; image_speed = 0; pointer_events = true; }
+    void begin_step() override { note("begin"); }
+    void alarm(int n) override { note("alarm" + std::to_string(n)); }
+    void no_key() override { note("nokey"); }
+    void key_pressed(Key) override { note("keydown"); }
+    void key_released(Key) override { note("keyup"); }
+    void mouse_pressed_on() override { note("pressed-on"); }
+    void mouse_released_on() override { note("released-on"); }
+    void mouse_leave() override { note("leave"); }
+    void mouse_held() override { note("held"); }
+    void mouse_pressed() override { note("pressed"); }
+    void step() override {
+        note("step");
+        if (on_step) on_step(*this);
+    }
+    void collision(Instance& other) override { note("hit " + static_cast<probe&>(other).name); }
+    void end_step() override { note("end"); }
+    void animation_end() override { note("animend"); }
+    void draw(Canvas&) override { note("draw"); }
+
+    void note(const std::string& what) { journal.push_back(name + ":" + what); }
+    std::string name;
+    std::function<void(probe&)> on_step;
+};
+
+class target : public probe {
+public:
+    using probe::probe;
+};
+
+ScreenTable probe_screens() {
+    ScreenTable t;
+    for (auto& d : t) d = ScreenDef{800, 600, 400, 300, {}};
+    t[static_cast<std::size_t>(Screen::menu)].populate = [](World& w) { w.create<probe>(0, 0, "a"); };
+    t[static_cast<std::size_t>(Screen::stats)].populate = [](World& w) {
+        w.create<probe>(0, 0, "s1");
+        w.create<probe>(0, 0, "s2");
+    };
+    return t;
+}
+
+class WorldTest : public ::testing::Test {
+protected:
+    WorldTest() : h(PlatformKind::linux, probe_screens()) { journal.clear(); }
+    Harness h;
+    World& w = h.world;
+};
+
+TEST_F(WorldTest, PhasesRunInTheGamesOrderAcrossInstances) {
+    w.start(Screen::menu);
+    w.first<probe>()->alarms[2] = 1;
+    w.create<probe>(100, 100, "b");
+    journal.clear();
+
+    Frame f;
+    f.press(Key::w);
+    f.touch_down().pointer(0, 0);
+    w.view = ViewRect{0, 0, 400, 300};
+    h.step(f);
+    // "a" stands under the pointer, "b" does not; no-key does not run with W held.
+    const std::vector<std::string> want{
+        "a:begin", "b:begin", "a:alarm2", "a:keydown", "b:keydown", "a:pressed-on", "a:held",
+        "b:held",  "a:pressed", "b:pressed", "a:step", "b:step", "a:end", "b:end", "a:draw", "b:draw"};
+    EXPECT_EQ(journal, want);
+}
+
+TEST_F(WorldTest, NoKeyRunsOnlyInFramesWithoutAnyKeyHeld) {
+    w.start(Screen::menu);
+    journal.clear();
+    h.step();
+    Frame other;
+    other.hold({Key::other});
+    h.step(other);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:nokey"), 1);
+}
+
+TEST_F(WorldTest, CreatedInstanceJoinsTheRemainingPhasesOfTheFrame) {
+    w.start(Screen::menu);
+    w.first<probe>()->on_step = [](probe& self) {
+        self.on_step = nullptr;
+        self.world().create<probe>(0, 0, "new");
+    };
+    journal.clear();
+    h.step();
+    // "new" joins from the end step on, after "a", which was created first.
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:begin", "a:nokey", "a:step", "new:create",
+                                                 "a:end", "new:end", "a:draw", "new:draw"}));
+}
+
+TEST_F(WorldTest, RemovedInstanceFinishesItsHandlerAndIsGoneForEveryQuery) {
+    w.start(Screen::menu);
+    probe* a = w.first<probe>();
+    a->on_step = [](probe& self) {
+        self.destroy();
+        self.note("after-destroy");
+        EXPECT_EQ(self.world().first<probe>(), nullptr);
+        EXPECT_EQ(self.world().count<probe>(), 0);
+    };
+    const InstanceRef ref = a->ref();
+    journal.clear();
+    h.step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:begin", "a:nokey", "a:step", "a:after-destroy"}));
+    EXPECT_EQ(w.find<probe>(ref), nullptr);
+}
+
+TEST_F(WorldTest, ScreenChangeWaitsForTheEndOfTheFrameAndTheLastRequestWins) {
+    w.start(Screen::menu);
+    probe& keeper = w.create<probe>(0, 0, "keeper");
+    keeper.persistent = true;
+    w.first<probe>()->on_step = [](probe& self) {
+        self.world().goto_screen(Screen::options);
+        self.world().goto_screen(Screen::stats);
+    };
+    journal.clear();
+    h.step();
+    EXPECT_EQ(w.screen(), Screen::stats);
+    // The whole frame ran on the old screen, then the new one was populated in order.
+    EXPECT_EQ(journal.back(), "s2:create");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "a:draw"), journal.end());
+    std::vector<std::string> names;
+    for (Instance* i : w.instances()) names.push_back(static_cast<probe*>(i)->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"keeper", "s1", "s2"}));
+    EXPECT_EQ(w.view.w, 400);
+}
+
+TEST_F(WorldTest, CollisionHandlerRunsOncePerOverlappingPairInCreationOrder) {
+    w.start(Screen::options);
+    auto& hunter = w.create<probe>(100, 100, "hunter");
+    hunter.collides_with<target>();
+    w.create<target>(300, 300, "far");
+    w.create<target>(108, 100, "t1");  // boxes 10 wide: 8 apart overlaps
+    w.create<target>(95, 95, "t2");
+    w.create<target>(111, 100, "t3");  // 11 apart: no overlap
+    journal.clear();
+    h.step();
+    std::vector<std::string> hits;
+    for (const auto& j : journal)
+        if (j.find(":hit") != std::string::npos) hits.push_back(j);
+    EXPECT_EQ(hits, (std::vector<std::string>{"hunter:hit t1", "hunter:hit t2"}));
+}
+
+TEST_F(WorldTest, CollisionShapesFollowScaleAndAngle) {
+    w.start(Screen::options);
+    auto& a = w.create<probe>(100, 100, "a");
+    a.mask_index = &dot;
+    auto& bar = w.create<probe>(100, 100, "bar");
+    bar.mask_index = &square;
+    a.collides_with<probe>();
+    // A box stretched to 60 wide reaches a dot 25 to its right ...
+    bar.image_xscale = 6;
+    a.x = 125;
+    journal.clear();
+    h.step();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "a:hit bar"), journal.end());
+    // ... but not once it is stood on end.
+    bar.image_angle = 90;
+    journal.clear();
+    h.step();
+    EXPECT_EQ(std::find(journal.begin(), journal.end(), "a:hit bar"), journal.end());
+}
+
+TEST_F(WorldTest, MotionAndPathsAndDirectionWrap) {
+    w.start(Screen::options);
+    auto& mover = w.create<probe>(0, 0, "m");
+    mover.direction = 450;  // reads as 90: up the screen
+    EXPECT_EQ(Num(mover.direction), 90);
+    mover.direction = -90;
+    EXPECT_EQ(Num(mover.direction), 270);
+    mover.direction = 90;
+    mover.speed = 5;
+    h.step();
+    EXPECT_EQ(mover.x, 0);
+    EXPECT_EQ(mover.y, -5);
+
+    static const Path square_path("square", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true);
+    auto& follower = w.create<probe>(500, 500, "f");
+    follower.path_start(square_path, 50);
+    h.step(3);  // 150 of 400 pixels
+    EXPECT_EQ(follower.x, 600);
+    EXPECT_EQ(follower.y, 550);
+    EXPECT_EQ(follower.path_position, 0.375);
+    h.step(6);  // 450: round again, 50 along the first side
+    EXPECT_EQ(follower.x, 550);
+    EXPECT_EQ(follower.y, 500);
+}
+
+TEST_F(WorldTest, AnimationEndFiresWhenTheFrameWraps) {
+    w.start(Screen::options);
+    auto& a = w.create<probe>(0, 0, "a");
+    a.image_speed = 1.5;  // four frames
+    journal.clear();
+    h.step(3);  // 1.5, 3.0, 4.5 -> 0.5
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:animend"), 1);
+    EXPECT_EQ(a.image_index, 0.5);
+}
+
+TEST_F(WorldTest, PointerLeavingAnInstanceIsReported) {
+    w.start(Screen::options);
+    w.view = ViewRect{0, 0, 400, 300};
+    w.create<probe>(50, 50, "b");
+    journal.clear();
+    Frame over;
+    over.pointer(50, 50);
+    h.step(over);
+    Frame away;
+    away.pointer(200, 200).touch_held();
+    h.step(away);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:leave"), 1);
+}
+
+}  // namespace
+}  // namespace quorvex::testing
