@@ -50,11 +50,15 @@ export DISPLAY=":$(head -n1 "$tmp/display")"
 home=$tmp/home
 data=$home/.local/share
 mkdir -p "$data"
-HOME=$home XDG_DATA_HOME=$data "$bin" >"$tmp/game.log" 2>&1 &
-game_pid=$!
 win=""
 exit_code=""
 
+step_start() {  # the game, with the same home and data directory as any run before
+    [[ -z $game_pid ]] || fail "start: the game is still running"
+    HOME=$home XDG_DATA_HOME=$data "$bin" >>"$tmp/game.log" 2>&1 &
+    game_pid=$!
+    win=""
+}
 need_window() { [[ -n $win ]] || fail "no window yet (a 'window' step must come first)"; }
 running() { kill -0 "$game_pid" 2>/dev/null; }
 
@@ -88,6 +92,12 @@ step_shot() {  # name
     import -window root "$file" || fail "screenshot $1 failed"
     [[ -s $file ]] || fail "screenshot $1 is empty"
     echo "e2e: screenshot $file"
+}
+step_expect_differs() {  # shot shot: the two screenshots are not the same picture
+    local a=$out/e2e-$1.png b=$out/e2e-$2.png n
+    n=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
+    [[ $n =~ ^[0-9.e+]+$ ]] || fail "cannot compare $1 and $2: $n"
+    [[ $n != 0 ]] || fail "screenshots $1 and $2 are the same"
 }
 step_expect_running() { running || fail "the game is not running"; }
 step_close() {  # as a window manager's close button does
