@@ -12,7 +12,7 @@ namespace quorvex {
 namespace {
 
 struct Rig {
-    Rig() : window(854, 480), canvas(window) {
+    Rig() : sdl(false), window(854, 480), canvas(window) {
         ship.name = "ship";
         ship.width = 32;
         ship.height = 32;

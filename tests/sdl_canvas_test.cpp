@@ -28,7 +28,7 @@ class CanvasPixels : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing::use_dummy_drivers(); }
     void SetUp() override {
-        sdl = std::make_unique<SdlRuntime>();
+        sdl = std::make_unique<SdlRuntime>(false);
         window = std::make_unique<SdlWindow>(200, 200);
         canvas = std::make_unique<SdlCanvas>(*window);
     }

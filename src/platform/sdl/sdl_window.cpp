@@ -9,12 +9,17 @@
 
 namespace quorvex {
 
-SdlRuntime::SdlRuntime() {
+SdlRuntime::SdlRuntime(bool need_display) {
     // Gamepads keep working while another window has the focus: a player may start the
     // game from a launcher and never click into it.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
         throw PlatformError(std::string("no display (") + SDL_GetError() + ")");
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (need_display && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        throw PlatformError("no display (set DISPLAY or WAYLAND_DISPLAY)");
+    }
     if (TTF_Init() != 0) {
         SDL_Quit();
         throw PlatformError(std::string("cannot start the font renderer (") + TTF_GetError() + ")");

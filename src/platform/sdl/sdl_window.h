@@ -19,7 +19,9 @@ public:
 // SDL's video, events and gamepads, SDL_ttf and SDL_image, for as long as it lives.
 class SdlRuntime {
 public:
-    SdlRuntime();
+    // With no display SDL quietly falls back to drawing off screen; the game refuses that
+    // (`need_display`), the tests ask for it by choosing SDL's dummy driver.
+    explicit SdlRuntime(bool need_display = true);
     ~SdlRuntime();
     SdlRuntime(const SdlRuntime&) = delete;
     SdlRuntime& operator=(const SdlRuntime&) = delete;
