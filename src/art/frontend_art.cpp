@@ -295,9 +295,9 @@ void paint_pacifism(Pixmap& pm, int frame) {
         p.ring(at, 5, palette::pickup, 1.8, 2.5);
     }
     hazard(p, {92, 22});
-    hazard(p, {128, 76});
+    hazard(p, {146, 70});
     hazard(p, {60, 82}, 0.8);
-    hazard(p, {146, 26}, 0.7);
+    hazard(p, {116, 84}, 0.7);
     trail(p, {10, 70}, {32, 58}, palette::pickup);
     small_ship(p, {42, 54}, 15);
 }
