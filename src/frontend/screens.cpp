@@ -35,10 +35,10 @@ void menu_screen(World& w) {
     w.create<menudraw>(0, 0);
     w.create<controlpaddebug>(0, 0);
     // The touchable entries lie under the list's own text.
-    w.create<playrush>(40, 170);
-    w.create<playendless>(40, 208);
-    w.create<playpac>(40, 246);
-    w.create<openstats>(40, 288);
+    w.create<playrush>(40, 175);
+    w.create<playendless>(40, 213);
+    w.create<playpac>(40, 251);
+    w.create<openstats>(40, 291);
     // The bottom row starts right of the list, whose last entry reaches down to it.
     w.create<menuexit>(232, 0);
     w.create<settings>(304, 0);
