@@ -2,6 +2,7 @@
 
 #include "arena/arenaborder.h"
 #include "arena/player.h"
+#include "arena/trail.h"
 #include "frontend/boot.h"
 #include "frontend/buttons.h"
 #include "frontend/controlpaddebug.h"
@@ -11,6 +12,8 @@
 #include "frontend/options.h"
 #include "frontend/plain_screens.h"
 #include "frontend/quitconfirm.h"
+#include "modes/banners.h"
+#include "modes/energymonitor.h"
 
 namespace quorvex {
 
@@ -115,8 +118,12 @@ ScreenTable make_screen_table() {
     });
     at(Screen::game) = arena([](World& w) {
         w.create<resolutiontest>(0, 0);
+        w.create<energymonitor>(0, 0);
+        w.create<trailcontroller>(0, 0);
+        w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
         w.create<player>(1040, 656);
+        w.create<multiplierindicatorctrl>(0, 0);
     });
     at(Screen::gameover) = front([](World& w) { w.create<plaingameover>(0, 0); });
     at(Screen::rushgame) = arena([](World& w) { w.create<resolutiontest>(0, 0); });
