@@ -4,23 +4,6 @@
 
 namespace quorvex {
 
-void plainmenu::step() {
-    if (input().pad_pressed(app().gpi.whole(), PadButton::a)) world().goto_screen(Screen::game);
-}
-
-void plainmenu::key_pressed(Key k) {
-    if (k == Key::enter || k == Key::keypad_enter) world().goto_screen(Screen::game);
-    if (k == Key::escape) world().system().quit();
-}
-
-void plainmenu::draw(Canvas& canvas) {
-    const ViewRect& v = world().view;
-    canvas.rect(0, 0, v.w, v.h, palette::field, 1, false);
-    canvas.text(Font::large, v.w / 2, v.h / 3, "QUORVEX", Align::center, palette::ship, 1);
-    canvas.text(Font::regular, v.w / 2, v.h / 2 + 20, "ENTER, CLICK OR A: ENDLESS", Align::center, white, 1);
-    canvas.text(Font::regular, v.w / 2, v.h / 2 + 52, "ESCAPE: QUIT", Align::center, white, 0.6);
-}
-
 void plaingameover::step() {
     const int pad = app().gpi.whole();
     if (input().pad_pressed(pad, PadButton::a)) world().goto_screen(Screen::game);

@@ -4,7 +4,14 @@
 #include "arena/player.h"
 #include "arena/trail.h"
 #include "frontend/boot.h"
+#include "frontend/buttons.h"
+#include "frontend/controlpaddebug.h"
+#include "frontend/display_setup.h"
+#include "frontend/later_screens.h"
+#include "frontend/menudraw.h"
+#include "frontend/options.h"
 #include "frontend/plain_screens.h"
+#include "frontend/quitconfirm.h"
 #include "modes/banners.h"
 #include "modes/energymonitor.h"
 
@@ -22,6 +29,45 @@ ScreenDef arena(std::function<void(World&)> populate) {
     return ScreenDef{2080, 1312, 1024, 576, std::move(populate)};
 }
 
+// Every screen but the main menu offers the back button at the bottom-left corner, the
+// next-page buttons beside it.
+constexpr double back_x = 24, next_x = 96;
+
+void menu_screen(World& w) {
+    w.create<menures>(0, 0);
+    w.create<menudraw>(0, 0);
+    w.create<controlpaddebug>(0, 0);
+    // The touchable entries lie under the list's own text.
+    w.create<playrush>(40, 175);
+    w.create<playendless>(40, 213);
+    w.create<playpac>(40, 251);
+    w.create<openstats>(40, 291);
+    // The bottom row starts right of the list, whose last entry reaches down to it.
+    w.create<menuexit>(232, 0);
+    w.create<settings>(304, 0);
+    w.create<helpbutton>(376, 0);
+    w.create<replaysbuttonmenu>(448, 0);
+    w.create<creditsbutton>(520, 0);
+    w.create<rank>(592, 0);
+    w.create<gamecenter>(592, 0);
+}
+
+void options_screen(World& w) {
+    w.create<musicmute>(64, 96);
+    w.create<soundmute>(64, 152);
+    w.create<optionsslider>(0, 0);
+    w.create<reset>(0, 0);
+    w.create<optionsbackpad>(0, 0);
+    w.create<optionstoppad>(0, 0);
+    w.create<tilttoggle>(320, 96);
+    w.create<size640x360>(320, 96);
+    w.create<size854x480>(320, 152);
+    w.create<size1280x720>(320, 208);
+    w.create<fullscreen>(320, 264);
+    w.create<optionstext>(0, 0);
+    w.create<menu>(back_x, 0);
+}
+
 }  // namespace
 
 ScreenTable make_screen_table() {
@@ -30,8 +76,48 @@ ScreenTable make_screen_table() {
     for (auto& def : t) def = front({});
 
     at(Screen::boot) = front([](World& w) { w.create<globalresset>(0, 0); });
-    at(Screen::menu) = front([](World& w) { w.create<plainmenu>(0, 0); });
+    at(Screen::menu) = front(menu_screen);
+    at(Screen::options) = front(options_screen);
+    at(Screen::stats) = front([](World& w) {
+        w.create<statstext>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::help) = front([](World& w) {
+        w.create<helpconductor>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+        w.create<nexthelp>(next_x, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::helppac) = front([](World& w) {
+        w.create<helppacconductor>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::credits) = front([](World& w) {
+        w.create<creditstext>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+        w.create<creditsnext>(next_x, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::replays) = front([](World& w) {
+        w.create<replayscreentext>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::leaderboards) = front([](World& w) {
+        w.create<leadertext>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::gamecenter) = front([](World& w) {
+        w.create<gctext>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::quitconfirm) = front([](World& w) {
+        w.create<quitconfirmcontrol>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+    });
     at(Screen::game) = arena([](World& w) {
+        w.create<resolutiontest>(0, 0);
         w.create<energymonitor>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
@@ -40,8 +126,8 @@ ScreenTable make_screen_table() {
         w.create<multiplierindicatorctrl>(0, 0);
     });
     at(Screen::gameover) = front([](World& w) { w.create<plaingameover>(0, 0); });
-    at(Screen::rushgame) = arena({});
-    at(Screen::pacifism) = arena({});
+    at(Screen::rushgame) = arena([](World& w) { w.create<resolutiontest>(0, 0); });
+    at(Screen::pacifism) = arena([](World& w) { w.create<resolutiontest>(0, 0); });
     return t;
 }
 
