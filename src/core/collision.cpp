@@ -21,7 +21,8 @@ void bound(Shape& s) {
     }
     s.left = s.top = std::numeric_limits<double>::max();
     s.right = s.bottom = std::numeric_limits<double>::lowest();
-    for (const Vec2 p : s.points) {
+    for (std::size_t i = 0; i < s.count; ++i) {
+        const Vec2 p = s.points[i];
         s.left = std::min(s.left, p.x);
         s.right = std::max(s.right, p.x);
         s.top = std::min(s.top, p.y);
@@ -30,20 +31,21 @@ void bound(Shape& s) {
 }
 
 // Projects a polygon onto an axis.
-void project(const std::vector<Vec2>& pts, Vec2 axis, double& lo, double& hi) {
+void project(const Shape& s, Vec2 axis, double& lo, double& hi) {
     lo = std::numeric_limits<double>::max();
     hi = std::numeric_limits<double>::lowest();
-    for (const Vec2 p : pts) {
+    for (std::size_t i = 0; i < s.count; ++i) {
+        const Vec2 p = s.points[i];
         const double d = p.x * axis.x + p.y * axis.y;
         lo = std::min(lo, d);
         hi = std::max(hi, d);
     }
 }
 
-bool separated_on_edges(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const Vec2 p = a[i];
-        const Vec2 q = a[(i + 1) % a.size()];
+bool separated_on_edges(const Shape& a, const Shape& b) {
+    for (std::size_t i = 0; i < a.count; ++i) {
+        const Vec2 p = a.points[i];
+        const Vec2 q = a.points[(i + 1) % a.count];
         const Vec2 axis{q.y - p.y, p.x - q.x};
         double alo, ahi, blo, bhi;
         project(a, axis, alo, ahi);
@@ -62,12 +64,12 @@ double segment_distance_sq(Vec2 p, Vec2 a, Vec2 b) {
     return cx * cx + cy * cy;
 }
 
-bool polygon_contains(const std::vector<Vec2>& pts, Vec2 p) {
+bool polygon_contains(const Shape& s, Vec2 p) {
     // Convex: the point is on the same side of every edge.
     int sign = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const Vec2 a = pts[i];
-        const Vec2 b = pts[(i + 1) % pts.size()];
+    for (std::size_t i = 0; i < s.count; ++i) {
+        const Vec2 a = s.points[i];
+        const Vec2 b = s.points[(i + 1) % s.count];
         const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         if (cross == 0) continue;
         const int s = cross > 0 ? 1 : -1;
@@ -78,10 +80,10 @@ bool polygon_contains(const std::vector<Vec2>& pts, Vec2 p) {
 }
 
 bool circle_polygon(const Shape& c, const Shape& poly) {
-    if (polygon_contains(poly.points, c.centre)) return true;
+    if (polygon_contains(poly, c.centre)) return true;
     const double r2 = c.radius * c.radius;
-    for (std::size_t i = 0; i < poly.points.size(); ++i) {
-        if (segment_distance_sq(c.centre, poly.points[i], poly.points[(i + 1) % poly.points.size()]) <= r2)
+    for (std::size_t i = 0; i < poly.count; ++i) {
+        if (segment_distance_sq(c.centre, poly.points[i], poly.points[(i + 1) % poly.count]) <= r2)
             return true;
     }
     return false;
@@ -108,8 +110,9 @@ Shape world_shape(const Instance& inst) {
             // No mask given: the whole image rectangle.
             const double l = -spr->origin_x, t = -spr->origin_y;
             s.kind = Shape::Kind::polygon;
-            s.points = {place({l, t}), place({l + spr->width, t}),
-                        place({l + spr->width, t + spr->height}), place({l, t + spr->height})};
+            for (const Vec2 p : {Vec2{l, t}, Vec2{l + spr->width, t}, Vec2{l + spr->width, t + spr->height},
+                                 Vec2{l, t + spr->height}})
+                s.add(place(p));
             break;
         }
         case Mask::Shape::circle:
@@ -120,13 +123,13 @@ Shape world_shape(const Instance& inst) {
             break;
         case Mask::Shape::box:
             s.kind = Shape::Kind::polygon;
-            s.points = {place({m.left, m.top}), place({m.right, m.top}), place({m.right, m.bottom}),
-                        place({m.left, m.bottom})};
+            for (const Vec2 p : {Vec2{m.left, m.top}, Vec2{m.right, m.top}, Vec2{m.right, m.bottom},
+                                 Vec2{m.left, m.bottom}})
+                s.add(place(p));
             break;
         case Mask::Shape::polygon:
             s.kind = Shape::Kind::polygon;
-            s.points.reserve(m.points.size());
-            for (const Vec2 p : m.points) s.points.push_back(place(p));
+            for (const Vec2 p : m.points) s.add(place(p));
             break;
     }
     bound(s);
@@ -143,7 +146,7 @@ bool overlaps(const Shape& a, const Shape& b) {
     }
     if (a.kind == Shape::Kind::circle) return circle_polygon(a, b);
     if (b.kind == Shape::Kind::circle) return circle_polygon(b, a);
-    return !separated_on_edges(a.points, b.points) && !separated_on_edges(b.points, a.points);
+    return !separated_on_edges(a, b) && !separated_on_edges(b, a);
 }
 
 bool contains(const Shape& s, Vec2 p) {
@@ -153,7 +156,7 @@ bool contains(const Shape& s, Vec2 p) {
         const double dx = p.x - s.centre.x, dy = p.y - s.centre.y;
         return dx * dx + dy * dy <= s.radius * s.radius;
     }
-    return polygon_contains(s.points, p);
+    return polygon_contains(s, p);
 }
 
 }  // namespace quorvex

@@ -5,6 +5,7 @@
 // <cmath> and to the platform.
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 
 namespace quorvex {
 
@@ -49,5 +50,7 @@ constexpr bool operator<=(Num a, Num b) { return a.raw() < b.raw() || a == b; }
 constexpr bool operator>=(Num a, Num b) { return a.raw() > b.raw() || a == b; }
 
 constexpr bool Num::on() const { return !(*this == Num(0)); }
+
+inline std::ostream& operator<<(std::ostream& os, Num n) { return os << n.raw(); }
 
 }  // namespace quorvex

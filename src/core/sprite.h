@@ -25,7 +25,7 @@ struct Mask {
     Shape shape = Shape::none;
     double radius = 0;                        // circle, centred on the origin
     double left = 0, top = 0, right = 0, bottom = 0;  // box
-    std::vector<Vec2> points;                 // convex polygon, either winding
+    std::vector<Vec2> points;                 // convex polygon, either winding, at most 12 corners
 
     static Mask circle(double r) { Mask m; m.shape = Shape::circle; m.radius = r; return m; }
     static Mask box(double l, double t, double r, double b) {

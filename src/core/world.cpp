@@ -9,8 +9,27 @@
 
 namespace quorvex {
 
+// Broad phase: the instances of each kind that someone collides with, sorted by the left
+// edge of their bounding box; a query walks only the slice that can reach it.
+struct World::CollisionScratch {
+    struct Entry {
+        Instance* inst;
+        Shape shape;
+    };
+    struct Sweep {
+        std::vector<Entry> entries;
+        double widest = 0;
+        bool built = false;
+    };
+    std::vector<Sweep> sweeps;
+    std::vector<Instance*> hits;
+};
+
 World::World(Services services, PlatformKind platform, ScreenTable screens)
-    : services_(services), platform_(platform), screens_(std::move(screens)) {}
+    : services_(services),
+      platform_(platform),
+      screens_(std::move(screens)),
+      scratch_(std::make_unique<CollisionScratch>()) {}
 
 World::~World() = default;
 
@@ -182,35 +201,32 @@ void World::motion_phase() {
 }
 
 void World::collision_phase() {
-    // Broad phase: the instances of each kind that someone collides with, sorted by the
-    // left edge of their bounding box; a query walks only the slice that can reach it.
-    struct Entry {
-        Instance* inst;
-        Shape shape;
-    };
-    struct Sweep {
-        std::vector<Entry> entries;
-        double widest = 0;
-        bool built = false;
-    };
-    std::vector<Sweep> sweeps(by_kind_.size());
+    using Sweep = CollisionScratch::Sweep;
+    using Entry = CollisionScratch::Entry;
+    auto& sweeps = scratch_->sweeps;
+    if (sweeps.size() < by_kind_.size()) sweeps.resize(by_kind_.size());
+    for (Sweep& s : sweeps) {
+        s.entries.clear();
+        s.widest = 0;
+        s.built = false;
+    }
     auto sweep_of = [&](KindId kind) -> Sweep& {
         Sweep& s = sweeps[static_cast<std::size_t>(kind)];
         if (s.built) return s;
         s.built = true;
         for (Instance* i : by_kind_[static_cast<std::size_t>(kind)]) {
             if (!i->alive_) continue;
-            Shape sh = world_shape(*i);
+            const Shape sh = world_shape(*i);
             if (sh.kind == Shape::Kind::none) continue;
             s.widest = std::max(s.widest, sh.right - sh.left);
-            s.entries.push_back({i, std::move(sh)});
+            s.entries.push_back({i, sh});
         }
         std::sort(s.entries.begin(), s.entries.end(),
                   [](const Entry& a, const Entry& b) { return a.shape.left < b.shape.left; });
         return s;
     };
 
-    std::vector<Instance*> hits;
+    auto& hits = scratch_->hits;
     pass([&](Instance& self) {
         if (self.collide_kinds_.empty()) return;
         const Shape mine = world_shape(self);
@@ -256,8 +272,8 @@ void World::animation_phase() {
 }
 
 void World::draw_phase() {
-    std::vector<Instance*> order;
-    order.reserve(all_.size());
+    std::vector<Instance*>& order = draw_order_;
+    order.clear();
     for (const auto& p : all_)
         if (p->alive_ && p->visible) order.push_back(p.get());
     std::stable_sort(order.begin(), order.end(),

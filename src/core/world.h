@@ -175,7 +175,10 @@ private:
     std::uint64_t next_id_ = 1;
     std::vector<std::unique_ptr<Instance>> all_;  // creation order
     std::vector<std::vector<Instance*>> by_kind_;
+    std::vector<Instance*> draw_order_;
     bool dirty_ = false;  // something was removed and awaits reclaiming
+    struct CollisionScratch;
+    std::unique_ptr<CollisionScratch> scratch_;  // kept between frames to spare the heap
 };
 
 }  // namespace quorvex

@@ -4,11 +4,14 @@
 
 #include "arena/arenaborder.h"
 #include "arena/player.h"
+#include "arena/trail.h"
 #include "frontend/backgrounds.h"
 #include "frontend/boot.h"
 #include "frontend/decorations.h"
 #include "frontend/flyby.h"
 #include "frontend/plain_screens.h"
+#include "modes/banners.h"
+#include "modes/energymonitor.h"
 #include "modes/gameover.h"
 
 namespace quorvex {
@@ -60,8 +63,12 @@ ScreenTable make_screen_table() {
     });
     at(Screen::game) = arena([](World& w) {
         arena_backdrop(w);
+        w.create<energymonitor>(0, 0);
+        w.create<trailcontroller>(0, 0);
+        w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
         w.create<player>(1040, 656);
+        w.create<multiplierindicatorctrl>(0, 0);
     });
     at(Screen::gameover) = result_screen<gameover>();
     at(Screen::rushgameover) = result_screen<rushgameover>();
