@@ -203,9 +203,9 @@ class backfixture final : public Instance {
 public:
     void create() override { sprite_index = &button_art; image_speed = 0; }
 };
-class fixturegameover final : public gameovercontrol {
+class fixturegameover final : public GameOverController {
 public:
-    fixturegameover() : gameovercontrol(endless_result, kind_of<backfixture>()) {}
+    fixturegameover() : GameOverController(endless_result, kind_of<backfixture>()) {}
 };
 
 ScreenTable with_back_button() {
