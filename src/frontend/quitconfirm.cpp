@@ -1,6 +1,7 @@
 #include "frontend/quitconfirm.h"
 
 #include "frontend/accept.h"
+#include "frontend/decorations.h"
 #include "frontend/layout.h"
 
 namespace quorvex {
@@ -15,8 +16,12 @@ void quitconfirmcontrol::step() {
     if (back_pressed(*this)) world().goto_screen(Screen::menu);
 }
 
+// The question floats with the logo, 32 pixels above it.
 void quitconfirmcontrol::draw(Canvas& canvas) {
-    canvas.text(Font::regular, quit_logo_x, quit_logo_y - 32, "Really quit?", Align::left, white, 1);
+    const floatinglogo* logo = world().first<floatinglogo>();
+    const double x = logo ? logo->x.raw() : quit_logo_x;
+    const double y = logo ? logo->y.raw() : quit_logo_y;
+    canvas.text(Font::regular, x, y - 32, "Really quit?", Align::left, white, 1);
 }
 
 }  // namespace quorvex
