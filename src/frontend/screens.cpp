@@ -4,6 +4,8 @@
 #include "arena/player.h"
 #include "frontend/boot.h"
 #include "frontend/plain_screens.h"
+#include "modes/modes.h"
+#include "modes/wall.h"
 
 namespace quorvex {
 
@@ -33,8 +35,21 @@ ScreenTable make_screen_table() {
         w.create<player>(1040, 656);
     });
     at(Screen::gameover) = front([](World& w) { w.create<plaingameover>(0, 0); });
-    at(Screen::rushgame) = arena({});
-    at(Screen::pacifism) = arena({});
+    at(Screen::rushgame) = arena([](World& w) {
+        w.create<arenaborder>(0, 0);
+        w.create<timer>(0, 0);
+        w.create<rushdeathcontroller>(0, 0);
+        w.create<player>(1040, 656);
+    });
+    at(Screen::pacifism) = arena([](World& w) {
+        w.create<arenaborder>(0, 0);
+        build_pacifism_walls(w);
+        w.create<pacenergymonitor>(0, 0);
+        w.create<pacbombspawner>(0, 0);
+        w.create<pacenemyspawner>(0, 0);
+        w.create<nextpointer>(0, 0);
+        w.create<player>(1040, 656);
+    });
     return t;
 }
 
