@@ -5,6 +5,7 @@
 
 #include "arena/killer.h"
 #include "arena/touchpad.h"
+#include "arena/trail.h"
 #include "art/sprites.h"
 #include "modes/modes.h"
 
@@ -59,8 +60,16 @@ void player::create() {
 }
 
 void player::begin_step() {
-    // Trail pieces and afterimages come with the trails.
+    if (speed > 3 && run().chaintimer < 1) world().create<trail>(x, y, image_angle);
     if (died.on()) run().pause = 0;
+    if (!run().pause.on() && run().chaintimer > 0) {
+        if (ghost == 2) {
+            world().create<ghostplayer>(x, y, *this);
+            ghost = 0;
+        } else {
+            ghost += 1;
+        }
+    }
 }
 
 // Wherever the ship would leave for "the mode's game-over screen".

@@ -2,8 +2,11 @@
 
 #include "arena/arenaborder.h"
 #include "arena/player.h"
+#include "arena/trail.h"
 #include "frontend/boot.h"
 #include "frontend/plain_screens.h"
+#include "modes/banners.h"
+#include "modes/energymonitor.h"
 #include "modes/modes.h"
 #include "modes/wall.h"
 
@@ -31,8 +34,12 @@ ScreenTable make_screen_table() {
     at(Screen::boot) = front([](World& w) { w.create<globalresset>(0, 0); });
     at(Screen::menu) = front([](World& w) { w.create<plainmenu>(0, 0); });
     at(Screen::game) = arena([](World& w) {
+        w.create<energymonitor>(0, 0);
+        w.create<trailcontroller>(0, 0);
+        w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
         w.create<player>(1040, 656);
+        w.create<multiplierindicatorctrl>(0, 0);
     });
     at(Screen::gameover) = front([](World& w) { w.create<plaingameover>(0, 0); });
     at(Screen::rushgame) = arena([](World& w) {
