@@ -2,6 +2,8 @@
 
 #include "arena/arenaborder.h"
 #include "arena/player.h"
+#include "arena/spawners.h"
+#include "arena/touchpad.h"
 #include "arena/trail.h"
 #include "frontend/boot.h"
 #include "frontend/plain_screens.h"
@@ -40,6 +42,11 @@ ScreenTable make_screen_table() {
         w.create<arenaborder>(0, 0);
         w.create<player>(1040, 656);
         w.create<multiplierindicatorctrl>(0, 0);
+        w.create<ctrlspawner>(0, 0);
+        // The hazards' spawner first: the bomb spawner reads its `spawnlimit` of this frame.
+        w.create<enemyspawner>(0, 0);
+        w.create<bombspawner>(0, 0);
+        w.create<menuingamespawner>(0, 0);
     });
     at(Screen::gameover) = front([](World& w) { w.create<plaingameover>(0, 0); });
     at(Screen::rushgame) = arena([](World& w) {
