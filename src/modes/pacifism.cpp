@@ -4,6 +4,7 @@
 
 #include "arena/player.h"
 #include "arena/walk.h"
+#include "art/arena_sprites.h"
 #include "art/modes_sprites.h"
 #include "modes/wall.h"
 #include "records/savefile.h"
@@ -12,9 +13,9 @@ namespace quorvex {
 
 // ---- the run controller
 
-void pacenergymonitor::create() {
-    depth = -100;
-    RunState& r = run();
+namespace {
+
+void start_pacifism_run(RunState& r) {
     r.pause = 0;
     r.spawnenemy = 0;
     r.multiplier = 1;
@@ -22,65 +23,35 @@ void pacenergymonitor::create() {
     r.pointseaten = 0;
     r.score = 0;
     r.rempoints = 100;
-    lowerpoint = 0;
-    newhs = timer = scaling = setalpha = 0;
-
-    SaveFile save(world().storage());
-    pachs = save.read("pachs", 0);
-    pacplays = save.read("pacplays", 0);
-    if (!app().replaying.on()) {
-        pacplays += 1;
-        save.write("pacplays", pacplays);
-    }
 }
 
-void pacenergymonitor::step() {
-    RunState& r = run();
+}  // namespace
+
+const RunRules pacenergymonitor::rules{
+    .start_run = start_pacifism_run,
+    .best_key = "pachs",
+    .plays_key = "pacplays",
+    .counts_chaintimer = false,
+    .chain_popup = false,
+};
+
+void pacenergymonitor::mode_step() {
     // The orb loses a point every fourth frame down to 10. `lowerpoint` runs on through a
     // taken orb, so a fresh orb may drop to 99 at once.
-    if (!r.pause.on()) {
-        lowerpoint += 1;
-        if (r.rempoints > 10 && lowerpoint > 3) {
-            r.rempoints -= 1;
-            lowerpoint = 0;
-        }
-    }
-    if (r.score > pachs && newhs == 0) {
-        newhs = 1;
-        if (!app().soundmute.on()) world().audio().play_sound("newhighscore", 10);
+    RunState& r = run();
+    if (r.pause.on()) return;
+    lowerpoint += 1;
+    if (r.rempoints > 10 && lowerpoint > 3) {
+        r.rempoints -= 1;
+        lowerpoint = 0;
     }
 }
 
-void pacenergymonitor::draw(Canvas& canvas) {
-    const RunState& r = run();
-    const ViewRect& v = world().view;
-    canvas.text(Font::hud, v.x + 40, v.y + 8, "x " + delimit(r.multiplier), Align::left, white, 1);
-    canvas.text(Font::hud, v.x + v.w / 2, v.y + v.h - 50, delimit(r.score), Align::center, white, 1);
-    canvas.text(Font::hud, v.x + v.w - 16, v.y + 8, "HS: " + delimit(pachs), Align::right, white, 1);
-    if (r.pause.on()) {
-        canvas.rect(0, 0, world().room_width.raw(), world().room_height.raw(), black, 0.5, false);
-        canvas.text(Font::hud, v.x + v.w / 2, v.y + v.h / 1.5, "A = MENU", Align::center, white, 0.5);
-    }
+void pacenergymonitor::draw_mode_hud(Canvas& canvas) {
     const player* ship = world().first<player>();
-    if (ship && !r.pause.on() && !ship->died.on()) {
-        canvas.text(Font::hud, ship->x.raw(), ship->y.raw() + 18, to_text(r.rempoints),
-                    Align::center, white, 0.8, 0.8);
-    }
-    if (!r.pause.on()) {
-        timer -= 1;
-        scaling += 0.03;
-        setalpha -= 0.022;
-    }
-    if (newhs == 1) {
-        timer = 40;
-        newhs = 2;
-        scaling = 0.25;
-        setalpha = 1;
-    }
-    if (timer > 0 && ship) {
-        canvas.text(Font::hud, ship->x.raw(), ship->y.raw() - 64, "HIGH SCORE", Align::center,
-                    white, setalpha.raw(), scaling.raw());
-    }
+    if (!ship || run().pause.on() || ship->died.on()) return;
+    canvas.text(Font::hud, ship->x.raw(), ship->y.raw() + 18, to_text(run().rempoints),
+                Align::center, white, 0.8, 0.8);
 }
 
 // ---- orbs
@@ -95,10 +66,11 @@ void pacbomb::create() {
     sprite_index = &sprites::pacbomb;
     image_speed = 0;
     depth = 5;
+    path_start(path_bomb, drift);
     collides_with<player>();
 }
 
-void pacbomb::step() { path_speed = run().pause.on() ? 0 : 0.2; }
+void pacbomb::step() { path_speed = run().pause.on() ? 0 : drift; }
 
 void pacbomb::collision(Instance& other) {
     const player* ship = other.as<player>();

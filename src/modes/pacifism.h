@@ -3,23 +3,24 @@
 // orb raises the multiplier by the orbs taken so far and lets loose one more bouncing hazard
 // that never goes away.
 #include "core/world.h"
+#include "modes/runcontroller.h"
 
 namespace quorvex {
 
-// The Pacifism run controller.
-class pacenergymonitor final : public Instance {
+// The Pacifism run controller: no chain window to close, and the orb's value to count
+// down and show under the ship.
+class pacenergymonitor final : public RunController {
 public:
-    void create() override;
-    void step() override;
-    void draw(Canvas& canvas) override;
+    static const RunRules rules;
+    pacenergymonitor() : RunController(rules, pachs, pacplays) {}
 
-    Num pachs = 0;
-    Num pacplays = 0;
-    Num newhs = 0;
-    Num timer = 0;
-    Num scaling = 0;
-    Num setalpha = 0;
+    Num pachs = 0;       // the stored Pacifism best, as it stood when the run began
+    Num pacplays = 0;    // Pacifism runs played, this one included
     Num lowerpoint = 0;  // frames since the orb value last fell
+
+private:
+    void mode_step() override;
+    void draw_mode_hud(Canvas& canvas) override;
 };
 
 // Keeps one orb in the arena, at the walk's point.
@@ -28,9 +29,11 @@ public:
     void begin_step() override;
 };
 
-// The orb.
+// The orb. It drifts on the bombs' wobble path.
 class pacbomb final : public Instance {
 public:
+    static constexpr double drift = 0.2;  // path speed, pixels per frame
+
     void create() override;
     void step() override;
     void collision(Instance& other) override;

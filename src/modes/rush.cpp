@@ -1,9 +1,31 @@
 #include "modes/rush.h"
 
+#include "arena/bomb.h"
 #include "arena/killer.h"
+#include "arena/multiplier.h"
 #include "arena/player.h"
+#include "frontend/screenflash.h"
 
 namespace quorvex {
+
+// ---- the run controller
+
+namespace {
+
+void start_rush_run(RunState& r) {
+    start_bomb_run(r);
+    r.rushdeath = 0;
+}
+
+}  // namespace
+
+const RunRules rushenergymonitor::rules{
+    .start_run = start_rush_run,
+    .best_key = "rushhs",
+    .plays_key = "rushplays",
+    .counts_chaintimer = true,
+    .chain_popup = true,
+};
 
 // ---- the clock
 
@@ -58,13 +80,17 @@ void rushdeathcontroller::begin_step() {
     ship->y = world().room_height / 2;
     ship->image_index = 1;
     ship->image_speed = 0;
+    world().create<screenflash>(0, 0);
     if (!app().soundmute.on()) world().audio().play_sound("respawn");
 
-    // Plainly gone: a cleared hazard pays nothing and drops nothing.
+    // Plainly gone: a cleared hazard pays nothing and drops nothing, a cleared bomb does
+    // not go off. The player comes back to room to breathe, not to free points.
     auto clear = [&](Instance& i) {
         if (point_distance(i.x, i.y, ship->x, ship->y) < clearing) i.destroy();
     };
     world().each<killer>(clear);
+    world().each<bomb>(clear);
+    world().each<multiplier>(clear);
 }
 
 }  // namespace quorvex

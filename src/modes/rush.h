@@ -4,8 +4,20 @@
 #include <string>
 
 #include "core/world.h"
+#include "modes/runcontroller.h"
 
 namespace quorvex {
+
+// The Rush run controller: Endless's, keeping its own best and play count. The clock in
+// the HUD is the `timer`'s to draw.
+class rushenergymonitor final : public RunController {
+public:
+    static const RunRules rules;
+    rushenergymonitor() : RunController(rules, hscore, rushplays) {}
+
+    Num hscore = 0;     // the stored Rush best, as it stood when the run began
+    Num rushplays = 0;  // Rush runs played, this one included
+};
 
 // The Rush clock. Its presence is what tells the other kinds that Rush runs.
 class timer final : public Instance {
