@@ -9,11 +9,29 @@
 
 namespace quorvex {
 
+namespace {
+
+// What a collision shape depends on. A crowd of hazards asks for each other's shapes many
+// times a frame, and most of them have not moved since the last time.
+struct Placement {
+    double x, y, angle, xscale, yscale;
+    const SpriteInfo* mask;
+    static Placement of(const Instance& i) {
+        return {i.x.raw(), i.y.raw(), i.image_angle.raw(), i.image_xscale.raw(),
+                i.image_yscale.raw(), i.mask_index ? i.mask_index : i.sprite_index};
+    }
+    bool operator==(const Placement&) const = default;
+};
+
+}  // namespace
+
 // Broad phase: the instances of each kind that someone collides with, sorted by the left
 // edge of their bounding box; a query walks only the slice that can reach it.
 struct World::CollisionScratch {
     struct Entry {
         Instance* inst;
+        double key;    // the left edge when the sweep was built, which orders the sweep
+        Placement at;  // where `shape` was worked out
         Shape shape;
     };
     struct Sweep {
@@ -219,10 +237,10 @@ void World::collision_phase() {
             const Shape sh = world_shape(*i);
             if (sh.kind == Shape::Kind::none) continue;
             s.widest = std::max(s.widest, sh.right - sh.left);
-            s.entries.push_back({i, sh});
+            s.entries.push_back({i, sh.left, Placement::of(*i), sh});
         }
         std::sort(s.entries.begin(), s.entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.shape.left < b.shape.left; });
+                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
         return s;
     };
 
@@ -237,11 +255,16 @@ void World::collision_phase() {
             hits.clear();
             const double from = mine.left - s.widest;
             auto it = std::lower_bound(s.entries.begin(), s.entries.end(), from,
-                                       [](const Entry& e, double v) { return e.shape.left < v; });
-            for (; it != s.entries.end() && it->shape.left <= mine.right; ++it) {
+                                       [](const Entry& e, double v) { return e.key < v; });
+            for (; it != s.entries.end() && it->key <= mine.right; ++it) {
                 if (it->inst == &self || !it->inst->alive_) continue;
                 // Exact test on where the other stands now: an earlier handler may have moved it.
-                if (overlaps(mine, world_shape(*it->inst))) hits.push_back(it->inst);
+                const Placement now = Placement::of(*it->inst);
+                if (!(now == it->at)) {
+                    it->shape = world_shape(*it->inst);
+                    it->at = now;
+                }
+                if (overlaps(mine, it->shape)) hits.push_back(it->inst);
             }
             std::sort(hits.begin(), hits.end(),
                       [](const Instance* a, const Instance* b) { return a->id_ < b->id_; });

@@ -1,5 +1,6 @@
 #include "modes/wall.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -24,16 +25,17 @@ void wall::create() {
     image_speed = 0;
     depth = 40;
     angle = point_direction(x, y, x2, y2);
+    length = point_distance(x, y, x2, y2).raw();
+    run_x = std::cos(angle.raw() * deg);
+    run_y = -std::sin(angle.raw() * deg);
 }
 
 void wall::draw(Canvas& canvas) {
-    const double length = point_distance(x, y, x2, y2).raw();
     const double tile = sprites::wall.width;
-    const double cx = std::cos(angle.raw() * deg), cy = -std::sin(angle.raw() * deg);
     for (double along = 0; along < length; along += tile) {
         const double part = std::min(tile, length - along) / tile;
-        canvas.sprite(sprites::wall, 0, x.raw() + cx * along, y.raw() + cy * along, part, 1,
-                      angle.raw(), white, 1);
+        canvas.sprite(sprites::wall, 0, x.raw() + run_x * along, y.raw() + run_y * along, part,
+                      1, angle.raw(), white, 1);
     }
 }
 
@@ -52,19 +54,17 @@ void bounce_off_walls(World& w, Instance& self, Num pace, Num radius) {
     // A corner turns a hazard off both of its walls in one frame; a few passes settle any
     // meeting of walls, slanted ones included.
     for (int pass = 0; pass < 4; ++pass) {
+        const double d = Num(self.direction).raw() * deg;
+        const double vx = std::cos(d), vy = -std::sin(d);
         bool turned = false;
         w.each<wall>([&](wall& wl) {
-            const double a = wl.angle.raw() * deg;
-            const double tx = std::cos(a), ty = -std::sin(a);  // run, in screen coordinates
-            const double nx = -ty, ny = tx;                     // the face's inward normal
-            const double d = Num(self.direction).raw() * deg;
-            const double vx = std::cos(d), vy = -std::sin(d);
+            if (turned) return;  // the new heading is tested against every wall afresh
+            const double nx = -wl.run_y, ny = wl.run_x;  // the face's inward normal
             if (vx * nx + vy * ny > -1e-9) return;  // along or away from the face
             const double px = (self.x - wl.x).raw() + vx * pace.raw();
             const double py = (self.y - wl.y).raw() + vy * pace.raw();
-            const double along = px * tx + py * ty;
-            const double length = point_distance(wl.x, wl.y, wl.x2, wl.y2).raw();
-            if (along < -r || along > length + r) return;
+            const double along = px * wl.run_x + py * wl.run_y;
+            if (along < -r || along > wl.length + r) return;
             if (px * nx + py * ny >= r) return;  // stays clear of the face
             self.direction = 2 * wl.angle - self.direction;
             turned = true;

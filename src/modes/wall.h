@@ -15,6 +15,9 @@ public:
 
     Num x2, y2;
     Num angle = 0;  // the direction of its run, which is the surface a bounce mirrors in
+    // The run as a unit vector in screen coordinates, and its length: worked out once, as
+    // every hazard asks every wall in every frame.
+    double run_x = 1, run_y = 0, length = 0;
 };
 
 // The walls of the Pacifism arena: just outside the ship's border lines, so the hazards
