@@ -75,6 +75,10 @@ TEST_F(Pacifism, MultiplierClimbsByTheOrbsTakenAndEachOrbPaysAtTheOldMultiplier)
         EXPECT_EQ(run().rempoints, 100);
     }
     EXPECT_EQ(run().pointseaten, 6);
+    // 22 reaches the first milestone; in Pacifism its banner stands above the ship.
+    const DrawCall* banner = h.canvas.find_text("x 20");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(Num(banner->y), ship().y - 64);
     h.step();  // the sixth orb's hazard comes out in the next step
     EXPECT_EQ(h.world.count<packiller>(), 6);
 }

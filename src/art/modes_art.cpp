@@ -13,7 +13,7 @@ namespace {
 // Pacifism hazard is hot orange so it never passes for an Endless hazard or for a pickup.
 constexpr Color orb_color{90, 255, 210};
 constexpr Color pachazard_color{255, 122, 36};
-constexpr Color pachazard_ghost{120, 132, 210};
+constexpr Color pachazard_ghost{150, 164, 240};
 constexpr Color wall_color{70, 120, 255};
 
 constexpr double deg = std::numbers::pi / 180.0;
@@ -47,13 +47,15 @@ void paint_packiller(Pixmap& pm, int frame) {
         p.disc(c, 1.8, palette::hot);
         return;
     }
-    // Spawning in: a hollow, broken outline with no hot core, so it reads as not yet there.
+    // Spawning in: a hollow, broken ring in a cold colour with no hot core, so it reads as
+    // "coming, not yet here" while it is still easy to see.
+    p.halo(c, 17, pachazard_ghost, 0.18);
     for (int k = 0; k < 6; ++k) {
         const double a = k * 60.0;
         p.stroke({polar(c, 12, a + 8), polar(c, 12, a + 30), polar(c, 12, a + 52)}, false,
-                 pachazard_ghost, 1.6, 2.5, 0.9);
+                 pachazard_ghost, 2, 3);
     }
-    p.disc(c, 2, pachazard_ghost, 0.7);
+    p.disc(c, 2.2, pachazard_ghost, 0.8);
 }
 
 // 96 x 96 with the origin in the middle: the arrow stands 30 to 44 pixels out along 135
