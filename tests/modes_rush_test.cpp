@@ -1,4 +1,6 @@
 // Rush: the clock, what a death costs, the respawn and its clearing, time up, the music.
+#include <algorithm>
+
 #include "arena/bomb.h"
 #include "arena/killer.h"
 #include "arena/multiplier.h"

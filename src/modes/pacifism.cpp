@@ -128,6 +128,8 @@ void packiller::begin_step() {
     const player* ship = world().first<player>();
     const bool paused = run().pause.on();
     const bool ship_dead = ship && ship->died.on();
+    // Tested at its pace even while it stands: a bounce then only turns it early, and the
+    // first frame after a pause can never carry it into a wall.
     const Num reach = image_xscale * sprites::packiller.mask.radius;
     bounce_off_walls(world(), *this, pace, reach);
 

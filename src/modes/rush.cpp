@@ -50,15 +50,22 @@ void timer::step() {
     }
 }
 
+namespace {
+
+// The clock shows whole seconds, a half going to the even one.
+int whole_seconds(Num secondsleft) { return round_even(secondsleft / 30).whole(); }
+
+}  // namespace
+
 std::string clock_text(Num secondsleft) {
-    const int s = round_even(secondsleft / 30).whole();
-    const int m = s / 60, rest = s % 60;
-    return std::to_string(m) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+    const int s = whole_seconds(secondsleft);
+    const int rest = s % 60;
+    return std::to_string(s / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }
 
 void timer::draw(Canvas& canvas) {
     if (timeup.on()) return;
-    const int s = round_even(secondsleft / 30).whole();
+    const int s = whole_seconds(secondsleft);
     minutes = s / 60;
     seconds = s % 60;
     const ViewRect& v = world().view;
