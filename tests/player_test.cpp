@@ -110,7 +110,9 @@ TEST_F(Ship, RoundsItsMotionAndRecordsItsHistory) {
         h.step(held);
         EXPECT_EQ(s.xPos[15], 700 + i);
         EXPECT_EQ(s.xPos[14], 700 + i);
-        if (i >= 13) EXPECT_EQ(s.xPos[1], 700 + i - 13);
+        if (i >= 13) {
+            EXPECT_EQ(s.xPos[1], 700 + i - 13);
+        }
     }
 }
 

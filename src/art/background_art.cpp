@@ -229,12 +229,6 @@ void paint_menuship(Pixmap& pm, int frame) {
     p.disc(at(1.5, 0), 3, mix(c, palette::hot, 0.75));
 }
 
-void paint_exhaust(Pixmap& pm, int) {
-    Painter p(pm);
-    p.halo({8, 8}, 8, white, 0.9);
-    p.disc({8, 8}, 2.2, white, 1);
-}
-
 // ---- the logo
 
 const Lettering logo_letters{48, 64, 14, 4.5, 7};
@@ -277,7 +271,6 @@ const SpriteInfo layer4{"layer4", 1, 256, 1312, 0, 0, {}, paint_grid};
 const SpriteInfo planet{"planet", 1, planet_size, planet_size, planet_size / 2.0, planet_size / 2.0, {}, paint_planet};
 const SpriteInfo planetatmosphere{"planetatmosphere", 1, 256, 256, 128, 128, {}, paint_atmosphere};
 const SpriteInfo menuship{"menuship", 2, menuship_size, menuship_size, menuship_size / 2.0, menuship_size / 2.0, {}, paint_menuship};
-const SpriteInfo exhaust{"exhaust", 1, 16, 16, 8, 8, {}, paint_exhaust};
 const SpriteInfo logo{"logo", 1, static_cast<int>(lettering_width("QUORVEX", logo_letters) + 2 * logo_pad), 120,
                       logo_pad, logo_pad, {}, paint_logo};
 

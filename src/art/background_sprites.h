@@ -1,6 +1,6 @@
 #pragma once
 // The pictures of the backgrounds and the menu: five layer images, the planet, the menu
-// ship and its exhaust, the logo, the new-high-score flair, and the two paths the menu's
+// ship, the logo, the new-high-score flair, and the two paths the menu's
 // decorations float along.
 #include "core/path.h"
 #include "core/sprite.h"
@@ -20,7 +20,6 @@ extern const SpriteInfo planet;
 extern const SpriteInfo planetatmosphere;
 // Frame 0: the chain-window look; 1: the normal look, as the ship's own image.
 extern const SpriteInfo menuship;
-extern const SpriteInfo exhaust;
 // "QUORVEX", its position at the wordmark's top-left corner.
 extern const SpriteInfo logo;
 extern const SpriteInfo newhighscore;

@@ -72,9 +72,9 @@ bool polygon_contains(const Shape& s, Vec2 p) {
         const Vec2 b = s.points[(i + 1) % s.count];
         const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         if (cross == 0) continue;
-        const int s = cross > 0 ? 1 : -1;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        const int side = cross > 0 ? 1 : -1;
+        if (sign == 0) sign = side;
+        else if (side != sign) return false;
     }
     return true;
 }

@@ -1,34 +1,20 @@
 #include "frontend/decorations.h"
 
 #include "art/background_sprites.h"
-#include "art/paint.h"
+#include "art/hud_sprites.h"
 
 namespace quorvex {
 
-void exhaustpiece::create() {
-    sprite_index = &sprites::exhaust;
-    image_speed = 0;
-    image_alpha = 0;
-    speed = start_speed_;
-}
-
-void exhaustpiece::step() {
-    image_blend = hue_color(app().hue.raw());
-    timer -= 1;
-    if (timer > 0) return;
-    if (!setvisible.on()) {
-        image_alpha = 0.5;
-        setvisible = 1;
-    }
-    image_alpha -= 0.03;
-    image_xscale -= 0.03;
-    image_yscale -= 0.03;
-    if (image_alpha <= 0) destroy();
-}
-
-void exhaustpiece::end_step() {
-    direction += world().random.uniform(2) < 1 ? turn_ : -turn_;
-}
+const TrailStyle menutrail::style{
+    .sprite = &sprites::trail,
+    .hidden_steps = 2,
+    .start_speed = 10,
+    .speed_change = 0,
+    .push = TrailStyle::Push::in_end_step,
+    .turn = 2,
+    .leave = TrailStyle::Leave::out_of_tail,
+    .observes_pause = false,
+};
 
 void floatinglogo::create() {
     sprite_index = &sprites::logo;
@@ -59,9 +45,8 @@ void menuplayer::begin_step() {
 }
 
 void menutrail::create() {
-    exhaustpiece::create();
+    TrailPiece::create();
     depth = menuship_depth + 1;
-    direction = ship_angle_ - 180;
 }
 
 void planet::create() {

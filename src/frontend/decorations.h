@@ -1,6 +1,7 @@
 #pragma once
 // The menu's decorations: the floating logo, the rocking ship with its exhaust, the
 // turning planet, and the draw reset.
+#include "arena/trail.h"
 #include "core/world.h"
 
 namespace quorvex {
@@ -10,24 +11,6 @@ inline constexpr int planet_depth = 90000;
 inline constexpr int flyby_depth = 80000;
 inline constexpr int menuship_depth = 60000;
 inline constexpr int logo_depth = 50000;
-
-// A puff of exhaust: the arena trail piece's life (an invisible start, then a fade from
-// half opacity while it shrinks), tinted with the cycling trail colour, and deaf to pauses.
-class exhaustpiece : public Instance {
-public:
-    exhaustpiece(Num invisible_steps, Num start_speed, Num turn_degrees)
-        : timer(invisible_steps), start_speed_(start_speed), turn_(turn_degrees) {}
-    void create() override;
-    void step() override;
-    void end_step() override;
-
-    Num timer;
-    Num setvisible = 0;
-
-private:
-    Num start_speed_;
-    Num turn_;
-};
 
 class floatinglogo final : public Instance {
 public:
@@ -44,13 +27,11 @@ public:
 };
 
 // Straight out of the menu ship's tail, fast.
-class menutrail final : public exhaustpiece {
+class menutrail final : public TrailPiece {
 public:
-    explicit menutrail(Num ship_angle) : exhaustpiece(2, 10, 2), ship_angle_(ship_angle) {}
+    static const TrailStyle style;
+    explicit menutrail(Num heading) : TrailPiece(style, heading) {}
     void create() override;
-
-private:
-    Num ship_angle_;
 };
 
 class planet final : public Instance {

@@ -1,5 +1,6 @@
 #include "frontend/flyby.h"
 
+#include "art/hud_sprites.h"
 #include "art/sprites.h"
 
 namespace quorvex {
@@ -26,12 +27,8 @@ void flaircontrol::create() {
 
 void flaircontrol::alarm(int) { start_flyby(world()); }
 
-// The trail colour's cycle, as in the arena: up and down the colour wheel, 3 a frame.
 void flaircontrol::step() {
-    if (run().pause.on()) return;
-    app().hue += goingup.on() ? 3 : -3;
-    if (app().hue <= 0) goingup = 1;
-    if (app().hue >= 255) goingup = 0;
+    if (!run().pause.on()) cycle_hue(app().hue, goingup);
 }
 
 void flairtarget::create() {
@@ -83,23 +80,21 @@ void flairplayer::alarm(int) {
     start_flyby(world());
 }
 
+const TrailStyle flairtrail::style{
+    .sprite = &sprites::trail,
+    .hidden_steps = 3,
+    .start_speed = 0.1,
+    .speed_change = 0.1,
+    .push = TrailStyle::Push::in_step,
+    .turn = 2,
+    .leave = TrailStyle::Leave::alternate_sides,
+    .observes_pause = false,
+};
+
 void flairtrail::create() {
-    exhaustpiece::create();
+    TrailPiece::create();
     persistent = true;
     depth = flyby_depth + 1;
-    // Out to either side of the ship in turn.
-    if (!app().leftright.on()) {
-        direction = ship_angle_ - 90;
-        app().leftright = 1;
-    } else {
-        direction = ship_angle_ + 90;
-        app().leftright = 0;
-    }
-}
-
-void flairtrail::step() {
-    exhaustpiece::step();
-    speed += 0.1;
 }
 
 void flairkiller::create() {

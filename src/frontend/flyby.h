@@ -30,14 +30,11 @@ public:
     void alarm(int n) override;
 };
 
-class flairtrail final : public exhaustpiece {
+class flairtrail final : public TrailPiece {
 public:
-    explicit flairtrail(Num ship_angle) : exhaustpiece(3, 0.1, 2), ship_angle_(ship_angle) {}
+    static const TrailStyle style;
+    explicit flairtrail(Num heading) : TrailPiece(style, heading) {}
     void create() override;
-    void step() override;
-
-private:
-    Num ship_angle_;
 };
 
 class flairkiller final : public Instance {

@@ -1,5 +1,7 @@
 #include "modes/gameover.h"
 
+#include "frontend/accept.h"
+
 #include "art/background_sprites.h"
 #include "frontend/screenflash.h"
 #include "records/savefile.h"
@@ -12,7 +14,7 @@ scorecounter* tally(World& w) { return w.first<scorecounter>(); }
 
 }  // namespace
 
-void gameovercontrol::create() {
+void GameOverController::create() {
     world().audio().stop_music();
     run().oldhighscore = 0;
     setnewhs = 0;
@@ -23,7 +25,7 @@ void gameovercontrol::create() {
 }
 
 // A replay that beats the best still counts as a best: its score is the recorded run's.
-void gameovercontrol::keep_records() {
+void GameOverController::keep_records() {
     SaveFile save(world().storage());
     const Num best = save.read(mode.best_key, 0);
     if (best < run().score) {
@@ -34,7 +36,7 @@ void gameovercontrol::keep_records() {
     if (save.read(mode.multi_key, 0) < run().multiplier) save.write(mode.multi_key, run().multiplier);
 }
 
-void gameovercontrol::keep_best_replay_and_post() {
+void GameOverController::keep_best_replay_and_post() {
     world().storage().copy(mode.lastreplay, mode.bestreplay);
     ScorePost& post = score_post(world());
     if (platform() == PlatformKind::ios) {
@@ -44,35 +46,29 @@ void gameovercontrol::keep_best_replay_and_post() {
     }
 }
 
-bool gameovercontrol::finish_tally() {
+bool GameOverController::finish_tally() {
     scorecounter* t = tally(world());
     if (!t || t->displayedscore == run().score) return false;
     t->displayedscore = run().score;
     return true;
 }
 
-void gameovercontrol::accept() {
+void GameOverController::accept() {
     if (!finish_tally()) world().goto_screen(mode.again);
 }
 
-void gameovercontrol::step() {
-    const int pad = app().gpi.whole();
-    if (input().pad_pressed(pad, PadButton::a)) accept();
-    if (input().pad_pressed(pad, PadButton::b)) world().goto_screen(Screen::menu);
+void GameOverController::step() {
+    if (accept_pressed(*this)) accept();
+    if (back_pressed(*this)) world().goto_screen(Screen::menu);
 }
 
-// At a keyboard, Enter is the A button.
-void gameovercontrol::key_pressed(Key k) {
-    if (k == Key::enter || k == Key::keypad_enter) accept();
-}
-
-void gameovercontrol::mouse_pressed() {
+void GameOverController::mouse_pressed() {
     if (finish_tally()) return;
     if (world().at_point_of(backbutton, world().mouse_x(), world().mouse_y())) return;
     world().goto_screen(mode.again);
 }
 
-void gameovercontrol::draw(Canvas& canvas) {
+void GameOverController::draw(Canvas& canvas) {
     const ViewRect& v = world().view;
     const double cx = v.x + v.w / 2;
     const double mid = v.y + v.h / 2;

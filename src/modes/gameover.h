@@ -34,13 +34,12 @@ class menu;  // the back button
 
 // The pattern of the three game-over controllers. A tap on the back button is the
 // button's business, not a tap to play again; `backbutton` names its kind.
-class gameovercontrol : public Instance {
+class GameOverController : public Instance {
 public:
-    explicit gameovercontrol(const ResultMode& m, KindId back = kind_of<menu>())
+    explicit GameOverController(const ResultMode& m, KindId back = kind_of<menu>())
         : mode(m), backbutton(back) {}
     void create() override;
     void step() override;
-    void key_pressed(Key k) override;
     void mouse_pressed() override;
     void draw(Canvas& canvas) override;
 
@@ -56,17 +55,17 @@ private:
     void accept();
 };
 
-class gameover final : public gameovercontrol {
+class gameover final : public GameOverController {
 public:
-    gameover() : gameovercontrol(endless_result) {}
+    gameover() : GameOverController(endless_result) {}
 };
-class rushgameover final : public gameovercontrol {
+class rushgameover final : public GameOverController {
 public:
-    rushgameover() : gameovercontrol(rush_result) {}
+    rushgameover() : GameOverController(rush_result) {}
 };
-class pacgameover final : public gameovercontrol {
+class pacgameover final : public GameOverController {
 public:
-    pacgameover() : gameovercontrol(pacifism_result) {}
+    pacgameover() : GameOverController(pacifism_result) {}
 };
 
 // How far the tally moves in one frame when `gap` is still to count; 0 once it is done.
