@@ -77,6 +77,8 @@ void pacbomb::collision(Instance& other) {
     if (!ship || ship->died.on()) return;
     RunState& r = run();
     if (!app().replaying.on()) {
+        // One opening; the average comes from the totals just written, so the count it
+        // divides by is never 0.
         SaveFile save(world().storage());
         const Num eaten = save.read("pointseaten", 0) + 1;
         const Num clean = save.read("cleanpacpoints", 0) + r.rempoints;
