@@ -215,7 +215,7 @@ TEST_F(Ship, TapWhileDeadCutsTheCountdownShort) {
 
 TEST_F(Ship, SoundMuteSilencesTheDeath) {
     h.world.app.soundmute = 1;
-    h.world.create<killer>(1040, 656);
+    h.world.create<killer>(1040, 656).cankill = 0;  // armed from the start
     h.step();
     EXPECT_EQ(ship().died, 1);
     for (const auto& line : h.audio.log) EXPECT_EQ(line.rfind("sound", 0), std::string::npos);

@@ -1,13 +1,131 @@
 #include "arena/killer.h"
 
-#include "art/sprites.h"
+#include "arena/bomb.h"
+#include "arena/multiplier.h"
+#include "arena/player.h"
+#include "art/arena_sprites.h"
+#include "records/savefile.h"
 
 namespace quorvex {
 
 void killer::create() {
     sprite_index = &sprites::killer;
+    // Shown spawning in from its first drawn frame, never for a moment as an armed hazard.
+    image_index = 1;
     image_speed = 0;
+    image_alpha = 1;
     depth = 10;
+    collides_with<bombexplode>();
+    collides_with<killer>();
 }
+
+void killer::begin_step() {
+    const player* ship = world().first<player>();
+    if (!run().pause.on()) {
+        chase();
+        if (cankill > 0) {
+            if (!died.on()) cankill -= 1;
+        } else if (cankill == 0 && givenpoints == 0) {
+            image_speed = 0;
+            image_index = 0;
+        }
+    } else if (ship) {
+        direction = point_direction(x, y, ship->x, ship->y);
+        speed = 0;
+    } else {
+        speed = 0;
+    }
+    direction = round_even(direction);
+    speed = round_even(speed);
+    image_angle = round_even(image_angle);
+
+    blink();
+    if (cankill == 0 && givenpoints == 0) {
+        image_alpha = 1;
+        image_index = 0;
+    }
+    scaleamount = ship ? point_distance(x, y, ship->x, ship->y) * 0.0001 : Num(0);
+    wobble();
+    if (!run().pause.on()) image_speed = died.on() ? 0.5 : 0;
+    else image_speed = 0;
+}
+
+// Hazards run for where the ship was 13 steps ago, not where it is: a quick ship can lead
+// a swarm around. The multiplier makes them faster, up to 6.5 (6 once rounded).
+void killer::chase() {
+    if (const player* ship = world().first<player>()) {
+        direction = point_direction(x, y, ship->xPos[1], ship->yPos[1]);
+        image_angle = direction;
+    }
+    speed = 4.1 * (1 + run().multiplier / 2000);
+    if (speed > 6.5) speed = 6.5;
+}
+
+// From 1 down to 0.4 and then between 0.4 and 0.8 in a cycle of 9 frames.
+void killer::blink() {
+    if (run().pause.on() || !(cankill > 0) || died.on()) return;
+    image_index = 1;
+    if (alphadirection == 1) {
+        if (image_alpha >= 0.8) alphadirection = 0;
+        else image_alpha += 0.1;
+    }
+    if (alphadirection == 0) {
+        if (image_alpha <= 0.4) alphadirection = 1;
+        else image_alpha -= 0.1;
+    }
+}
+
+// Far from the ship they pulse faster: a swarm on the other side of the arena still moves.
+void killer::wobble() {
+    if (run().pause.on()) return;
+    if (goingup == 1) {
+        image_xscale += scaleamount;
+        image_yscale += scaleamount;
+    } else if (goingup == 0) {
+        image_xscale -= scaleamount;
+        image_yscale -= scaleamount;
+    }
+    if (image_xscale <= 0.9) goingup = 1;
+    if (image_xscale >= 1.1) goingup = 0;
+}
+
+void killer::collision(Instance& other) {
+    if (const bombexplode* blast = other.as<bombexplode>()) blasted(blast->localchain);
+    else if (const killer* k = other.as<killer>()) push_away_from(*k);
+}
+
+// Every frame of contact updates the chain flag, but only the first contact pays, so a
+// hazard caught by two blasts (or by one for several frames) is worth one kill.
+void killer::blasted(Num chain) {
+    localchain = chain;
+    if (givenpoints.on()) return;
+    const Num worth = (localchain.on() ? 20 : 10) * run().multiplier;
+    if (!app().replaying.on()) {
+        SaveFile save(world().storage());
+        save.add("enemieskilled", 1);
+        save.add("lifetimenorm", worth);
+    }
+    world().create<multiplier>(x - 2, y + 2);
+    if (localchain.on()) world().create<multiplier>(x + 2, y - 2);
+    run().score += worth;
+    givenpoints = 1;
+    died = 1;
+    if (cankill > 0) {
+        sprite_index = &sprites::killer_yellow;
+        image_index = 0;
+    } else {
+        image_index = 2;
+    }
+    image_speed = 0.5;
+}
+
+void killer::push_away_from(const killer& other) {
+    if (run().pause.on()) return;
+    const Num away = point_direction(other.x, other.y, x, y);
+    x += lengthdir_x(1, away);
+    y += lengthdir_y(1, away);
+}
+
+void killer::animation_end() { destroy(); }
 
 }  // namespace quorvex

@@ -6,10 +6,28 @@ namespace quorvex {
 
 class killer final : public Instance {
 public:
-    void create() override;
+    // Frames of harmless spawn-in a new hazard gives the player to see it coming.
+    static constexpr int spawn_in = 45;
 
-    Num cankill = 0;     // above 0 while spawning in: harmless
-    Num givenpoints = 0; // 1 once a blast has paid for it: dying, harmless
+    void create() override;
+    void begin_step() override;
+    void collision(Instance& other) override;
+    void animation_end() override;
+
+    Num cankill = spawn_in;  // above 0 while spawning in: harmless
+    Num alphadirection = 0;  // spawn-in blink: 0 fading, 1 brightening
+    Num goingup = 0;         // size wobble: 1 growing, 0 shrinking
+    Num scaleamount = 0;     // size step of this frame
+    Num givenpoints = 0;     // 1 once a blast has paid for it: dying, harmless
+    Num died = 0;
+    Num localchain = 0;      // the last blast that touched it was a chain blast
+
+private:
+    void chase();
+    void blink();
+    void wobble();
+    void blasted(Num chain);
+    void push_away_from(const killer& other);
 };
 
 }  // namespace quorvex

@@ -47,6 +47,7 @@ void player::create() {
     ghost = 0;
     touched = 0;
     collides_with<killer>();
+    collides_with<packiller>();
 
     xPos.fill(x);
     yPos.fill(y);
@@ -268,6 +269,8 @@ void player::die(bool always_stop_music) {
 void player::collision(Instance& other) {
     if (const killer* k = other.as<killer>()) {
         if (!died.on() && !k->cankill.on() && !k->givenpoints.on()) die(false);
+    } else if (const packiller* p = other.as<packiller>()) {
+        if (!died.on() && !p->cankill.on()) die(true);
     }
 }
 

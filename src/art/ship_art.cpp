@@ -47,18 +47,9 @@ void paint_ship(Pixmap& pm, int frame) {
     }
 }
 
-void paint_killer(Pixmap& pm, int /*frame*/) {
-    Painter p(pm);
-    const Vec2 c{16, 16};
-    p.halo(c, 15, palette::hazard, 0.25);
-    p.stroke(regular_polygon(c, 10, 4, 45), true, palette::hazard, 2.2, 3.5);
-    p.stroke(regular_polygon(c, 4.5, 4, 0), true, mix(palette::hazard, palette::hot, 0.4), 1.4, 1.5);
-}
-
 }  // namespace
 
 const SpriteInfo player{"player", 7, ship_size, ship_size, mid, mid,
                         Mask::polygon({{15, 0}, {-11, -11}, {-11, 11}}), paint_ship};
-const SpriteInfo killer{"killer", 1, 32, 32, 16, 16, Mask::box(-8, -8, 8, 8), paint_killer};
 
 }  // namespace quorvex::sprites

@@ -1,5 +1,5 @@
 #pragma once
-// The ship and the hazard's images. Each family of kinds keeps its images in a header of
+// The ship's images. Each family of kinds keeps its images in a header of
 // its own in this folder.
 #include "core/sprite.h"
 
@@ -7,6 +7,5 @@ namespace quorvex::sprites {
 
 // Frame 0: the chain-window look; 1: the normal look; 2 to 6: the destruction.
 extern const SpriteInfo player;
-extern const SpriteInfo killer;
 
 }  // namespace quorvex::sprites

@@ -4,6 +4,8 @@
 
 #include "arena/arenaborder.h"
 #include "arena/player.h"
+#include "arena/spawners.h"
+#include "arena/touchpad.h"
 #include "arena/trail.h"
 #include "frontend/backgrounds.h"
 #include "frontend/boot.h"
@@ -20,6 +22,8 @@
 #include "modes/banners.h"
 #include "modes/energymonitor.h"
 #include "modes/gameover.h"
+#include "modes/modes.h"
+#include "modes/wall.h"
 
 namespace quorvex {
 
@@ -168,12 +172,45 @@ ScreenTable make_screen_table() {
         w.create<arenaborder>(0, 0);
         w.create<player>(1040, 656);
         w.create<multiplierindicatorctrl>(0, 0);
+        w.create<ctrlspawner>(0, 0);
+        // The hazards' spawner first: the bomb spawner reads its `spawnlimit` of this frame.
+        w.create<enemyspawner>(0, 0);
+        w.create<bombspawner>(0, 0);
+        w.create<menuingamespawner>(0, 0);
     });
     at(Screen::gameover) = result_screen<gameover>();
     at(Screen::rushgameover) = result_screen<rushgameover>();
     at(Screen::pacgameover) = result_screen<pacgameover>();
-    at(Screen::rushgame) = arena(arena_backdrop);
-    at(Screen::pacifism) = arena(arena_backdrop);
+    at(Screen::rushgame) = arena([](World& w) {
+        arena_backdrop(w);
+        w.create<rushenergymonitor>(0, 0);
+        w.create<trailcontroller>(0, 0);
+        w.create<trailcontrol>(0, 0);
+        w.create<arenaborder>(0, 0);
+        w.create<timer>(0, 0);
+        w.create<rushdeathcontroller>(0, 0);
+        w.create<player>(1040, 656);
+        w.create<multiplierindicatorctrl>(0, 0);
+        w.create<ctrlspawner>(0, 0);
+        w.create<rushenemyspawner>(0, 0);
+        w.create<rushbombspawner>(0, 0);
+        w.create<menuingamespawner>(0, 0);
+    });
+    at(Screen::pacifism) = arena([](World& w) {
+        arena_backdrop(w);
+        w.create<pacenergymonitor>(0, 0);
+        w.create<trailcontroller>(0, 0);
+        w.create<trailcontrol>(0, 0);
+        w.create<arenaborder>(0, 0);
+        build_pacifism_walls(w);
+        w.create<pacbombspawner>(0, 0);
+        w.create<pacenemyspawner>(0, 0);
+        w.create<nextpointer>(0, 0);
+        w.create<player>(1040, 656);
+        w.create<pacmultiplierind>(0, 0);
+        w.create<ctrlspawner>(0, 0);
+        w.create<menuingamespawner>(0, 0);
+    });
     return t;
 }
 

@@ -1,0 +1,114 @@
+#include "arena/multiplier.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arena/player.h"
+#include "art/arena_sprites.h"
+#include "core/collision.h"
+#include "records/savefile.h"
+
+namespace quorvex {
+
+namespace {
+
+// The gap between two instances' collision boxes; 0 when they overlap.
+double box_gap(const Instance& a, const Instance& b) {
+    const Shape sa = world_shape(a), sb = world_shape(b);
+    const double dx = std::max({0.0, sa.left - sb.right, sb.left - sa.right});
+    const double dy = std::max({0.0, sa.top - sb.bottom, sb.top - sa.bottom});
+    return std::hypot(dx, dy);
+}
+
+}  // namespace
+
+// One pickup in seven goes right, two in seven each up, left and down: the two pickups of a
+// chain kill, 4 pixels apart, rarely set off the same way.
+Num first_heading(Num chancemaker) {
+    const long c = std::lround(chancemaker.raw());
+    if (c % 7 == 0) return 0;
+    if (c % 3 == 0) return 90;
+    if (c % 2 == 0) return 180;
+    return 270;
+}
+
+void multiplier::create() {
+    sprite_index = &sprites::multiplier;
+    depth = 15;
+    image_alpha = 1;
+    image_speed = 0;
+    speed = 2;
+    const player* ship = world().first<player>();
+    chancemaker = ship ? round_even(point_distance(x, y, ship->x, ship->y)) : Num(0);
+    direction = first_heading(chancemaker);
+    collides_with<player>();
+}
+
+void multiplier::begin_step() {
+    const bool paused = run().pause.on();
+    if (!paused) {
+        if (dietimer > 0) dietimer -= 1;
+        else dietimer2 -= 1;
+    }
+    if (dietimer2 <= 0) {
+        destroy();
+        return;
+    }
+    if (paused) image_alpha = 1;
+    if (!paused) speed = dietimer > 80 ? 2 : (dietimer > 50 ? 1 : 0);
+    pull_or_park();
+    if (const player* ship = world().first<player>(); ship && speed > 5 && ship->died.on()) speed = 0;
+
+    direction = round_even(direction);
+    speed = round_even(speed);
+    x = round_even(x);
+    y = round_even(y);
+    // The waver: x changes little from frame to frame, so the pickup turns one way for a
+    // while and drifts on an arc.
+    if (std::lround(x.raw()) % 2 == 0) direction -= 3;
+    else direction += 3;
+}
+
+// A pause parks the speed once, at its first frame, and gives it back in the first
+// unpaused frame in which the ship is not pulling.
+void multiplier::pull_or_park() {
+    const player* ship = world().first<player>();
+    if (!run().pause.on()) {
+        if (ship && !ship->died.on() && box_gap(*this, *ship) < pull_reach) {
+            direction = point_direction(x, y, ship->x, ship->y);
+            speed = pull_speed;
+        } else if (justpaused == 1) {
+            speed = savedspeed;
+            justpaused = 0;
+        }
+    } else if (justpaused == 0) {
+        savedspeed = speed;
+        speed = 0;
+        justpaused = 1;
+    }
+}
+
+// Blinking in the last two seconds, in uneven steps so a field of dying pickups twinkles
+// rather than pulses together.
+void multiplier::end_step() {
+    if (!(dietimer < 1) || run().pause.on()) return;
+    const Num stride = world().random.uniform(2) < 1 ? 0.25 : 0.5;
+    if (goingup == 1) image_alpha += stride;
+    else if (goingup == 0) image_alpha -= stride;
+    if (image_alpha <= 0) goingup = 1;
+    if (image_alpha >= 1) goingup = 0;
+}
+
+void multiplier::collision(Instance& other) {
+    const player* ship = other.as<player>();
+    if (!ship || ship->died.on()) return;
+    if (!app().replaying.on()) {
+        SaveFile save(world().storage());
+        save.add("multipliers", 1);
+    }
+    run().multiplier += 1;
+    if (!app().soundmute.on()) world().audio().play_sound("pickupmultiplier");
+    destroy();
+}
+
+}  // namespace quorvex
