@@ -65,4 +65,3 @@ BENCHMARK(BM_ChangingScoreText);
 }  // namespace
 }  // namespace quorvex
 
-BENCHMARK_MAIN();

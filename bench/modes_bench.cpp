@@ -93,4 +93,3 @@ BENCHMARK(BM_RushFrameAtTheHazardCap)->Unit(benchmark::kMicrosecond)->Repetition
 }  // namespace
 }  // namespace quorvex
 
-BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "arena/player.h"
+#include "arena/spawners.h"
 #include "harness.h"
 #include "modes/banners.h"
 #include "modes/popup.h"
@@ -14,6 +15,9 @@ class Banners : public ::testing::Test {
 protected:
     void start(Num multiplier) {
         h.enter(Screen::game);
+        // A quiet arena: no hazards or bombs come to end the run while a banner is watched.
+        h.world.each<enemyspawner>([](Instance& s) { s.destroy(); });
+        h.world.each<bombspawner>([](Instance& s) { s.destroy(); });
         h.world.run.multiplier = multiplier;  // the run controller has just set it to 1
     }
     // The banner text drawn in the last frame: the one at the banner's place below the ship.
