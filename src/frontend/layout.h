@@ -12,7 +12,7 @@ inline constexpr double bottom_row_rise = 85;  // bottom-row buttons stand this 
 // Where the floating logo of the menu and of the quit confirmation floats around. The
 // question "Really quit?" hangs 32 pixels above the quit screen's logo.
 inline constexpr double menu_logo_x = 76, menu_logo_y = 64;
-inline constexpr double quit_logo_x = 300, quit_logo_y = 224;
+inline constexpr double quit_logo_x = 236, quit_logo_y = 200;
 
 inline void draw_title(World& w, Canvas& c, std::string_view title) {
     c.text(Font::large, w.view.x + w.view.w - 24, w.view.y + 16, title, Align::right, white, 1);

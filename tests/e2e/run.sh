@@ -128,6 +128,23 @@ step_expect_ini() {  # file section: exists, has [section], every line is blank,
         fail "$1 has lines that are not INI"
     fi
 }
+ini_value() {  # file key: the value of key in the file, or nothing
+    sed -n "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*\(.*\)$/\1/p" "$data/$1" 2>/dev/null | head -n1
+}
+step_wait_ini_key() {  # file key seconds: the game writes the key within that time
+    local tries=$(( ${3%.*} * 10 ))
+    for _ in $(seq "$tries"); do
+        [[ -n $(ini_value "$1" "$2") ]] && return 0
+        running || fail "the game ended while waiting for $2"
+        sleep 0.1
+    done
+    fail "$1 has no key $2 after $3 seconds"
+}
+step_expect_ini_value() {  # file key value
+    local v
+    v=$(ini_value "$1" "$2")
+    [[ $v == "$3" ]] || fail "$1: $2 is '$v', expected '$3'"
+}
 step_expect_log() {  # text the game printed
     grep -qF -- "$*" "$tmp/game.log" || fail "the game did not print: $*"
 }
