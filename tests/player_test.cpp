@@ -1,6 +1,8 @@
 // The ship: steering, the border rule, history, pause rules, death and the ways out.
 #include "arena/killer.h"
 #include "arena/player.h"
+#include <vector>
+
 #include "harness.h"
 
 namespace quorvex::testing {
@@ -46,12 +48,14 @@ TEST_F(Ship, StickPointsTheShipDownTheScreenForAPositiveVerticalValue) {
 }
 
 TEST_F(Ship, KeyboardSteersAtSpeedSevenAndStopsWithNoKey) {
-    const std::pair<std::initializer_list<Key>, double> cases[] = {
+    // Vectors, not initializer lists: a list's elements do not outlive the array's
+    // initialisation, and an optimised build reads garbage keys from them.
+    const std::pair<std::vector<Key>, double> cases[] = {
         {{Key::d}, 0}, {{Key::w}, 90}, {{Key::a}, 180}, {{Key::s}, 270},
         {{Key::up, Key::right}, 45}, {{Key::down, Key::left}, 225}};
     for (const auto& [keys, dir] : cases) {
         Frame f;
-        f.hold(keys);
+        for (const Key k : keys) f.hold({k});
         h.step(f);
         EXPECT_EQ(ship().speed, 7);
         EXPECT_EQ(Num(ship().direction), dir);
@@ -110,7 +114,9 @@ TEST_F(Ship, RoundsItsMotionAndRecordsItsHistory) {
         h.step(held);
         EXPECT_EQ(s.xPos[15], 700 + i);
         EXPECT_EQ(s.xPos[14], 700 + i);
-        if (i >= 13) EXPECT_EQ(s.xPos[1], 700 + i - 13);
+        if (i >= 13) {
+            EXPECT_EQ(s.xPos[1], 700 + i - 13);
+        }
     }
 }
 

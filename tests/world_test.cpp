@@ -158,6 +158,35 @@ TEST_F(WorldTest, CollisionHandlerRunsOncePerOverlappingPairInCreationOrder) {
     EXPECT_EQ(hits, (std::vector<std::string>{"hunter:hit t1", "hunter:hit t2"}));
 }
 
+// A pusher that moves what it touches, as hazards push one another apart.
+class pusher final : public probe {
+public:
+    using probe::probe;
+    void collision(Instance& other) override {
+        probe::collision(other);
+        other.x = 125;
+    }
+};
+
+TEST_F(WorldTest, LaterCollisionTestsSeeWhereAnEarlierHandlerMovedAnInstance) {
+    w.start(Screen::options);
+    auto& first = w.create<pusher>(100, 100, "first");
+    first.collides_with<target>();
+    auto& second = w.create<probe>(131, 100, "second");
+    second.collides_with<target>();
+    auto& third = w.create<probe>(106, 100, "third");
+    third.collides_with<target>();
+    w.create<target>(108, 100, "t");
+    w.create<target>(500, 500, "wide").image_xscale = 6;  // every slice reaches far
+    journal.clear();
+    h.step();
+    std::vector<std::string> hits;
+    for (const auto& j : journal)
+        if (j.find(":hit") != std::string::npos) hits.push_back(j);
+    // "t" was pushed out of "third"'s reach and into "second"'s before either looked.
+    EXPECT_EQ(hits, (std::vector<std::string>{"first:hit t", "second:hit t"}));
+}
+
 TEST_F(WorldTest, CollisionShapesFollowScaleAndAngle) {
     w.start(Screen::options);
     auto& a = w.create<probe>(100, 100, "a");

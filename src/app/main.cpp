@@ -1,2 +1,96 @@
-#include "platform/input.h"
-int main() { return 0; }
+// Quorvex: the SDL platform wired to the World, and the frame loop.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <thread>
+
+#include "core/world.h"
+#include "frontend/screens.h"
+#include "platform/file_storage.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_window.h"
+
+#ifndef QUORVEX_PLATFORM
+#define QUORVEX_PLATFORM "linux"
+#endif
+
+namespace quorvex {
+namespace {
+
+// The build says which kind of game this is; a desktop Linux build unless told otherwise.
+PlatformKind build_platform() {
+    constexpr std::string_view wanted = QUORVEX_PLATFORM;
+    for (int k = 0; k <= static_cast<int>(PlatformKind::storeapp); ++k)
+        if (platform_name(static_cast<PlatformKind>(k)) == wanted) return static_cast<PlatformKind>(k);
+    return PlatformKind::linux;
+}
+
+// Every duration in the game is counted in these frames.
+using Frame = std::chrono::duration<std::int64_t, std::ratio<1, 30>>;
+// After a stall (a dragged window, a suspended laptop) the game catches up at most this
+// many frames at once and lets the rest go, rather than racing through seconds of play.
+constexpr int max_catch_up = 5;
+
+int run() {
+    SdlRuntime sdl;
+    const std::string dir = save_directory();
+    FileStorage storage(dir);
+    SdlWindow window(854, 480);
+    SdlCanvas canvas(window);
+    SdlAudio audio;
+    SdlDisplay display(window);
+    SdlSystem system;
+    SdlInput input(dir);
+
+    World world(Services{canvas, audio, storage, display, system}, build_platform(), make_screen_table());
+    // The pointer is read in the view the next frame runs in.
+    input.set_pointer_map([&](double wx, double wy, double& vx, double& vy) {
+        window.window_to_view(wx, wy, world.view.w, world.view.h, vx, vy);
+    });
+    world.start(Screen::boot);
+
+    using Clock = std::chrono::steady_clock;
+    using Span = std::common_type_t<Clock::duration, Frame>;
+    auto last = Clock::now();
+    Span owed = Frame(1);  // the first frame is due at once
+    while (!system.quit_requested()) {
+        const auto now = Clock::now();
+        owed += now - last;
+        last = now;
+
+        int steps = 0;
+        while (owed >= Frame(1) && steps < max_catch_up && !system.quit_requested()) {
+            const InputFrame in = input.poll();
+            const PlatformRequests& req = input.requests();
+            if (req.toggle_fullscreen) window.toggle_fullscreen();
+            if (req.screenshot) window.request_screenshot(dir);
+            if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
+            if (req.quit) system.quit();
+            world.frame(in);
+            owed -= Frame(1);
+            ++steps;
+        }
+        if (owed >= Frame(1)) owed = owed % Frame(1);
+        // The simulation has drawn its last frame into the renderer; show it.
+        if (steps > 0) window.present();
+        if (!system.quit_requested())
+            std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed));
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace quorvex
+
+int main() {
+    try {
+        return quorvex::run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvex: %s\n", e.what());
+        return 1;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "arena/killer.h"
 #include "arena/touchpad.h"
+#include "arena/trail.h"
 #include "art/sprites.h"
 #include "modes/modes.h"
 
@@ -46,6 +47,7 @@ void player::create() {
     ghost = 0;
     touched = 0;
     collides_with<killer>();
+    collides_with<packiller>();
 
     xPos.fill(x);
     yPos.fill(y);
@@ -58,8 +60,16 @@ void player::create() {
 }
 
 void player::begin_step() {
-    // Trail pieces and afterimages come with the trails.
+    if (speed > 3 && run().chaintimer < 1) world().create<trail>(x, y, image_angle);
     if (died.on()) run().pause = 0;
+    if (!run().pause.on() && run().chaintimer > 0) {
+        if (ghost == 2) {
+            world().create<ghostplayer>(x, y, *this);
+            ghost = 0;
+        } else {
+            ghost += 1;
+        }
+    }
 }
 
 // Wherever the ship would leave for "the mode's game-over screen".
@@ -259,6 +269,8 @@ void player::die(bool always_stop_music) {
 void player::collision(Instance& other) {
     if (const killer* k = other.as<killer>()) {
         if (!died.on() && !k->cankill.on() && !k->givenpoints.on()) die(false);
+    } else if (const packiller* p = other.as<packiller>()) {
+        if (!died.on() && !p->cankill.on()) die(true);
     }
 }
 

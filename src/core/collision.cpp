@@ -72,9 +72,9 @@ bool polygon_contains(const Shape& s, Vec2 p) {
         const Vec2 b = s.points[(i + 1) % s.count];
         const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         if (cross == 0) continue;
-        const int s = cross > 0 ? 1 : -1;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        const int side = cross > 0 ? 1 : -1;
+        if (sign == 0) sign = side;
+        else if (side != sign) return false;
     }
     return true;
 }
@@ -96,15 +96,20 @@ Shape world_shape(const Instance& inst) {
     const SpriteInfo* spr = inst.mask_index ? inst.mask_index : inst.sprite_index;
     if (!spr) return s;
     const double xs = inst.image_xscale.raw(), ys = inst.image_yscale.raw();
-    const double a = inst.image_angle.raw() * std::numbers::pi / 180.0;
-    const double ca = std::cos(a), sa = std::sin(a);
+    const Mask& m = spr->mask;
+    // A circle does not turn, and most images stand unturned: spare them the trigonometry.
+    double ca = 1, sa = 0;
+    if (m.shape != Mask::Shape::circle && inst.image_angle.raw() != 0) {
+        const double a = inst.image_angle.raw() * std::numbers::pi / 180.0;
+        ca = std::cos(a);
+        sa = std::sin(a);
+    }
     const double px = inst.x.raw(), py = inst.y.raw();
     // Image pixels relative to the origin -> world, turning counter-clockwise on screen.
     auto place = [&](Vec2 p) {
         const double sx = p.x * xs, sy = p.y * ys;
         return Vec2{px + sx * ca + sy * sa, py - sx * sa + sy * ca};
     };
-    const Mask& m = spr->mask;
     switch (m.shape) {
         case Mask::Shape::none: {
             // No mask given: the whole image rectangle.

@@ -9,15 +9,38 @@
 
 namespace quorvex {
 
+namespace {
+
+// What a collision shape depends on. A crowd of hazards asks for each other's shapes many
+// times a frame, and most of them have not moved since the last time.
+struct Placement {
+    double x, y, angle, xscale, yscale;
+    const SpriteInfo* mask;
+    static Placement of(const Instance& i) {
+        return {i.x.raw(), i.y.raw(), i.image_angle.raw(), i.image_xscale.raw(),
+                i.image_yscale.raw(), i.mask_index ? i.mask_index : i.sprite_index};
+    }
+    bool operator==(const Placement&) const = default;
+};
+
+}  // namespace
+
 // Broad phase: the instances of each kind that someone collides with, sorted by the left
 // edge of their bounding box; a query walks only the slice that can reach it.
 struct World::CollisionScratch {
     struct Entry {
         Instance* inst;
+        Placement at;  // where `shape` was worked out
         Shape shape;
+    };
+    // Entries are large; the sweep orders small keys that point at them.
+    struct Key {
+        double left;  // the left edge when the sweep was built
+        std::uint32_t entry;
     };
     struct Sweep {
         std::vector<Entry> entries;
+        std::vector<Key> order;
         double widest = 0;
         bool built = false;
     };
@@ -202,11 +225,12 @@ void World::motion_phase() {
 
 void World::collision_phase() {
     using Sweep = CollisionScratch::Sweep;
-    using Entry = CollisionScratch::Entry;
+    using Key = CollisionScratch::Key;
     auto& sweeps = scratch_->sweeps;
     if (sweeps.size() < by_kind_.size()) sweeps.resize(by_kind_.size());
     for (Sweep& s : sweeps) {
         s.entries.clear();
+        s.order.clear();
         s.widest = 0;
         s.built = false;
     }
@@ -216,13 +240,16 @@ void World::collision_phase() {
         s.built = true;
         for (Instance* i : by_kind_[static_cast<std::size_t>(kind)]) {
             if (!i->alive_) continue;
-            const Shape sh = world_shape(*i);
-            if (sh.kind == Shape::Kind::none) continue;
-            s.widest = std::max(s.widest, sh.right - sh.left);
-            s.entries.push_back({i, sh});
+            auto& e = s.entries.emplace_back(CollisionScratch::Entry{i, Placement::of(*i), world_shape(*i)});
+            if (e.shape.kind == Shape::Kind::none) {
+                s.entries.pop_back();
+                continue;
+            }
+            s.widest = std::max(s.widest, e.shape.right - e.shape.left);
+            s.order.push_back({e.shape.left, static_cast<std::uint32_t>(s.entries.size() - 1)});
         }
-        std::sort(s.entries.begin(), s.entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.shape.left < b.shape.left; });
+        std::sort(s.order.begin(), s.order.end(),
+                  [](const Key& a, const Key& b) { return a.left < b.left; });
         return s;
     };
 
@@ -236,12 +263,18 @@ void World::collision_phase() {
             Sweep& s = sweep_of(kind);
             hits.clear();
             const double from = mine.left - s.widest;
-            auto it = std::lower_bound(s.entries.begin(), s.entries.end(), from,
-                                       [](const Entry& e, double v) { return e.shape.left < v; });
-            for (; it != s.entries.end() && it->shape.left <= mine.right; ++it) {
-                if (it->inst == &self || !it->inst->alive_) continue;
+            auto it = std::lower_bound(s.order.begin(), s.order.end(), from,
+                                       [](const Key& k, double v) { return k.left < v; });
+            for (; it != s.order.end() && it->left <= mine.right; ++it) {
+                auto& e = s.entries[it->entry];
+                if (e.inst == &self || !e.inst->alive_) continue;
                 // Exact test on where the other stands now: an earlier handler may have moved it.
-                if (overlaps(mine, world_shape(*it->inst))) hits.push_back(it->inst);
+                const Placement now = Placement::of(*e.inst);
+                if (!(now == e.at)) {
+                    e.shape = world_shape(*e.inst);
+                    e.at = now;
+                }
+                if (overlaps(mine, e.shape)) hits.push_back(e.inst);
             }
             std::sort(hits.begin(), hits.end(),
                       [](const Instance* a, const Instance* b) { return a->id_ < b->id_; });

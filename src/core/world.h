@@ -19,6 +19,7 @@
 namespace quorvex {
 
 class World;
+class ScorePost;
 
 // What a screen is: its area, its view and the instances it starts with, in order.
 struct ScreenDef {
@@ -102,6 +103,8 @@ public:
     T* at_point(Num px, Num py) {
         return static_cast<T*>(at_point_of(kind_of<T>(), px, py));
     }
+    // The same for a kind known here only by its name (declared, defined elsewhere).
+    Instance* at_point_of(KindId kind, Num px, Num py);
     // Every living instance of any kind, in creation order (tests and tools).
     [[nodiscard]] std::vector<Instance*> instances() const;
 
@@ -125,6 +128,8 @@ public:
     RunState run;
     AppState app;
     Random random;
+    // Where a new best score goes (records/scorepost.h); none wired: nothing is posted.
+    ScorePost* scorepost = nullptr;
     [[nodiscard]] PlatformKind platform() const { return platform_; }
     void set_platform(PlatformKind k) { platform_ = k; }
     [[nodiscard]] const InputFrame& input() const { return input_; }
@@ -141,7 +146,6 @@ private:
     std::vector<Instance*>& bucket(KindId kind);
     Instance* nearest_of(KindId kind, Num px, Num py);
     Instance* meeting_of(KindId kind, const Instance& self);
-    Instance* at_point_of(KindId kind, Num px, Num py);
     void enter(Screen s);
     void reclaim();
 

@@ -1,11 +1,29 @@
 #include "frontend/screens.h"
 
+#include <initializer_list>
+
 #include "arena/arenaborder.h"
 #include "arena/player.h"
 #include "arena/spawners.h"
 #include "arena/touchpad.h"
+#include "arena/trail.h"
+#include "frontend/backgrounds.h"
 #include "frontend/boot.h"
-#include "frontend/plain_screens.h"
+#include "frontend/buttons.h"
+#include "frontend/controlpaddebug.h"
+#include "frontend/decorations.h"
+#include "frontend/display_setup.h"
+#include "frontend/flyby.h"
+#include "frontend/layout.h"
+#include "frontend/later_screens.h"
+#include "frontend/menudraw.h"
+#include "frontend/options.h"
+#include "frontend/quitconfirm.h"
+#include "modes/banners.h"
+#include "modes/energymonitor.h"
+#include "modes/gameover.h"
+#include "modes/modes.h"
+#include "modes/wall.h"
 
 namespace quorvex {
 
@@ -21,6 +39,70 @@ ScreenDef arena(std::function<void(World&)> populate) {
     return ScreenDef{2080, 1312, 1024, 576, std::move(populate)};
 }
 
+// Every screen but the main menu offers the back button at the bottom-left corner, the
+// next-page buttons beside it.
+constexpr double back_x = 24, next_x = 96;
+
+void menu_screen(World& w) {
+    w.create<bgcontrollermenu>(0, 0);
+    w.create<planet>(766, 424);
+    w.create<flaircontrol>(0, 0);
+    w.create<floatinglogo>(menu_logo_x, menu_logo_y);
+    w.create<menuplayer>(694, 112);
+    w.create<drawfix>(0, 0);
+    w.create<menures>(0, 0);
+    w.create<menudraw>(0, 0);
+    w.create<controlpaddebug>(0, 0);
+    // The touchable entries lie under the list's own text.
+    w.create<playrush>(40, 175);
+    w.create<playendless>(40, 213);
+    w.create<playpac>(40, 251);
+    w.create<openstats>(40, 291);
+    // The bottom row starts right of the list, whose last entry reaches down to it.
+    w.create<menuexit>(232, 0);
+    w.create<settings>(304, 0);
+    w.create<helpbutton>(376, 0);
+    w.create<replaysbuttonmenu>(448, 0);
+    w.create<creditsbutton>(520, 0);
+    w.create<rank>(592, 0);
+    w.create<gamecenter>(592, 0);
+}
+
+void options_screen(World& w) {
+    w.create<bgcontrollerstats>(0, 0);
+    w.create<musicmute>(64, 96);
+    w.create<soundmute>(64, 152);
+    w.create<optionsslider>(0, 0);
+    w.create<reset>(0, 0);
+    w.create<optionsbackpad>(0, 0);
+    w.create<optionstoppad>(0, 0);
+    w.create<tilttoggle>(320, 96);
+    w.create<size640x360>(320, 96);
+    w.create<size854x480>(320, 152);
+    w.create<size1280x720>(320, 208);
+    w.create<fullscreen>(320, 264);
+    w.create<optionstext>(0, 0);
+    w.create<menu>(back_x, 0);
+}
+
+// Every arena starts on its parallax field; the fly-by has no place over play.
+void arena_backdrop(World& w) {
+    w.create<resolutiontest>(0, 0);
+    w.create<bgcontroller>(0, 0);
+    w.create<flairkiller>(0, 0);
+}
+
+template <class Controller>
+ScreenDef result_screen() {
+    return front([](World& w) {
+        w.create<bgcontrollerstats>(0, 0);
+        w.create<Controller>(0, 0);
+        w.create<scorecounter>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+}
+
 }  // namespace
 
 ScreenTable make_screen_table() {
@@ -29,19 +111,106 @@ ScreenTable make_screen_table() {
     for (auto& def : t) def = front({});
 
     at(Screen::boot) = front([](World& w) { w.create<globalresset>(0, 0); });
-    at(Screen::menu) = front([](World& w) { w.create<plainmenu>(0, 0); });
+    at(Screen::menu) = front(menu_screen);
+    at(Screen::options) = front(options_screen);
+    // The front-end screens between runs share the swaying stats field, carried from one
+    // to the next. The help pages cycle the trail colour for their own examples.
+    at(Screen::stats) = front([](World& w) {
+        w.create<bgcontrollerstats>(0, 0);
+        w.create<statstext>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::help) = front([](World& w) {
+        w.create<bgcontrollerstats>(0, 0);
+        w.create<flairkiller>(0, 0);
+        w.create<helpconductor>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+        w.create<nexthelp>(next_x, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::helppac) = front([](World& w) {
+        w.create<bgcontrollerstats>(0, 0);
+        w.create<flairkiller>(0, 0);
+        w.create<helppacconductor>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::credits) = front([](World& w) {
+        w.create<bgcontrollerstats>(0, 0);
+        w.create<creditstext>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+        w.create<creditsnext>(next_x, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::replays) = front([](World& w) {
+        w.create<bgcontrollerstats>(0, 0);
+        w.create<replayscreentext>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::leaderboards) = front([](World& w) {
+        w.create<bgcontrollerstats>(0, 0);
+        w.create<leadertext>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::gamecenter) = front([](World& w) {
+        w.create<bgcontrollerstats>(0, 0);
+        w.create<gctext>(0, 0);
+        w.create<menu>(back_x, 0);
+    });
+    at(Screen::quitconfirm) = front([](World& w) {
+        w.create<bgcontrollerstats>(0, 0);
+        w.create<floatinglogo>(quit_logo_x, quit_logo_y);
+        w.create<quitconfirmcontrol>(0, 0);
+        w.create<controlpaddebug>(0, 0);
+    });
     at(Screen::game) = arena([](World& w) {
+        arena_backdrop(w);
+        w.create<energymonitor>(0, 0);
+        w.create<trailcontroller>(0, 0);
+        w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
         w.create<player>(1040, 656);
+        w.create<multiplierindicatorctrl>(0, 0);
         w.create<ctrlspawner>(0, 0);
         // The hazards' spawner first: the bomb spawner reads its `spawnlimit` of this frame.
         w.create<enemyspawner>(0, 0);
         w.create<bombspawner>(0, 0);
         w.create<menuingamespawner>(0, 0);
     });
-    at(Screen::gameover) = front([](World& w) { w.create<plaingameover>(0, 0); });
-    at(Screen::rushgame) = arena({});
-    at(Screen::pacifism) = arena({});
+    at(Screen::gameover) = result_screen<gameover>();
+    at(Screen::rushgameover) = result_screen<rushgameover>();
+    at(Screen::pacgameover) = result_screen<pacgameover>();
+    at(Screen::rushgame) = arena([](World& w) {
+        arena_backdrop(w);
+        w.create<rushenergymonitor>(0, 0);
+        w.create<trailcontroller>(0, 0);
+        w.create<trailcontrol>(0, 0);
+        w.create<arenaborder>(0, 0);
+        w.create<timer>(0, 0);
+        w.create<rushdeathcontroller>(0, 0);
+        w.create<player>(1040, 656);
+        w.create<multiplierindicatorctrl>(0, 0);
+        w.create<ctrlspawner>(0, 0);
+        w.create<rushenemyspawner>(0, 0);
+        w.create<rushbombspawner>(0, 0);
+        w.create<menuingamespawner>(0, 0);
+    });
+    at(Screen::pacifism) = arena([](World& w) {
+        arena_backdrop(w);
+        w.create<pacenergymonitor>(0, 0);
+        w.create<trailcontroller>(0, 0);
+        w.create<trailcontrol>(0, 0);
+        w.create<arenaborder>(0, 0);
+        build_pacifism_walls(w);
+        w.create<pacbombspawner>(0, 0);
+        w.create<pacenemyspawner>(0, 0);
+        w.create<nextpointer>(0, 0);
+        w.create<player>(1040, 656);
+        w.create<pacmultiplierind>(0, 0);
+        w.create<ctrlspawner>(0, 0);
+        w.create<menuingamespawner>(0, 0);
+    });
     return t;
 }
 

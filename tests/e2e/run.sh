@@ -1,2 +1,165 @@
-#!/bin/sh
-echo "end-to-end test not written yet"; exit 0
+#!/usr/bin/env bash
+# End to end: the real game in a real X window (Xvfb), driven by real key and mouse events,
+# with a fresh home and data directory. What to do and what to check is read, one step a
+# line, from a flow file; see flow.txt for the steps there are.
+#
+#   run.sh <quorvex binary> [flow file] [quorvex_wmclose binary]
+set -euo pipefail
+
+bin=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+flow=${2:-$here/flow.txt}
+wmclose=${3:-$(dirname "$bin")/quorvex_wmclose}
+out=$(dirname "$bin")  # screenshots go next to the binary, in the build directory
+
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || { echo "e2e: $tool is not installed" >&2; exit 1; }
+done
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e: FAIL: $*" >&2
+    if [[ -s $tmp/game.log ]]; then
+        echo "--- game output" >&2
+        cat "$tmp/game.log" >&2
+    fi
+    exit 1
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+# A white root makes the game's window stand out in the screenshots.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -wr 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $tmp/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
+    sleep 0.1
+done
+[[ -s $tmp/display ]] || fail "Xvfb did not report a display"
+export DISPLAY=":$(head -n1 "$tmp/display")"
+
+home=$tmp/home
+data=$home/.local/share
+mkdir -p "$data"
+win=""
+exit_code=""
+
+step_start() {  # the game, with the same home and data directory as any run before
+    [[ -z $game_pid ]] || fail "start: the game is still running"
+    HOME=$home XDG_DATA_HOME=$data "$bin" >>"$tmp/game.log" 2>&1 &
+    game_pid=$!
+    win=""
+}
+need_window() { [[ -n $win ]] || fail "no window yet (a 'window' step must come first)"; }
+running() { kill -0 "$game_pid" 2>/dev/null; }
+
+step_window() {
+    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvex$' | head -n1) || true
+    [[ -n $win ]] || fail "the game's window did not appear"
+    # No window manager here: give the window the keyboard ourselves.
+    xdotool mousemove --window "$win" 5 5
+    xdotool windowfocus --sync "$win"
+}
+step_expect_window() {  # WxH
+    need_window
+    local size
+    size=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
+    [[ $size == "$1" ]] || fail "window is $size, expected $1"
+}
+step_key() { need_window; running || fail "game ended before key $*"; xdotool key --delay 60 "$@"; }
+step_hold() {  # key seconds
+    need_window
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+step_click() {  # x y, in window pixels
+    need_window
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+}
+step_sleep() { sleep "$1"; }
+step_shot() {  # name
+    local file=$out/e2e-$1.png
+    import -window root "$file" || fail "screenshot $1 failed"
+    [[ -s $file ]] || fail "screenshot $1 is empty"
+    echo "e2e: screenshot $file"
+}
+step_expect_differs() {  # shot shot: the two screenshots are not the same picture
+    local a=$out/e2e-$1.png b=$out/e2e-$2.png n
+    n=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
+    [[ $n =~ ^[0-9.e+]+$ ]] || fail "cannot compare $1 and $2: $n"
+    [[ $n != 0 ]] || fail "screenshots $1 and $2 are the same"
+}
+step_expect_running() { running || fail "the game is not running"; }
+step_close() {  # as a window manager's close button does
+    need_window
+    "$wmclose" "$win" || fail "could not ask the window to close"
+}
+step_wait_exit() {  # code
+    for _ in $(seq 100); do
+        running || break
+        sleep 0.1
+    done
+    running && fail "the game did not quit"
+    set +e
+    wait "$game_pid"
+    exit_code=$?
+    set -e
+    game_pid=""
+    [[ $exit_code == "$1" ]] || fail "the game exited with $exit_code, expected $1"
+}
+step_expect_file() {  # glob under the data directory
+    compgen -G "$data/$1" >/dev/null || fail "no file $1 in the data directory"
+}
+step_expect_ini() {  # file section: exists, has [section], every line is blank, a comment, a section or key=value
+    local file=$data/$1
+    [[ -f $file ]] || fail "no file $1 in the data directory"
+    grep -qx "\[$2\]" "$file" || fail "$1 has no [$2] section"
+    if grep -vqE '^\s*$|^\s*[;#]|^\[[^]]+\]\s*$|^[^=]+=.*$' "$file"; then
+        fail "$1 has lines that are not INI"
+    fi
+}
+ini_value() {  # file key: the value of key in the file, or nothing
+    sed -n "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*\(.*\)$/\1/p" "$data/$1" 2>/dev/null | head -n1
+}
+step_wait_ini_key() {  # file key seconds: the game writes the key within that time
+    local tries=$(( ${3%.*} * 10 ))
+    for _ in $(seq "$tries"); do
+        [[ -n $(ini_value "$1" "$2") ]] && return 0
+        running || fail "the game ended while waiting for $2"
+        sleep 0.1
+    done
+    fail "$1 has no key $2 after $3 seconds"
+}
+step_expect_ini_value() {  # file key value
+    local v
+    v=$(ini_value "$1" "$2")
+    [[ $v == "$3" ]] || fail "$1: $2 is '$v', expected '$3'"
+}
+step_expect_log() {  # text the game printed
+    grep -qF -- "$*" "$tmp/game.log" || fail "the game did not print: $*"
+}
+
+line_no=0
+while IFS= read -r line || [[ -n $line ]]; do
+    line_no=$((line_no + 1))
+    line=${line%%#*}
+    read -r -a words <<<"$line"
+    [[ ${#words[@]} -eq 0 ]] && continue
+    cmd=${words[0]}
+    declare -F "step_$cmd" >/dev/null || fail "$flow:$line_no: unknown step '$cmd'"
+    echo "e2e: $cmd ${words[*]:1}"
+    "step_$cmd" "${words[@]:1}"
+done <"$flow"
+
+[[ -z $game_pid ]] || fail "the flow ended with the game still running (end it with wait_exit)"
+echo "e2e: PASS"

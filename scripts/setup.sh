@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what the game needs from Debian and builds a release build in build/.
+#   scripts/setup.sh          the game's packages, then the build
+#   scripts/setup.sh --test   also the packages the tests need (no build: test.sh builds)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(build-essential cmake pkg-config
+          libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
+          libsimpleini-dev libicu-dev nlohmann-json3-dev libcurl4-openssl-dev
+          libfontconfig-dev fonts-dejavu-core)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
+               xvfb xdotool x11-apps x11-utils imagemagick libx11-dev)
+
+mode=${1:-}
+[[ $mode == --test ]] && packages+=("${test_packages[@]}")
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    sudo=()
+    [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+[[ $mode == --test ]] && exit 0
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=OFF
+cmake --build build --parallel "$(nproc)" --target quorvex

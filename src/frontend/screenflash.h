@@ -1,0 +1,16 @@
+#pragma once
+// A short white flash over the whole view. Create one anywhere to start it; it brightens
+// over four frames, fades over four and removes itself.
+#include "core/world.h"
+
+namespace quorvex {
+
+class screenflash final : public Instance {
+public:
+    void create() override;
+    void draw(Canvas& canvas) override;
+
+    Num fadeIn = 1;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,48 @@
+#include "frontend/touchbutton.h"
+
+#include "frontend/layout.h"
+
+namespace quorvex {
+
+touchbutton::touchbutton(const SpriteInfo& image, Placement placement)
+    : image_(image), placement_(placement) {}
+
+void touchbutton::create() {
+    sprite_index = &image_;
+    pointer_events = true;
+    touched = 0;
+    image_index = 0;
+    image_speed = 0;
+    view_dx_ = x - world().view.x;
+    view_dy_ = y - world().view.y;
+}
+
+void touchbutton::begin_step() {
+    const ViewRect& v = world().view;
+    switch (placement_) {
+        case Placement::layout: break;
+        case Placement::view:
+            x = v.x + view_dx_;
+            y = v.y + view_dy_;
+            break;
+        case Placement::bottom: y = v.y + v.h - bottom_row_rise; break;
+    }
+}
+
+void touchbutton::mouse_pressed_on() {
+    touched = 1;
+    image_index = 1;
+}
+
+void touchbutton::mouse_leave() {
+    touched = 0;
+    image_index = 0;
+}
+
+void touchbutton::mouse_released_on() {
+    if (!touched.on()) return;
+    image_index = 0;
+    action();
+}
+
+}  // namespace quorvex

@@ -1,0 +1,36 @@
+#pragma once
+// Every touch button of the game works the same way: a press on it arms it and shows the
+// pressed look, leaving it disarms it, and only a release on an armed button acts. So a
+// thumb that lands on the wrong button can always slide away.
+#include "core/world.h"
+
+namespace quorvex {
+
+class touchbutton : public Instance {
+public:
+    enum class Placement {
+        layout,  // stands where it was created
+        view,    // keeps its place relative to the view's top-left
+        bottom,  // keeps its x and stands 85 pixels above the view's bottom
+    };
+
+    touchbutton(const SpriteInfo& image, Placement placement);
+
+    void create() override;
+    void begin_step() override;
+    void mouse_pressed_on() override;
+    void mouse_leave() override;
+    void mouse_released_on() override;
+
+    Num touched = 0;
+
+protected:
+    virtual void action() = 0;
+
+private:
+    const SpriteInfo& image_;
+    Placement placement_;
+    Num view_dx_ = 0, view_dy_ = 0;
+};
+
+}  // namespace quorvex

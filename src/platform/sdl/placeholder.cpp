@@ -1,1 +1,0 @@
-// The SDL2 platform layer lives in this folder.

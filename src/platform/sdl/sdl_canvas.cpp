@@ -1,0 +1,278 @@
+#include "platform/sdl/sdl_canvas.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace quorvex {
+
+namespace {
+
+Uint8 to_byte(double alpha) {
+    return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+}
+
+// Looked up per font: the HUD reads best in the heavier cut.
+constexpr std::array<const char*, 4> font_patterns{"DejaVu Sans", "DejaVu Sans", "DejaVu Sans",
+                                                   "DejaVu Sans:bold"};
+
+}  // namespace
+
+std::string find_font_file(const std::string& pattern) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) throw PlatformError("fontconfig is not available");
+    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    std::string file;
+    if (want) {
+        FcConfigSubstitute(config, want, FcMatchPattern);
+        FcDefaultSubstitute(want);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* found = FcFontMatch(config, want, &result)) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch && path)
+                file = reinterpret_cast<const char*>(path);
+            FcPatternDestroy(found);
+        }
+        FcPatternDestroy(want);
+    }
+    FcConfigDestroy(config);
+    if (file.empty()) throw PlatformError("font not found: " + pattern + " (install fonts-dejavu-core)");
+    return file;
+}
+
+SdlCanvas::SdlCanvas(SdlWindow& window) : window_(window), r_(window.renderer()) {
+    for (std::size_t i = 0; i < font_files_.size(); ++i) {
+        font_files_[i] = find_font_file(font_patterns[i]);
+        // Open the base size now: a font file fontconfig names but SDL_ttf cannot read
+        // must stop the start too, not the first text of a screen.
+        if (!font_at(static_cast<Font>(i), font_sizes[i]))
+            throw PlatformError("cannot open font " + font_files_[i] + " (" + TTF_GetError() + ")");
+    }
+}
+
+SdlCanvas::~SdlCanvas() {
+    for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
+    for (auto& [info, frames] : sprites_)
+        for (SDL_Texture* t : frames) SDL_DestroyTexture(t);
+    for (auto& [info, t] : layers_) SDL_DestroyTexture(t);
+    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+}
+
+TTF_Font* SdlCanvas::font_at(Font font, int px) {
+    const auto key = std::make_pair(static_cast<int>(font), std::max(1, px));
+    if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(font_files_[static_cast<std::size_t>(font)].c_str(), key.second);
+    if (f) fonts_.emplace(key, f);
+    return f;
+}
+
+SDL_Texture* SdlCanvas::upload(const Pixmap& pm) {
+    if (pm.width <= 0 || pm.height <= 0 ||
+        pm.pixels.size() < static_cast<std::size_t>(pm.width) * static_cast<std::size_t>(pm.height))
+        return nullptr;
+    // RGBA8888 is a packed format: (r << 24 | g << 16 | b << 8 | a), exactly the pixmap's.
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC,
+                                       pm.width, pm.height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, pm.pixels.data(), pm.width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+void SdlCanvas::begin_frame(const ViewRect& view) {
+    view_ = view;
+    int w = 0, h = 0;
+    window_.output_size(w, h);
+    lb_ = Letterbox::fit(view.w, view.h, w, h);
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+    // Nothing drawn outside the view reaches the bars.
+    const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
+                        static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
+    SDL_RenderSetClipRect(r_, &clip);
+}
+
+void SdlCanvas::sprite(const SpriteInfo& s, int frame, double x, double y, double xscale,
+                       double yscale, double angle, Color tint, double alpha) {
+    if (s.frames <= 0 || !s.paint || xscale == 0 || yscale == 0) return;
+    auto& frames = sprites_[&s];
+    if (frames.empty()) frames.assign(static_cast<std::size_t>(s.frames), nullptr);
+    const int n = ((frame % s.frames) + s.frames) % s.frames;
+    SDL_Texture*& tex = frames[static_cast<std::size_t>(n)];
+    if (!tex) {
+        Pixmap pm;
+        pm.width = s.width;
+        pm.height = s.height;
+        pm.pixels.assign(static_cast<std::size_t>(std::max(0, s.width * s.height)), 0);
+        s.paint(pm, n);
+        tex = upload(pm);
+        if (!tex) return;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    const double sx = std::fabs(xscale) * lb_.scale;
+    const double sy = std::fabs(yscale) * lb_.scale;
+    // The origin stays on (x, y); a flip mirrors the image around it, so the origin's
+    // distance from the left (top) edge becomes its distance from the right (bottom).
+    const double cx = (xscale < 0 ? tw - s.origin_x : s.origin_x) * sx;
+    const double cy = (yscale < 0 ? th - s.origin_y : s.origin_y) * sy;
+    const SDL_FRect dst{static_cast<float>(ox(x) - cx), static_cast<float>(oy(y) - cy),
+                        static_cast<float>(tw * sx), static_cast<float>(th * sy)};
+    const SDL_FPoint centre{static_cast<float>(cx), static_cast<float>(cy)};
+    const int flip = (xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(tex, to_byte(alpha));
+    // The game turns counter-clockwise, SDL clockwise.
+    SDL_RenderCopyExF(r_, tex, nullptr, &dst, -angle, &centre, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alpha) {
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, to_byte(alpha));
+    const SDL_FRect fr{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                       static_cast<float>(h)};
+    SDL_RenderFillRectF(r_, &fr);
+}
+
+void SdlCanvas::rect(double x1, double y1, double x2, double y2, Color color, double alpha,
+                     bool outline) {
+    const double l = ox(std::min(x1, x2)), t = oy(std::min(y1, y2));
+    const double w = std::fabs(x2 - x1) * lb_.scale, h = std::fabs(y2 - y1) * lb_.scale;
+    if (!outline) {
+        fill(l, t, w, h, color, alpha);
+        return;
+    }
+    // One view pixel thick at any window size; four bars so the corners are not doubled.
+    const double k = std::max(1.0, lb_.scale);
+    fill(l, t, w, k, color, alpha);
+    fill(l, t + h - k, w, k, color, alpha);
+    fill(l, t + k, k, h - 2 * k, color, alpha);
+    fill(l + w - k, t + k, k, h - 2 * k, color, alpha);
+}
+
+void SdlCanvas::line(double x1, double y1, double x2, double y2, Color color, double alpha,
+                     double width) {
+    const double ax = ox(x1), ay = oy(y1), bx = ox(x2), by = oy(y2);
+    const double len = std::hypot(bx - ax, by - ay);
+    if (len <= 0) return;
+    const double half = std::max(1.0, width * lb_.scale) / 2;
+    const double nx = -(by - ay) / len * half, ny = (bx - ax) / len * half;
+    const SDL_Color c{color.r, color.g, color.b, to_byte(alpha)};
+    auto v = [&c](double px, double py) {
+        return SDL_Vertex{{static_cast<float>(px), static_cast<float>(py)}, c, {0, 0}};
+    };
+    const SDL_Vertex quad[4] = {v(ax + nx, ay + ny), v(bx + nx, by + ny), v(bx - nx, by - ny),
+                                v(ax - nx, ay - ny)};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(r_, nullptr, quad, 4, order, 6);
+}
+
+void SdlCanvas::text(Font font, double x, double y, std::string_view str, Align align,
+                     Color color, double alpha, double scale, double line_width) {
+    if (str.empty() || scale <= 0) return;
+    const double k = scale * lb_.scale;
+    const int px = std::max(1, static_cast<int>(std::lround(font_sizes[static_cast<std::size_t>(font)] * k)));
+    const int wrap = line_width > 0 ? std::max(1, static_cast<int>(std::lround(line_width * k))) : 0;
+    TextKey key{static_cast<int>(font), px, wrap, static_cast<int>(align), std::string(str)};
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        TTF_Font* f = font_at(font, px);
+        if (!f) return;
+        TTF_SetFontWrappedAlign(f, align == Align::left     ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == Align::center ? TTF_WRAPPED_ALIGN_CENTER
+                                                            : TTF_WRAPPED_ALIGN_RIGHT);
+        // White glyphs, coloured at draw time: one texture serves every colour.
+        SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, std::get<4>(key).c_str(),
+                                                           SDL_Color{255, 255, 255, 255},
+                                                           static_cast<Uint32>(wrap));
+        if (!surf) return;
+        TextEntry e;
+        e.texture = SDL_CreateTextureFromSurface(r_, surf);
+        e.w = surf->w;
+        e.h = surf->h;
+        SDL_FreeSurface(surf);
+        if (!e.texture) return;
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        it = texts_.emplace(std::move(key), e).first;
+    }
+    TextEntry& e = it->second;
+    e.last_used = frames_;
+    double left = ox(x);
+    if (align == Align::center) left -= e.w / 2.0;
+    if (align == Align::right) left -= e.w;
+    const SDL_FRect dst{static_cast<float>(left), static_cast<float>(oy(y)), static_cast<float>(e.w),
+                        static_cast<float>(e.h)};
+    SDL_SetTextureColorMod(e.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(e.texture, to_byte(alpha));
+    SDL_RenderCopyF(r_, e.texture, nullptr, &dst);
+}
+
+double SdlCanvas::text_width(Font font, std::string_view str) {
+    TTF_Font* f = font_at(font, font_sizes[static_cast<std::size_t>(font)]);
+    if (!f) return 0;
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= str.size()) {
+        const std::size_t end = std::min(str.find('\n', start), str.size());
+        const std::string line(str.substr(start, end - start));
+        int w = 0, h = 0;
+        if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        start = end + 1;
+    }
+    return widest;
+}
+
+double SdlCanvas::text_height(Font font) {
+    TTF_Font* f = font_at(font, font_sizes[static_cast<std::size_t>(font)]);
+    return f ? TTF_FontHeight(f) : font_sizes[static_cast<std::size_t>(font)];
+}
+
+void SdlCanvas::layer(const LayerImage& image, double x, double y, Color tint, double alpha) {
+    if (image.width <= 0 || image.height <= 0 || !image.paint) return;
+    SDL_Texture*& tex = layers_[&image];
+    if (!tex) {
+        Pixmap pm;
+        pm.width = image.width;
+        pm.height = image.height;
+        pm.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
+        image.paint(pm);
+        tex = upload(pm);
+        if (!tex) return;
+    }
+    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(tex, to_byte(alpha));
+    const double w = image.width;
+    // Copies side by side from the first that reaches into the view to the last that
+    // starts inside it. Edges are rounded per copy so neighbours meet without a seam.
+    const double first = std::floor((view_.x - x) / w);
+    const int top = static_cast<int>(std::lround(oy(y)));
+    const int bottom = static_cast<int>(std::lround(oy(y + image.height)));
+    for (double k = first; x + k * w < view_.x + view_.w; k += 1) {
+        const int l = static_cast<int>(std::lround(ox(x + k * w)));
+        const int r = static_cast<int>(std::lround(ox(x + (k + 1) * w)));
+        const SDL_Rect dst{l, top, r - l, bottom - top};
+        SDL_RenderCopy(r_, tex, nullptr, &dst);
+    }
+}
+
+void SdlCanvas::end_frame() {
+    ++frames_;
+    // Scores and clocks make a new text every frame; keep only what was drawn lately.
+    if (frames_ % 120 == 0) forget_unused_text();
+}
+
+void SdlCanvas::forget_unused_text() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frames_ - it->second.last_used > 120) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace quorvex

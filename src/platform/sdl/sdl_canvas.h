@@ -1,0 +1,82 @@
+#pragma once
+// The draw phase's calls turned into SDL_Renderer work: the view letterboxed into the
+// window, sprites and layer images as textures made once from their pixmaps, text by
+// SDL_ttf rendered at the size it appears on screen so it stays crisp in any window.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/sprite.h"
+#include "platform/canvas.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace quorvex {
+
+// The file of a system font by its fontconfig pattern ("DejaVu Sans:bold"); throws
+// PlatformError when fontconfig knows no such font.
+std::string find_font_file(const std::string& pattern);
+
+class SdlCanvas final : public Canvas {
+public:
+    // Looks up and opens the game's fonts at once, so a missing font stops the start.
+    explicit SdlCanvas(SdlWindow& window);
+    ~SdlCanvas() override;
+    SdlCanvas(const SdlCanvas&) = delete;
+    SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+    void begin_frame(const ViewRect& view) override;
+    void sprite(const SpriteInfo& sprite, int frame, double x, double y, double xscale,
+                double yscale, double angle, Color tint, double alpha) override;
+    void rect(double x1, double y1, double x2, double y2, Color color, double alpha,
+              bool outline) override;
+    void line(double x1, double y1, double x2, double y2, Color color, double alpha,
+              double width) override;
+    void text(Font font, double x, double y, std::string_view text, Align align, Color color,
+              double alpha, double scale = 1, double line_width = 0) override;
+    double text_width(Font font, std::string_view text) override;
+    double text_height(Font font) override;
+    void layer(const LayerImage& image, double x, double y, Color tint, double alpha) override;
+    void end_frame() override;
+
+    // The view of the frame last drawn: the input maps the pointer through it.
+    [[nodiscard]] const ViewRect& view() const { return view_; }
+    [[nodiscard]] std::uint64_t frames_drawn() const { return frames_; }
+
+    static constexpr std::array<int, 4> font_sizes{14, 20, 40, 28};  // small, regular, large, hud
+
+private:
+    struct TextEntry {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::uint64_t last_used = 0;
+    };
+    using TextKey = std::tuple<int, int, int, int, std::string>;  // font, px, wrap, align, text
+
+    TTF_Font* font_at(Font font, int px);
+    SDL_Texture* upload(const Pixmap& pixmap);
+    [[nodiscard]] double ox(double room_x) const { return lb_.to_out_x(room_x - view_.x); }
+    [[nodiscard]] double oy(double room_y) const { return lb_.to_out_y(room_y - view_.y); }
+    void fill(double x, double y, double w, double h, Color c, double alpha);
+    void forget_unused_text();
+
+    SdlWindow& window_;
+    SDL_Renderer* r_;
+    ViewRect view_;
+    Letterbox lb_;
+    std::uint64_t frames_ = 0;
+    std::array<std::string, 4> font_files_;
+    std::map<std::pair<int, int>, TTF_Font*> fonts_;
+    // Sprites and layers live as long as the program: their records are the cache keys.
+    std::map<const SpriteInfo*, std::vector<SDL_Texture*>> sprites_;
+    std::map<const LayerImage*, SDL_Texture*> layers_;
+    std::map<TextKey, TextEntry> texts_;
+};
+
+}  // namespace quorvex

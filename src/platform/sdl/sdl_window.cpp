@@ -1,0 +1,105 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+namespace quorvex {
+
+SdlRuntime::SdlRuntime(bool need_display) {
+    // Gamepads keep working while another window has the focus: a player may start the
+    // game from a launcher and never click into it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+        throw PlatformError(std::string("no display (") + SDL_GetError() + ")");
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (need_display && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        throw PlatformError("no display (set DISPLAY or WAYLAND_DISPLAY)");
+    }
+    if (TTF_Init() != 0) {
+        SDL_Quit();
+        throw PlatformError(std::string("cannot start the font renderer (") + TTF_GetError() + ")");
+    }
+    IMG_Init(IMG_INIT_PNG);
+}
+
+SdlRuntime::~SdlRuntime() {
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+
+SdlWindow::SdlWindow(int width, int height) {
+    // Scaled sprites and text stay smooth rather than blocky.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    window_ = SDL_CreateWindow("Quorvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) throw PlatformError(std::string("cannot open a window (") + SDL_GetError() + ")");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        SDL_DestroyWindow(window_);
+        throw PlatformError(std::string("cannot draw into the window (") + SDL_GetError() + ")");
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlWindow::~SdlWindow() {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::output_size(int& w, int& h) const {
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+}
+
+void SdlWindow::window_to_view(double wx, double wy, double view_w, double view_h, double& vx,
+                               double& vy) const {
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    output_size(ow, oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const double kx = ww > 0 ? static_cast<double>(ow) / ww : 1;
+    const double ky = wh > 0 ? static_cast<double>(oh) / wh : 1;
+    const Letterbox lb = Letterbox::fit(view_w, view_h, ow, oh);
+    vx = lb.to_view_x(wx * kx);
+    vy = lb.to_view_y(wy * ky);
+}
+
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::set_fullscreen(bool on) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void SdlWindow::present() {
+    if (!screenshot_dir_.empty()) save_screenshot();
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::save_screenshot() {
+    const std::string dir = std::move(screenshot_dir_);
+    screenshot_dir_.clear();
+    int w = 0, h = 0;
+    output_size(w, h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!shot) return;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char name[64];
+        std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &local);
+        const std::string path = (std::filesystem::path(dir) / name).string();
+        if (IMG_SavePNG(shot, path.c_str()) == 0)
+            std::fprintf(stderr, "quorvex: screenshot saved to %s\n", path.c_str());
+    }
+    SDL_FreeSurface(shot);
+}
+
+}  // namespace quorvex

@@ -1,0 +1,63 @@
+#pragma once
+// SDL itself and the game's one window with its renderer.
+#include <SDL.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/sdl/letterbox.h"
+
+namespace quorvex {
+
+// Something the game cannot run without is missing (a display, a font). main prints the
+// message on one line and leaves with a non-zero code.
+class PlatformError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// SDL's video, events and gamepads, SDL_ttf and SDL_image, for as long as it lives.
+class SdlRuntime {
+public:
+    // With no display SDL quietly falls back to drawing off screen; the game refuses that
+    // (`need_display`), the tests ask for it by choosing SDL's dummy driver.
+    explicit SdlRuntime(bool need_display = true);
+    ~SdlRuntime();
+    SdlRuntime(const SdlRuntime&) = delete;
+    SdlRuntime& operator=(const SdlRuntime&) = delete;
+};
+
+class SdlWindow {
+public:
+    SdlWindow(int width, int height);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    [[nodiscard]] SDL_Window* window() const { return window_; }
+    [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }
+
+    // The renderer's output in pixels (larger than the window's size on a high-DPI screen).
+    void output_size(int& w, int& h) const;
+    // A position in window coordinates (mouse events, touch fractions times the window
+    // size) as view pixels, for a view of view_w x view_h letterboxed into the output.
+    void window_to_view(double wx, double wy, double view_w, double view_h, double& vx,
+                        double& vy) const;
+
+    [[nodiscard]] bool fullscreen() const;
+    void set_fullscreen(bool on);
+    void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
+
+    // The next present also writes the frame as a PNG into `directory`.
+    void request_screenshot(std::string directory) { screenshot_dir_ = std::move(directory); }
+    void present();
+
+private:
+    void save_screenshot();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::string screenshot_dir_;
+};
+
+}  // namespace quorvex

@@ -1,0 +1,226 @@
+// The options screen's slider and reset, the window-size buttons, and the views that the
+// menu and the arenas set up for each build.
+#include <string>
+
+#include "front_support.h"
+#include "frontend/buttons.h"
+#include "frontend/options.h"
+
+namespace quorvex::testing {
+namespace {
+
+class Slider : public ::testing::Test {
+protected:
+    Slider() {
+        h.enter(Screen::options);
+        h.step();
+    }
+    optionsslider& slider() { return h.only<optionsslider>(); }
+    // The knob's point on the track's top edge, offset by (dx, dy).
+    Frame near_knob(double dx, double dy) {
+        return at_screen(h, (slider().x + slider().knob).raw() + dx, slider().y.raw() + dy);
+    }
+    std::string scale_text() {
+        for (const auto& t : h.canvas.texts())
+            if (t.rfind("X ", 0) == 0) return t;
+        return "";
+    }
+    Harness h;
+};
+
+TEST_F(Slider, StartsAtTheStoredKnobAndSitsUnderTheSoundButton) {
+    EXPECT_EQ(slider().x, h.only<soundmute>().x);
+    EXPECT_EQ(slider().y, h.only<soundmute>().y + 152);
+    EXPECT_EQ(slider().knob, 96);
+    EXPECT_EQ(scale_text(), "X 1");
+    EXPECT_NE(h.canvas.find_text("Pad Scale"), nullptr);
+}
+
+TEST_F(Slider, DraggedPastEitherEndItStopsAtHalfAndOneAndAHalf) {
+    h.step(near_knob(0, 10).touch_down());
+    h.step(at_screen(h, -500, 0).touch_held());
+    EXPECT_EQ(scale_text(), "X 0.50");
+    EXPECT_EQ(h.world.app.controlscale, 0.5);
+    EXPECT_EQ(h.saved("controlscale"), 0.5);
+    EXPECT_EQ(h.saved("sliderdistance"), 0);
+    h.step(at_screen(h, 2000, 0).touch_held());
+    EXPECT_EQ(scale_text(), "X 1.50");
+    EXPECT_EQ(h.saved("controlscale"), 1.5);
+    EXPECT_EQ(h.saved("sliderdistance"), 192);
+    // Released: the knob stays where it was let go.
+    h.step(at_screen(h, 2000, 0).touch_up());
+    h.step(at_screen(h, 0, 0).touch_held());
+    EXPECT_EQ(slider().knob, 192);
+}
+
+TEST_F(Slider, APressThirtyTwoPixelsFromTheKnobsPointStartsNoDrag) {
+    h.step(near_knob(0, 32).touch_down());
+    h.step(at_screen(h, 0, 0).touch_held());
+    EXPECT_EQ(slider().knob, 96);
+    h.step(near_knob(0, 31.9).touch_down());
+    EXPECT_TRUE(slider().dragging);
+}
+
+TEST_F(Slider, ResetPutsTheKnobBackAndTheNextFrameStoresIt) {
+    h.step(near_knob(0, 0).touch_down());
+    h.step(at_screen(h, 0, 0).touch_held());
+    h.step(at_screen(h, 0, 0).touch_up());
+    ASSERT_EQ(h.saved("sliderdistance"), 0);
+    reset& button = h.only<reset>();
+    EXPECT_EQ(button.x, slider().x);
+    EXPECT_EQ(button.y, slider().y + 40);
+    click(h, button);
+    EXPECT_EQ(slider().knob, 96);
+    h.step();
+    EXPECT_EQ(h.saved("sliderdistance"), 96);
+    EXPECT_EQ(h.saved("controlscale"), 1);
+    EXPECT_EQ(scale_text(), "X 1");
+}
+
+TEST_F(Slider, ThePreviewPadFollowsThePointerWithinItsRing) {
+    const optionsbackpad& base = h.only<optionsbackpad>();
+    optionstoppad& top = h.only<optionstoppad>();
+    EXPECT_EQ(base.x, h.world.view.x + h.world.view.w - 144);
+    EXPECT_EQ(base.y, h.world.view.y + h.world.view.h - 144);
+    h.only<optionsslider>().knob = 192;  // the slider sets the scale 1.5 in its draw
+    h.step(at_screen(h, base.x.raw(), base.y.raw()).touch_down());
+    h.step(at_screen(h, base.x.raw() + 90, base.y.raw()).touch_held());  // within 64 x 1.5
+    EXPECT_EQ(top.x, base.x + 90);
+    h.step(at_screen(h, base.x.raw(), base.y.raw() + 200).touch_held());  // beyond: held on the 56 x 1.5 ring
+    EXPECT_NEAR(top.x.raw(), base.x.raw(), 1e-9);
+    EXPECT_NEAR(top.y.raw(), base.y.raw() + 84, 1e-9);
+    EXPECT_EQ(top.image_xscale, 1.5);
+    h.step();
+    EXPECT_EQ(top.x, base.x);
+    EXPECT_EQ(top.y, base.y);
+}
+
+TEST(WindowSize, EachButtonStoresItsSizeAndSetsWindowAndView) {
+    struct Row {
+        const char* name;
+        void (*press)(Harness&);
+        int w, h;
+        bool full;
+        double view_h;
+    };
+    const Row rows[] = {
+        {"640 x 360", [](Harness& h) { click<size640x360>(h); }, 640, 360, false, 480.375},
+        {"854 x 480", [](Harness& h) { click<size854x480>(h); }, 854, 480, false, 480},
+        {"1280 x 720", [](Harness& h) { click<size1280x720>(h); }, 1280, 720, false, 480.375},
+        {"Fullscreen", [](Harness& h) { click<fullscreen>(h); }, 1920, 1200, true, 533.75},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Harness h;
+        h.display.display_w = 1920;
+        h.display.display_h = 1200;
+        h.enter(Screen::options);
+        h.step();
+        r.press(h);
+        EXPECT_EQ(h.display.window_w, r.w);
+        EXPECT_EQ(h.display.window_h, r.h);
+        EXPECT_EQ(h.display.full, r.full);
+        EXPECT_EQ(h.saved("resw"), r.w);
+        EXPECT_EQ(h.saved("resh"), r.h);
+        EXPECT_EQ(h.saved("fullscreen"), r.full ? 1 : 0);
+        EXPECT_DOUBLE_EQ(h.world.view.w, 854);
+        EXPECT_DOUBLE_EQ(h.world.view.h, r.view_h);
+        EXPECT_DOUBLE_EQ(h.world.view.y, (480 - r.view_h) / 2);
+        // The bottom row follows the new view in the next frame.
+        h.step();
+        EXPECT_DOUBLE_EQ(h.only<menu>().y.raw(), h.world.view.y + h.world.view.h - 85);
+    }
+}
+
+TEST(MenuSetup, SizesTheWindowOncePerRunForEachBuild) {
+    struct Row {
+        const char* name;
+        PlatformKind kind;
+        std::vector<std::pair<const char*, double>> stored;
+        int window_w, window_h;  // 0: the window is left alone
+        bool full;
+        double view_h;
+    };
+    using P = PlatformKind;
+    const Row rows[] = {
+        {"desktop opens at 1280 x 720", P::linux, {{"resw", 640}, {"resh", 360}}, 1280, 720, false, 480.375},
+        {"desktop keeps full screen", P::windows, {{"fullscreen", 1}}, 1280, 720, true, 480.375},
+        {"store app takes the display", P::storeapp, {}, 1920, 1080, false, 480.375},
+        {"store app takes its stored size", P::storeapp, {{"resw", 1024}, {"resh", 768}, {"fullscreen", 1}},
+         1024, 768, false, 640.5},
+        {"store app: nonsense is kept usable", P::storeapp, {{"resw", 0}, {"resh", -40}}, 640, 360, false,
+         480.375},
+        {"store app: beyond the display", P::storeapp, {{"resw", 1e9}, {"resh", 1e9}}, 1920, 1080, false,
+         480.375},
+        {"phones fit the display", P::ios, {}, 0, 0, false, 1080 * 854.0 / 1920},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Harness h(r.kind);
+        h.display.window_w = h.display.window_h = 0;
+        for (const auto& [key, v] : r.stored) h.save(key, v);
+        h.enter(Screen::menu);
+        h.step();
+        EXPECT_EQ(h.display.window_w, r.window_w);
+        EXPECT_EQ(h.display.window_h, r.window_h);
+        EXPECT_EQ(h.display.full, r.full);
+        EXPECT_DOUBLE_EQ(h.world.view.w, 854);
+        EXPECT_DOUBLE_EQ(h.world.view.h, r.view_h);
+        EXPECT_DOUBLE_EQ(h.world.view.y, (480 - r.view_h) / 2);
+        // The next visits leave the window as the player has it now.
+        h.display.window_w = 800;
+        h.enter(Screen::menu);
+        h.step();
+        EXPECT_EQ(h.display.window_w, 800);
+    }
+}
+
+TEST(ArenaView, SizePerBuildAndWindow) {
+    struct Row {
+        PlatformKind kind;
+        int display_w, display_h;
+        double resw, resh;
+        double view_w, view_h;
+    };
+    using P = PlatformKind;
+    const Row rows[] = {
+        {P::android, 800, 480, 0, 0, 1024, 576},
+        {P::ios, 480, 320, 0, 0, 624, 416},
+        {P::ios, 960, 640, 0, 0, 624, 416},
+        {P::ios, 1136, 640, 0, 0, 738, 416},
+        {P::ios, 1024, 768, 0, 0, 1024, 768},
+        {P::ios, 2048, 1536, 0, 0, 1024, 768},
+        {P::ios, 1334, 750, 0, 0, 1024, 576},  // the screen's own view
+        {P::linux, 1920, 1080, 1280, 720, 1024, 576},
+        {P::macos, 1920, 1080, 800, 600, 1024, 768},
+        {P::windows, 1920, 1080, 640, 360, 854, 480.375},
+        {P::storeapp, 1920, 1080, 799, 600, 854, 641.301627},
+        {P::linux, 1920, 1080, 480, 320, 624, 416},
+        {P::linux, 1920, 1080, 479, 320, 1024, 576},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(platform_name(r.kind)) + " " + std::to_string(r.display_w) + "x" +
+                     std::to_string(r.display_h) + " window " + std::to_string(r.resw));
+        Harness h(r.kind);
+        h.display.display_w = r.display_w;
+        h.display.display_h = r.display_h;
+        h.world.app.resw = r.resw;
+        h.world.app.resh = r.resh;
+        h.enter(Screen::game);
+        EXPECT_DOUBLE_EQ(h.world.view.w, r.view_w);
+        EXPECT_NEAR(h.world.view.h, r.view_h, 1e-6);
+    }
+}
+
+TEST(ArenaView, ADesktopRunThroughTheMenuSeesTenTwentyFourByFiveSeventySix) {
+    Harness h;
+    h.boot();
+    h.step(Frame().pad_press(PadButton::a, 0));
+    h.step(Frame().pad_press(PadButton::a, 0));  // after the watcher took slot 0
+    ASSERT_TRUE(is_arena(h.world.screen()));
+    EXPECT_DOUBLE_EQ(h.world.view.w, 1024);
+    EXPECT_DOUBLE_EQ(h.world.view.h, 576);
+}
+
+}  // namespace
+}  // namespace quorvex::testing

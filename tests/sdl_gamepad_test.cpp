@@ -1,0 +1,159 @@
+// The real gamepad path: SDL virtual joysticks plugged in and out while SdlInput polls.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/sdl/sdl_input.h"
+#include "sdl_env.h"
+
+namespace quorvex {
+namespace {
+
+class Gamepads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::use_dummy_drivers();
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        input = std::make_unique<SdlInput>();
+    }
+    void TearDown() override {
+        if (joy) SDL_JoystickClose(joy);
+        if (device >= 0) SDL_JoystickDetachVirtual(device);
+        input.reset();
+        SDL_Quit();
+    }
+
+    // Plugs in a pad that SDL sees as a game controller with every standard button and axis.
+    void attach() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Quorvex test pad";
+        device = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        joy = SDL_JoystickOpen(device);
+        ASSERT_NE(joy, nullptr) << SDL_GetError();
+    }
+    void detach() {
+        SDL_JoystickClose(joy);
+        joy = nullptr;
+        ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+        device = -1;
+    }
+    // Sets a button and lets SDL turn the change into events, as a frame's pump would.
+    void button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joy, b, down ? 1 : 0);
+        SDL_PumpEvents();
+    }
+
+    std::unique_ptr<SdlInput> input;
+    int device = -1;
+    SDL_Joystick* joy = nullptr;
+};
+
+TEST_F(Gamepads, PlugInFillsSlotZeroAndUnplugEmptiesIt) {
+    EXPECT_FALSE(input->poll().pad_connected(0));
+    attach();
+    InputFrame f = input->poll();
+    EXPECT_TRUE(f.pad_connected(0));
+    EXPECT_FALSE(f.pad_connected(1));
+
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 20000);
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    f = input->poll();
+    ASSERT_TRUE(f.pad(0).held.any());
+    ASSERT_NE(f.pad(0).left_x, 0);
+
+    detach();
+    f = input->poll();
+    EXPECT_FALSE(f.pad_connected(0));
+    // Both the guarded reading and the raw slot are empty: nothing lingers from the pad.
+    for (const GamepadState& p : {f.pad(0), f.pads[0]}) {
+        EXPECT_EQ(p.left_x, 0);
+        EXPECT_EQ(p.left_y, 0);
+        EXPECT_TRUE(p.held.none());
+        EXPECT_TRUE(p.pressed.none());
+        EXPECT_TRUE(p.released.none());
+    }
+}
+
+struct ButtonCase {
+    SDL_GameControllerButton sdl;
+    PadButton game;
+};
+
+class PadButtons : public Gamepads, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(PadButtons, PressAndReleaseInOneFrameBothShow) {
+    attach();
+    input->poll();
+    button(GetParam().sdl, true);
+    button(GetParam().sdl, false);
+    const InputFrame f = input->poll();
+    EXPECT_TRUE(f.pad_pressed(0, GetParam().game));
+    EXPECT_TRUE(f.pad_released(0, GetParam().game));
+    EXPECT_FALSE(f.pad(0).held.test(static_cast<std::size_t>(GetParam().game)));
+}
+
+TEST_P(PadButtons, EdgesLastOneFrameAndHoldingLastsUntilRelease) {
+    attach();
+    input->poll();
+    const auto b = static_cast<std::size_t>(GetParam().game);
+
+    button(GetParam().sdl, true);
+    InputFrame f = input->poll();
+    EXPECT_TRUE(f.pad(0).pressed.test(b));
+    EXPECT_TRUE(f.pad(0).held.test(b));
+    EXPECT_EQ(f.pad(0).pressed.count(), 1u) << "only the pressed button";
+
+    f = input->poll();
+    EXPECT_FALSE(f.pad(0).pressed.test(b));
+    EXPECT_TRUE(f.pad(0).held.test(b));
+
+    button(GetParam().sdl, false);
+    f = input->poll();
+    EXPECT_TRUE(f.pad(0).released.test(b));
+    EXPECT_FALSE(f.pad(0).held.test(b));
+
+    f = input->poll();
+    EXPECT_FALSE(f.pad(0).released.test(b));
+}
+
+INSTANTIATE_TEST_SUITE_P(AbStart, PadButtons,
+                         ::testing::Values(ButtonCase{SDL_CONTROLLER_BUTTON_A, PadButton::a},
+                                           ButtonCase{SDL_CONTROLLER_BUTTON_B, PadButton::b},
+                                           ButtonCase{SDL_CONTROLLER_BUTTON_START, PadButton::start}),
+                         [](const auto& param_info) {
+                             return std::string(SDL_GameControllerGetStringForButton(param_info.param.sdl));
+                         });
+
+TEST_F(Gamepads, ButtonsTheGameHasNoRuleForAreNotReported) {
+    attach();
+    input->poll();
+    button(SDL_CONTROLLER_BUTTON_X, true);
+    const InputFrame f = input->poll();
+    EXPECT_TRUE(f.pad(0).pressed.none());
+    EXPECT_TRUE(f.pad(0).held.none());
+}
+
+TEST_F(Gamepads, LeftStickReadsMinusOneToOnePositiveRightAndDown) {
+    attach();
+    input->poll();
+    const struct {
+        Sint16 raw;
+        double expect;
+    } cases[] = {{0, 0}, {32767, 1}, {-32768, -1}, {16384, 0.5}, {-8192, -0.25}};
+    for (const auto& c : cases) {
+        // SDL's raw y grows downward already, like the game's.
+        SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, c.raw);
+        SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-c.raw / 2));
+        SDL_PumpEvents();
+        const InputFrame f = input->poll();
+        EXPECT_NEAR(f.pad(0).left_x, c.expect, 1e-3) << "raw " << c.raw;
+        EXPECT_NEAR(f.pad(0).left_y, -c.expect / 2, 1e-3) << "raw " << c.raw;
+    }
+}
+
+}  // namespace
+}  // namespace quorvex
