@@ -144,5 +144,3 @@ BENCHMARK(BM_ChainBlastKillsTwenty)->UseManualTime()->Unit(benchmark::kMicroseco
 
 }  // namespace
 }  // namespace quorvex
-
-BENCHMARK_MAIN();
