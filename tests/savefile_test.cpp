@@ -42,6 +42,7 @@ TEST(SaveFile, ValuesReadBackAsWrittenWholeNumbersStayWhole) {
         save.add("bombs", 2);
         save.add("bombs", 3);
     }
+    storage.flush();
     SaveFile save(storage);
     EXPECT_EQ(save.read("resw", 0).raw(), 640);
     EXPECT_EQ(save.read("controlscale", 0).raw(), 1.0 / 3.0);
@@ -67,25 +68,46 @@ TEST(SaveFile, ValueThatIsNotANumberReadsAsTheDefaultAndTheFileIsKept) {
     EXPECT_EQ(save.read_text("hscore", ""), "lots");
 }
 
-TEST(SaveFile, FailedReplaceLeavesTheOldFileWhole) {
+TEST(SaveFile, FailedReplaceLeavesTheOldFileWholeAndKeepsTheWrites) {
     TempDir dir;
     FileStorage storage(dir.str());
     {
         SaveFile save(storage);
         save.write("hscore", 500);
     }
+    ASSERT_TRUE(storage.flush());
     const std::string before = read_all(dir.path() / "savedata.ini");
     for (auto fault : {FileStorage::Fault::write, FileStorage::Fault::sync, FileStorage::Fault::rename}) {
         storage.fault = fault;
-        SaveFile save(storage);
-        save.write("hscore", 900);
-        EXPECT_FALSE(save.close());
+        {
+            SaveFile save(storage);
+            save.write("hscore", 900);
+        }
+        EXPECT_FALSE(storage.flush());
         EXPECT_EQ(read_all(dir.path() / "savedata.ini"), before);
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "savedata.ini.tmp"));
+        // The game goes on with what it wrote, and the next flush tries again.
+        SaveFile save(storage);
+        EXPECT_EQ(save.read("hscore", 0), 900);
     }
     storage.fault = FileStorage::Fault::none;
-    SaveFile save(storage);
-    EXPECT_EQ(save.read("hscore", 0), 500);
+    EXPECT_TRUE(storage.flush());
+    FileStorage fresh(dir.str());
+    SaveFile save(fresh);
+    EXPECT_EQ(save.read("hscore", 0), 900);
+}
+
+TEST(SaveFile, EveryWriteOfAFrameReachesTheDiskAtItsEnd) {
+    Harness h;
+    h.boot();
+    // Many handlers of one frame each open, add and close, as a chain blast's kills do.
+    for (int i = 0; i < 20; ++i) {
+        SaveFile save(h.storage);
+        save.add("enemieskilled", 1);
+    }
+    EXPECT_EQ(h.saved("enemieskilled"), 20);  // a later reader in the frame sees them
+    h.step();
+    EXPECT_NE(read_all(h.dir.path() / "savedata.ini").find("enemieskilled = 20"), std::string::npos);
 }
 
 TEST(SaveFile, UnreadableFileIsMovedAsideBeforeTheFirstWrite) {
@@ -102,6 +124,7 @@ TEST(SaveFile, UnreadableFileIsMovedAsideBeforeTheFirstWrite) {
         SaveFile save(storage);
         save.write("musicmute", 1);
     }
+    storage.flush();
     EXPECT_EQ(read_all(dir.path() / "savedata.ini.bad"), junk);
     SaveFile save(storage);
     EXPECT_EQ(save.read("musicmute", 0), 1);

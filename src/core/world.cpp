@@ -175,6 +175,8 @@ void World::frame(const InputFrame& input) {
         pending_.reset();
         enter(next);
     }
+    // What this frame's handlers closed reaches the disk now, in one replace per file.
+    services_.storage.flush();
 }
 
 void World::keyboard_phase() {

@@ -70,7 +70,7 @@ public:
     FileIni(FileStorage& storage, std::string name, std::string path)
         : storage_(storage), name_(std::move(name)), path_(std::move(path)) {
         ini_.SetUnicode(true);
-        if (const auto content = slurp(path_)) {
+        if (const auto content = storage_.current(name_)) {
             const SI_Error rc = ini_.LoadData(content->data(), content->size());
             if (unreadable(*content, ini_, rc)) {
                 bad_ = true;
@@ -116,7 +116,8 @@ public:
         }
         std::string out;
         ini_.Save(out);
-        return storage_.replace_file(name_, out);
+        storage_.stage(name_, std::move(out));
+        return true;
     }
 
 private:
@@ -168,6 +169,30 @@ private:
 
 }  // namespace
 
+FileStorage::~FileStorage() { flush(); }
+
+std::optional<std::string> FileStorage::current(std::string_view name) const {
+    if (const auto it = staged_.find(name); it != staged_.end()) return it->second;
+    return slurp(path(name));
+}
+
+void FileStorage::stage(std::string_view name, std::string content) {
+    staged_.insert_or_assign(std::string(name), std::move(content));
+}
+
+bool FileStorage::flush() {
+    bool ok = true;
+    for (auto it = staged_.begin(); it != staged_.end();) {
+        if (replace_file(it->first, it->second)) {
+            it = staged_.erase(it);
+        } else {
+            ok = false;
+            ++it;
+        }
+    }
+    return ok;
+}
+
 FileStorage::FileStorage(std::string directory) : dir_(std::move(directory)) {
     std::error_code ec;
     fs::create_directories(dir_, ec);
@@ -180,6 +205,7 @@ std::unique_ptr<IniDocument> FileStorage::open_ini(std::string_view name) {
 }
 
 bool FileStorage::exists(std::string_view name) const {
+    if (staged_.find(name) != staged_.end()) return true;
     std::error_code ec;
     return fs::is_regular_file(path(name), ec);
 }
@@ -195,7 +221,7 @@ std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
 }
 
 bool FileStorage::copy(std::string_view from, std::string_view to) {
-    const auto content = slurp(path(from));
+    const auto content = current(from);
     if (!content) return false;
     return replace_file(to, *content);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Files in one directory: the player's save directory in the game, a temporary one in tests.
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "platform/storage.h"
@@ -10,6 +12,9 @@ namespace quorvex {
 class FileStorage final : public Storage {
 public:
     explicit FileStorage(std::string directory);
+    ~FileStorage() override;
+    FileStorage(const FileStorage&) = delete;
+    FileStorage& operator=(const FileStorage&) = delete;
 
     std::unique_ptr<IniDocument> open_ini(std::string_view name) override;
     [[nodiscard]] bool exists(std::string_view name) const override;
@@ -17,6 +22,13 @@ public:
     std::unique_ptr<TextWriter> open_write(std::string_view name) override;
     bool copy(std::string_view from, std::string_view to) override;
     [[nodiscard]] std::string directory() const override { return dir_; }
+    // Writes every staged document with `replace_file`. One that fails stays staged and is
+    // tried again at the next flush; nothing the game wrote is dropped.
+    bool flush() override;
+
+    // What an INI document holds now: staged and not yet flushed, or else on disk.
+    [[nodiscard]] std::optional<std::string> current(std::string_view name) const;
+    void stage(std::string_view name, std::string content);
 
     // Writes `content` to `name` so that at every moment the file holds either its old or
     // its new content: a temporary file in the same directory, flushed, synced, renamed.
@@ -29,6 +41,10 @@ public:
 private:
     [[nodiscard]] std::string path(std::string_view name) const;
     std::string dir_;
+    // Closed documents waiting for the end of the frame. A chain blast that kills twenty
+    // hazards writes the lifetime statistics twenty times in one frame: staging them makes
+    // that one synced replace of the file instead of twenty.
+    std::map<std::string, std::string, std::less<>> staged_;
 };
 
 }  // namespace quorvex

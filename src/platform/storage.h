@@ -20,7 +20,8 @@ public:
     virtual void write_number(std::string_view section, std::string_view key, double value) = 0;
     virtual void write_text(std::string_view section, std::string_view key,
                             std::string_view value) = 0;
-    // Returns false when the file could not be replaced; the old file is then intact.
+    // Every later opening sees the writes at once; they reach the disk, as one atomic
+    // replace of the file, at the storage's next flush.
     virtual bool close() = 0;
 };
 
@@ -49,6 +50,9 @@ public:
     virtual std::unique_ptr<TextWriter> open_write(std::string_view name) = 0;
     virtual bool copy(std::string_view from, std::string_view to) = 0;
     [[nodiscard]] virtual std::string directory() const = 0;
+    // Makes every INI document closed since the last flush durable on disk. The World
+    // calls it once at the end of every frame.
+    virtual bool flush() = 0;
 };
 
 }  // namespace quorvex
