@@ -1,5 +1,7 @@
 #include "arena/killer.h"
 
+#include <cmath>
+
 #include "arena/bomb.h"
 #include "arena/multiplier.h"
 #include "arena/player.h"
@@ -129,8 +131,13 @@ void killer::push_away_from(const killer& other) {
         pushedx = 0;
         pushedy = 0;
     }
-    const Num away = point_direction(other.settled_x(), other.settled_y(), settled_x(), settled_y());
-    const Num dx = lengthdir_x(1, away), dy = lengthdir_y(1, away);
+    // One pixel straight away from the other; from the very same point, along direction 0.
+    // (The unit vector, not an angle and back: a swarm makes hundreds of these a frame.)
+    const double ax = (settled_x() - other.settled_x()).raw();
+    const double ay = (settled_y() - other.settled_y()).raw();
+    const double d = std::hypot(ax, ay);
+    const Num dx = d > 0 ? ax / d : 1.0;
+    const Num dy = d > 0 ? ay / d : 0.0;
     x += dx;
     y += dy;
     pushedx += dx;

@@ -80,9 +80,9 @@ void paint_killer_yellow(Pixmap& pm, int frame) {
     paint_burst(p, {killer_mid, killer_mid}, frame / double(killer_burst_frames - 1), killer_yellow_color);
 }
 
-Mask killer_mask() {
-    return Mask::polygon({{killer_radius, 0}, {0, -killer_radius}, {-killer_radius, 0}, {0, killer_radius}});
-}
+// A circle a little inside the diamond's corners: fair to the player at every angle, and
+// the cheapest test there is for a swarm that touches itself all the time.
+Mask killer_mask() { return Mask::circle(killer_radius * 0.85); }
 
 // ---- bomb
 

@@ -141,6 +141,19 @@ Shape world_shape(const Instance& inst) {
     return s;
 }
 
+void translate(Shape& s, double dx, double dy) {
+    s.centre.x += dx;
+    s.centre.y += dy;
+    for (std::size_t i = 0; i < s.count; ++i) {
+        s.points[i].x += dx;
+        s.points[i].y += dy;
+    }
+    s.left += dx;
+    s.right += dx;
+    s.top += dy;
+    s.bottom += dy;
+}
+
 bool overlaps(const Shape& a, const Shape& b) {
     if (a.kind == Shape::Kind::none || b.kind == Shape::Kind::none) return false;
     if (a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top) return false;

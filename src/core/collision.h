@@ -28,6 +28,8 @@ struct Shape {
 };
 
 Shape world_shape(const Instance& inst);
+// The same shape moved by (dx, dy).
+void translate(Shape& s, double dx, double dy);
 bool overlaps(const Shape& a, const Shape& b);
 bool contains(const Shape& s, Vec2 p);
 

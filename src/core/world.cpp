@@ -21,6 +21,10 @@ struct Placement {
                 i.image_yscale.raw(), i.mask_index ? i.mask_index : i.sprite_index};
     }
     bool operator==(const Placement&) const = default;
+    // The same shape, perhaps somewhere else.
+    [[nodiscard]] bool same_figure(const Placement& o) const {
+        return angle == o.angle && xscale == o.xscale && yscale == o.yscale && mask == o.mask;
+    }
 };
 
 }  // namespace
@@ -273,7 +277,17 @@ void World::collision_phase() {
                 // Exact test on where the other stands now: an earlier handler may have moved it.
                 const Placement now = Placement::of(*e.inst);
                 if (!(now == e.at)) {
-                    e.shape = world_shape(*e.inst);
+                    if (now.same_figure(e.at)) {
+                        // Only moved (a hazard pushed by its neighbours): reject on the moved
+                        // box before carrying the whole shape along.
+                        const double dx = now.x - e.at.x, dy = now.y - e.at.y;
+                        if (e.shape.right + dx < mine.left || e.shape.left + dx > mine.right ||
+                            e.shape.bottom + dy < mine.top || e.shape.top + dy > mine.bottom)
+                            continue;
+                        translate(e.shape, dx, dy);
+                    } else {
+                        e.shape = world_shape(*e.inst);
+                    }
                     e.at = now;
                 }
                 if (overlaps(mine, e.shape)) hits.push_back(e.inst);
