@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "arena/bomb.h"
+#include "arena/hazardlook.h"
 #include "arena/multiplier.h"
 #include "arena/player.h"
 #include "art/arena_sprites.h"
@@ -67,28 +68,13 @@ void killer::chase() {
 void killer::blink() {
     if (run().pause.on() || !(cankill > 0) || died.on()) return;
     image_index = 1;
-    if (alphadirection == 1) {
-        if (image_alpha >= 0.8) alphadirection = 0;
-        else image_alpha += 0.1;
-    }
-    if (alphadirection == 0) {
-        if (image_alpha <= 0.4) alphadirection = 1;
-        else image_alpha -= 0.1;
-    }
+    spawn_blink(*this, alphadirection);
 }
 
 // Far from the ship they pulse faster: a swarm on the other side of the arena still moves.
 void killer::wobble() {
     if (run().pause.on()) return;
-    if (goingup == 1) {
-        image_xscale += scaleamount;
-        image_yscale += scaleamount;
-    } else if (goingup == 0) {
-        image_xscale -= scaleamount;
-        image_yscale -= scaleamount;
-    }
-    if (image_xscale <= 0.9) goingup = 1;
-    if (image_xscale >= 1.1) goingup = 0;
+    size_wobble(*this, goingup, scaleamount, 0.9, 1.1);
 }
 
 void killer::collision(Instance& other) {

@@ -11,8 +11,10 @@ namespace quorvex {
 
 namespace {
 
-// Until the real score is written every name gets a soft tone of its own pitch, so the mixer
-// path runs end to end and two different sounds are told apart by ear.
+// Until the real score and effects are written, every sound is a short plucked blip of its
+// own pitch, so two different events are told apart by ear, and every track is silence of
+// a track's length: the music channel's state (playing, paused, ended) is real, and nobody
+// has to listen to a test tone on a loop.
 std::uint32_t name_hash(std::string_view name) {
     std::uint32_t h = 2166136261u;
     for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -26,9 +28,10 @@ std::unique_ptr<SoundData> soft_tone(std::string_view name, double seconds, doub
     out->samples.resize(static_cast<std::size_t>(frames) * 2);
     const double fade = 0.02 * out->rate;  // short fades so a loop seam does not click
     for (int i = 0; i < frames; ++i) {
-        const double env = std::min({1.0, i / fade, (frames - i) / fade});
         const double t = static_cast<double>(i) / out->rate;
-        const double v = level * env * std::sin(2 * std::numbers::pi * pitch * t);
+        // A quick attack, then a fall: a pluck, not a beep.
+        const double env = std::min({1.0, i / fade, (frames - i) / fade}) * std::exp(-t * 18.0);
+        const double v = level * env * std::sin(2 * std::numbers::pi * pitch * t * (1.0 - 0.15 * t));
         const auto s = static_cast<std::int16_t>(std::lround(v * 32767));
         out->samples[static_cast<std::size_t>(i) * 2] = s;
         out->samples[static_cast<std::size_t>(i) * 2 + 1] = s;
@@ -48,7 +51,7 @@ const SoundData* lookup(std::map<std::string, std::unique_ptr<SoundData>, std::l
 
 const SoundData* find_track(std::string_view name) {
     static std::map<std::string, std::unique_ptr<SoundData>, std::less<>> tracks;
-    return lookup(tracks, name, 4.0, 0.08);
+    return lookup(tracks, name, 4.0, 0.0);
 }
 
 const SoundData* find_sound(std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "arena/hazardlook.h"
 #include "arena/player.h"
 #include "arena/walk.h"
 #include "art/arena_sprites.h"
@@ -153,14 +154,7 @@ void packiller::begin_step() {
 
     if (!paused && cankill > 0) {
         image_index = 1;
-        if (alphadirection == 1) {
-            if (image_alpha >= 0.8) alphadirection = 0;
-            else image_alpha += 0.1;
-        }
-        if (alphadirection == 0) {
-            if (image_alpha <= 0.4) alphadirection = 1;
-            else image_alpha -= 0.1;
-        }
+        spawn_blink(*this, alphadirection);
     }
     if (cankill == 0) {
         image_alpha = 1;
@@ -168,13 +162,7 @@ void packiller::begin_step() {
     }
 
     scaleamount = 0.0001 * distance;
-    if (!paused) {
-        const Num step_by = goingup == 1 ? scaleamount : -scaleamount;
-        image_xscale += step_by;
-        image_yscale += step_by;
-        if (image_xscale <= 0.95) goingup = 1;
-        if (image_xscale >= 1.05) goingup = 0;
-    }
+    if (!paused) size_wobble(*this, goingup, scaleamount, 0.95, 1.05);
 }
 
 // ---- the orb pointer
