@@ -103,7 +103,9 @@ TEST(StatsBackground, OneRunsOnAcrossFrontEndScreensAndAnArenaEndsIt) {
 TEST(Backgrounds, BackspaceOrEscapeQuitWhereAMenuOrStatsBackgroundRuns) {
     struct Case { Screen screen; Key key; int quits; };
     const Case cases[] = {{Screen::menu, Key::escape, 1},    {Screen::menu, Key::backspace, 1},
-                          {Screen::stats, Key::escape, 1},   {Screen::gameover, Key::backspace, 1},
+                          {Screen::stats, Key::escape, 1},   {Screen::options, Key::backspace, 1},
+                          // After a run the keys must not close the game on the score.
+                          {Screen::gameover, Key::escape, 0}, {Screen::pacgameover, Key::backspace, 0},
                           {Screen::game, Key::escape, 0},    {Screen::game, Key::backspace, 0}};
     for (const Case& c : cases) {
         Harness h;

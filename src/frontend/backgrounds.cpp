@@ -80,16 +80,22 @@ void bgcontrollermenu::draw(Canvas& canvas) {
     star_rows(w, canvas, sprites::layer0, hspeed * 2, vspeed1 - 256);
 }
 
+void SwayingField::create() { depth = background_depth; }
+
+void SwayingField::step() {
+    sway(nebhspd, goinguph, 0.05);
+    sway(nebvspd, goingupv, 0.025);
+}
+
 void bgcontrollerstats::create() {
-    depth = background_depth;
+    SwayingField::create();
     persistent = true;
     // The one carried over from the last screen keeps its phase.
     if (world().count<bgcontrollerstats>() > 1) destroy();
 }
 
 void bgcontrollerstats::step() {
-    sway(nebhspd, goinguph, 0.05);
-    sway(nebvspd, goingupv, 0.025);
+    SwayingField::step();
     quit_on_back_keys(*this);
 }
 
@@ -98,7 +104,7 @@ void bgcontrollerstats::end_step() {
 }
 
 // Still layers that sway with the nebula, the nearer ones further.
-void bgcontrollerstats::draw(Canvas& canvas) {
+void SwayingField::draw(Canvas& canvas) {
     World& w = world();
     nebula_rows(w, canvas, nebhspd, nebvspd);
     star_rows(w, canvas, sprites::layer2, nebhspd, nebvspd - 256);

@@ -30,16 +30,27 @@ public:
     Num goinguph = 0, goingupv = 0;
 };
 
-// Stays from one front-end screen to the next, so that its sway runs on; an arena ends it.
-class bgcontrollerstats final : public Instance {
+// Still star layers over a nebula that sways slowly on both axes.
+class SwayingField : public Instance {
 public:
     void create() override;
     void step() override;
-    void end_step() override;
     void draw(Canvas& canvas) override;
 
     Num nebhspd = 0, nebvspd = 0;
     Num goinguph = 0, goingupv = 0;
 };
+
+// Stays from one front-end screen to the next, so that its sway runs on; an arena ends it.
+class bgcontrollerstats final : public SwayingField {
+public:
+    void create() override;
+    void step() override;
+    void end_step() override;
+};
+
+// The result screens' field: the same sway, without the quit keys, so that an Escape
+// pressed at the end of a run never closes the game on the player's score.
+class bgcontrollerresults final : public SwayingField {};
 
 }  // namespace quorvex

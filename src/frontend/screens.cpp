@@ -95,7 +95,7 @@ void arena_backdrop(World& w) {
 template <class Controller>
 ScreenDef result_screen() {
     return front([](World& w) {
-        w.create<bgcontrollerstats>(0, 0);
+        w.create<bgcontrollerresults>(0, 0);
         w.create<Controller>(0, 0);
         w.create<scorecounter>(0, 0);
         w.create<controlpaddebug>(0, 0);
