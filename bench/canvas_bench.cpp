@@ -64,5 +64,3 @@ BENCHMARK(BM_ChangingScoreText);
 
 }  // namespace
 }  // namespace quorvex
-
-BENCHMARK_MAIN();
