@@ -212,19 +212,36 @@ void SdlCanvas::prepared_sprite(const SpriteInfo& s, int frame, Painted& p, doub
 void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double origin_x, double origin_y, int l,
                           int t, int r, int b, bool mirror_x, bool mirror_y, Color tint, double alpha) {
     if (r <= l || b <= t) return;
-    const TurnedKey key{image, frame, r - l, b - t, 0, mirror_x, mirror_y};
-    const TurnedCache::Entry* e = turned_.get(
-        key, [&] { return stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y); });
-    if (e) copy(*e, l, t, tint, alpha);
+    // Unturned pictures come in few tints and opacities (a blink, a fade): those are baked
+    // into the picture, in steps of 1/32 that no eye tells apart, and the copy is plain.
+    const int steps = static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 32));
+    if (steps == 0) return;
+    const std::uint32_t look = tint == white && steps == 32
+                                   ? 0
+                                   : std::uint32_t{tint.r} << 24 | std::uint32_t{tint.g} << 16 |
+                                         std::uint32_t{tint.b} << 8 | static_cast<std::uint32_t>(steps);
+    const TurnedKey key{image, frame, r - l, b - t, 0, mirror_x, mirror_y, look};
+    const TurnedCache::Entry* e = turned_.get(key, [&] {
+        TurnedImage made = stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y);
+        bake(made, tint, steps / 32.0);
+        return made;
+    });
+    if (e) copy(*e, l, t, white, 1);
 }
 
 void SdlCanvas::copy(const TurnedCache::Entry& e, int l, int t, Color tint, double alpha) {
-    SDL_SetTextureColorMod(e.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(e.texture, to_byte(alpha));
-    // A solid picture is copied as it is, unless it is drawn see-through.
-    if (e.opaque) SDL_SetTextureBlendMode(e.texture, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    const SDL_Rect dst{l, t, e.w, e.h};
-    SDL_RenderCopy(r_, e.texture, nullptr, &dst);
+    const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
+                        static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
+    for (const TurnedCache::Piece& p : e.pieces) {
+        const SDL_Rect dst{l + p.at.x, t + p.at.y, p.at.w, p.at.h};
+        // Pieces of a tile that fall outside the view cost a queued copy each for nothing.
+        if (!SDL_HasIntersection(&dst, &clip)) continue;
+        SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(p.texture, to_byte(alpha));
+        // A solid picture is copied as it is, unless it is drawn see-through.
+        if (e.opaque) SDL_SetTextureBlendMode(p.texture, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r_, p.texture, nullptr, &dst);
+    }
 }
 
 void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alpha) {

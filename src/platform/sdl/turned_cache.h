@@ -9,6 +9,7 @@
 #include <functional>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/sdl/turned_image.h"
 
@@ -20,13 +21,23 @@ struct TurnedKey {
     int w = 0, h = 0;             // the scaled size, before turning
     int turn = 0;                 // steps of the sprite's angle quantum; 0 unturned
     bool mirror_x = false, mirror_y = false;
+    std::uint32_t look = 0;       // a tint and opacity baked in (r, g, b, steps of 1/32); 0 none
     friend bool operator==(const TurnedKey&, const TurnedKey&) = default;
 };
 
+// Where a mostly clear picture holds anything, as disjoint rectangles: a star layer is a
+// few dozen small lights on a tile that would otherwise be blended pixel by pixel. One
+// rectangle, the whole picture, when the clear part is not worth the extra copies.
+[[nodiscard]] std::vector<SDL_Rect> lit_pieces(const Pixmap& image);
+
 class TurnedCache {
 public:
-    struct Entry {
+    struct Piece {
         SDL_Texture* texture = nullptr;
+        SDL_Rect at{};  // within the picture
+    };
+    struct Entry {
+        std::vector<Piece> pieces;
         int w = 0, h = 0;
         double anchor_x = 0, anchor_y = 0;
         bool opaque = false;
@@ -51,7 +62,8 @@ private:
     };
     using Lru = std::list<std::pair<TurnedKey, Entry>>;  // most lately drawn first
 
-    SDL_Texture* upload(const TurnedImage& image);
+    SDL_Texture* upload(const TurnedImage& image, const SDL_Rect& part);
+    void destroy(Entry& e);
     void evict_to(std::size_t budget);
 
     SDL_Renderer* r_;

@@ -148,4 +148,14 @@ TurnedImage stretch_image(const Pixmap& source, double origin_x, double origin_y
     return out;
 }
 
+void bake(TurnedImage& image, Color tint, double alpha) {
+    if (tint == white && alpha >= 1) return;
+    const double k = std::clamp(alpha, 0.0, 1.0);
+    auto times = [](std::uint32_t v, double f) { return static_cast<std::uint32_t>(std::lround(v * f)); };
+    for (std::uint32_t& p : image.pixels.pixels)
+        p = times(p >> 24, tint.r / 255.0) << 24 | times(p >> 16 & 255, tint.g / 255.0) << 16 |
+            times(p >> 8 & 255, tint.b / 255.0) << 8 | times(p & 255, k);
+    image.opaque = image.opaque && k >= 1;
+}
+
 }  // namespace quorvex

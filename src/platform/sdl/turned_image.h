@@ -3,6 +3,7 @@
 // pixels, mirrored and turned. SDL's software renderer stretches and turns every copy
 // anew, through temporary surfaces; a picture already the right shape only needs copying.
 #include "core/sprite.h"
+#include "platform/canvas.h"
 
 namespace quorvex {
 
@@ -23,5 +24,9 @@ struct TurnedImage {
 // stretch puts it: tiles stretched this way meet edge to edge.
 [[nodiscard]] TurnedImage stretch_image(const Pixmap& source, double origin_x, double origin_y, int w, int h,
                                         bool mirror_x, bool mirror_y);
+
+// Tints and fades the picture itself: SDL's software blitters copy a tinted or faded
+// picture about four times slower than a plain one.
+void bake(TurnedImage& image, Color tint, double alpha);
 
 }  // namespace quorvex
