@@ -146,7 +146,12 @@ SdlCanvas::Painted& SdlCanvas::painted(const LayerImage& image) {
 }
 
 SDL_Texture* SdlCanvas::texture_of(Painted& p) {
-    if (!p.texture) p.texture = upload(p.pixels);
+    if (!p.texture) {
+        p.texture = upload(p.pixels);
+        p.pieces = lit_pieces(p.pixels);
+        p.opaque = std::all_of(p.pixels.pixels.begin(), p.pixels.pixels.end(),
+                               [](std::uint32_t px) { return (px & 255) == 255; });
+    }
     return p.texture;
 }
 
@@ -176,6 +181,16 @@ void SdlCanvas::direct_sprite(const SpriteInfo& s, Painted& p, double x, double 
     const int flip = (xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(tex, to_byte(alpha));
+    if (p.opaque) SDL_SetTextureBlendMode(tex, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (std::fmod(angle, 360.0) == 0 && flip == 0 && p.pieces.size() > 1) {
+        // A sparse layer tile: only its lit pieces, each where it lies in the tile.
+        for (const SDL_Rect& piece : p.pieces) {
+            const SDL_FRect part{static_cast<float>(dst.x + piece.x * sx), static_cast<float>(dst.y + piece.y * sy),
+                                 static_cast<float>(piece.w * sx), static_cast<float>(piece.h * sy)};
+            SDL_RenderCopyF(r_, tex, &piece, &part);
+        }
+        return;
+    }
     // The game turns counter-clockwise, SDL clockwise.
     SDL_RenderCopyExF(r_, tex, nullptr, &dst, -angle, &centre, static_cast<SDL_RendererFlip>(flip));
 }

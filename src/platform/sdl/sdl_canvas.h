@@ -78,6 +78,11 @@ private:
         Pixmap pixels;
         double reach = 0;
         SDL_Texture* texture = nullptr;  // the direct path's, made when first drawn that way
+        // Also the direct path's: where the picture holds anything, and whether it is solid.
+        // Even a graphics card pays for every pixel it blends, and without one (a software
+        // OpenGL) that is most of the frame.
+        std::vector<SDL_Rect> pieces;
+        bool opaque = false;
     };
 
     TTF_Font* font_at(Font font, int px);
