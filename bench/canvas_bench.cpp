@@ -64,4 +64,3 @@ BENCHMARK(BM_ChangingScoreText);
 
 }  // namespace
 }  // namespace quorvex
-

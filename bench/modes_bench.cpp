@@ -92,4 +92,3 @@ BENCHMARK(BM_RushFrameAtTheHazardCap)->Unit(benchmark::kMicrosecond)->Repetition
 
 }  // namespace
 }  // namespace quorvex
-

@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+#include <tuple>
+
 #include "core/sprite.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "sdl_env.h"
@@ -160,6 +164,108 @@ TEST_F(CanvasPixels, TextSitsOnItsAlignmentEdge) {
     canvas->text(Font::regular, 10, 10, "QUORVEX", Align::left, white, 1);
     EXPECT_EQ(lit_in_row(row, 0, 18), 0) << "nothing left of the left edge";
     EXPECT_GT(lit_in_row(row, 20, static_cast<int>(20 + 2 * w)), 10);
+}
+
+// The software renderer draws from pictures made ahead; the direct path, SDL stretching and
+// turning the texture itself, is the reference. Both must put the same colour in the same
+// place, within the pixel SDL itself rounds positions by.
+struct PathCase {
+    double xscale, yscale, angle;
+};
+
+class PreparedPath : public CanvasPixels, public ::testing::WithParamInterface<PathCase> {
+protected:
+    struct Weight {
+        double sum = 0, x = 0, y = 0;
+        [[nodiscard]] double cx() const { return x / sum; }
+        [[nodiscard]] double cy() const { return y / sum; }
+    };
+    // Where the red and the blue of the whole output lie, and how much of each there is.
+    std::pair<Weight, Weight> drawn(SdlCanvas::ImagePath path, const SpriteInfo& s, const PathCase& c) {
+        canvas->set_image_path(path);
+        begin();
+        canvas->sprite(s, 0, 50, 25, c.xscale, c.yscale, c.angle, white, 1);
+        std::vector<std::uint8_t> px(200 * 200 * 4);
+        EXPECT_EQ(SDL_RenderReadPixels(window->renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), 200 * 4), 0);
+        Weight red_w, blue_w;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const std::uint8_t* p = &px[static_cast<std::size_t>((y * 200 + x) * 4)];
+                red_w.sum += p[0], red_w.x += p[0] * (x + 0.5), red_w.y += p[0] * (y + 0.5);
+                blue_w.sum += p[2], blue_w.x += p[2] * (x + 0.5), blue_w.y += p[2] * (y + 0.5);
+            }
+        return {red_w, blue_w};
+    }
+};
+
+TEST_P(PreparedPath, LandsWhereTheDirectPathDraws) {
+    // 12 x 6, left half red, right half blue, its origin off centre.
+    SpriteInfo s;
+    s.name = "halves";
+    s.width = 12;
+    s.height = 6;
+    s.origin_x = 3;
+    s.origin_y = 2;
+    s.paint = [](Pixmap& pm, int) {
+        for (int y = 0; y < pm.height; ++y)
+            for (int x = 0; x < pm.width; ++x)
+                pm.pixels[static_cast<std::size_t>(y * pm.width + x)] = x < 6 ? rgba(255, 0, 0) : rgba(0, 0, 255);
+    };
+    const PathCase& c = GetParam();
+    const auto [red_direct, blue_direct] = drawn(SdlCanvas::ImagePath::direct, s, c);
+    const auto [red_made, blue_made] = drawn(SdlCanvas::ImagePath::prepared, s, c);
+    // Where each half must land: its centre, from the origin, scaled (twice more for the
+    // window), turned counter-clockwise, from the origin's output pixel (100, 100).
+    const double rad = c.angle * std::numbers::pi / 180;
+    auto truth = [&](double hx, double hy) {
+        const double dx = (hx - s.origin_x) * c.xscale * 2, dy = (hy - s.origin_y) * c.yscale * 2;
+        return std::pair{100 + std::cos(rad) * dx + std::sin(rad) * dy, 100 - std::sin(rad) * dx + std::cos(rad) * dy};
+    };
+    const double full = 36 * std::fabs(c.xscale * c.yscale) * 4 * 255;  // each half, all lit
+    const std::tuple<Weight, Weight, std::pair<double, double>> halves[] = {{red_direct, red_made, truth(3, 3)},
+                                                                             {blue_direct, blue_made, truth(9, 3)}};
+    for (const auto& [direct, made, at] : halves) {
+        ASSERT_GT(direct.sum, 0);
+        // SDL's own turning truncates positions (up to two pixels off once turned) and
+        // thins a small shrunken image by up to a third: close, not exact.
+        EXPECT_NEAR(made.sum / direct.sum, 1, 0.35);
+        EXPECT_NEAR(made.cx(), direct.cx(), 2);
+        EXPECT_NEAR(made.cy(), direct.cy(), 2);
+        // The picture made ahead is held to the exact place.
+        EXPECT_NEAR(made.sum / full, 1, 0.05);
+        EXPECT_NEAR(made.cx(), at.first, 0.5);
+        EXPECT_NEAR(made.cy(), at.second, 0.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transforms, PreparedPath,
+                         ::testing::Values(PathCase{1, 1, 0}, PathCase{1.5, 1.5, 30}, PathCase{1, 1, 90},
+                                           PathCase{-1, 1, 137}, PathCase{2, -1, 200}, PathCase{0.7, 0.7, 315},
+                                           PathCase{1.3, 1.3, -45}));
+
+TEST_F(CanvasPixels, PreparedPathTintsAndFadesLikeTheDirectPath) {
+    SpriteInfo s;
+    s.name = "white";
+    s.width = 8;
+    s.height = 8;
+    s.paint = [](Pixmap& pm, int) { std::fill(pm.pixels.begin(), pm.pixels.end(), rgba(255, 255, 255)); };
+    for (const double angle : {0.0, 20.0}) {
+        Rgb seen[2];
+        for (const auto path : {SdlCanvas::ImagePath::direct, SdlCanvas::ImagePath::prepared}) {
+            canvas->set_image_path(path);
+            begin();
+            canvas->sprite(s, 0, 20, 20, 1, 1, angle, Color{255, 128, 0}, 0.5);
+            seen[path == SdlCanvas::ImagePath::prepared] = at_view(24, 24);
+        }
+        EXPECT_NEAR(seen[1].r, seen[0].r, 4) << angle;
+        EXPECT_NEAR(seen[1].g, seen[0].g, 4) << angle;
+        EXPECT_EQ(seen[1].b, 0) << angle;
+        EXPECT_NEAR(seen[0].r, 128, 4) << "half of the orange over black";
+    }
+}
+
+TEST_F(CanvasPixels, SoftwareRendererTakesThePreparedPath) {
+    EXPECT_EQ(canvas->image_path(), SdlCanvas::ImagePath::prepared);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace quorvex {
 
@@ -12,6 +13,26 @@ namespace {
 
 Uint8 to_byte(double alpha) {
     return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+}
+
+// What the prepared pictures may hold at most: every hazard frame at every size and angle
+// of a long swarm, with the backgrounds at the window's size.
+constexpr std::size_t turned_budget = std::size_t{96} << 20;
+
+bool is_software(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The farthest corner of the painted (not clear) pixels from the origin.
+double reach_of(const Pixmap& pm, double origin_x, double origin_y) {
+    double far = 0;
+    for (int y = 0; y < pm.height; ++y)
+        for (int x = 0; x < pm.width; ++x)
+            if (pm.pixels[static_cast<std::size_t>(y * pm.width + x)] & 255)
+                for (const double cx : {x - origin_x, x + 1 - origin_x})
+                    for (const double cy : {y - origin_y, y + 1 - origin_y}) far = std::max(far, std::hypot(cx, cy));
+    return far;
 }
 
 // Looked up per font: the HUD reads best in the heavier cut.
@@ -42,7 +63,11 @@ std::string find_font_file(const std::string& pattern) {
     return file;
 }
 
-SdlCanvas::SdlCanvas(SdlWindow& window) : window_(window), r_(window.renderer()) {
+SdlCanvas::SdlCanvas(SdlWindow& window)
+    : window_(window),
+      r_(window.renderer()),
+      path_(is_software(r_) ? ImagePath::prepared : ImagePath::direct),
+      turned_(r_, SDL_GetWindowPixelFormat(window.window()), turned_budget) {
     for (std::size_t i = 0; i < font_files_.size(); ++i) {
         font_files_[i] = find_font_file(font_patterns[i]);
         // Open the base size now: a font file fontconfig names but SDL_ttf cannot read
@@ -55,8 +80,8 @@ SdlCanvas::SdlCanvas(SdlWindow& window) : window_(window), r_(window.renderer())
 SdlCanvas::~SdlCanvas() {
     for (auto& [key, entry] : texts_) SDL_DestroyTexture(entry.texture);
     for (auto& [info, frames] : sprites_)
-        for (SDL_Texture* t : frames) SDL_DestroyTexture(t);
-    for (auto& [info, t] : layers_) SDL_DestroyTexture(t);
+        for (Painted& p : frames) SDL_DestroyTexture(p.texture);
+    for (auto& [info, p] : layers_) SDL_DestroyTexture(p.texture);
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
 }
 
@@ -95,24 +120,55 @@ void SdlCanvas::begin_frame(const ViewRect& view) {
     SDL_RenderSetClipRect(r_, &clip);
 }
 
+SdlCanvas::Painted& SdlCanvas::painted(const SpriteInfo& s, int frame) {
+    auto& frames = sprites_[&s];
+    if (frames.empty()) frames.resize(static_cast<std::size_t>(s.frames));
+    Painted& p = frames[static_cast<std::size_t>(frame)];
+    if (p.pixels.pixels.empty()) {
+        p.pixels.width = s.width;
+        p.pixels.height = s.height;
+        p.pixels.pixels.assign(static_cast<std::size_t>(std::max(0, s.width * s.height)), 0);
+        s.paint(p.pixels, frame);
+        p.reach = reach_of(p.pixels, s.origin_x, s.origin_y);
+    }
+    return p;
+}
+
+SdlCanvas::Painted& SdlCanvas::painted(const LayerImage& image) {
+    Painted& p = layers_[&image];
+    if (p.pixels.pixels.empty()) {
+        p.pixels.width = image.width;
+        p.pixels.height = image.height;
+        p.pixels.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
+        image.paint(p.pixels);
+    }
+    return p;
+}
+
+SDL_Texture* SdlCanvas::texture_of(Painted& p) {
+    if (!p.texture) {
+        p.texture = upload(p.pixels);
+        p.pieces = lit_pieces(p.pixels);
+        p.opaque = std::all_of(p.pixels.pixels.begin(), p.pixels.pixels.end(),
+                               [](std::uint32_t px) { return (px & 255) == 255; });
+    }
+    return p.texture;
+}
+
 void SdlCanvas::sprite(const SpriteInfo& s, int frame, double x, double y, double xscale,
                        double yscale, double angle, Color tint, double alpha) {
-    if (s.frames <= 0 || !s.paint || xscale == 0 || yscale == 0) return;
-    auto& frames = sprites_[&s];
-    if (frames.empty()) frames.assign(static_cast<std::size_t>(s.frames), nullptr);
+    if (s.frames <= 0 || !s.paint || xscale == 0 || yscale == 0 || s.width <= 0 || s.height <= 0) return;
     const int n = ((frame % s.frames) + s.frames) % s.frames;
-    SDL_Texture*& tex = frames[static_cast<std::size_t>(n)];
-    if (!tex) {
-        Pixmap pm;
-        pm.width = s.width;
-        pm.height = s.height;
-        pm.pixels.assign(static_cast<std::size_t>(std::max(0, s.width * s.height)), 0);
-        s.paint(pm, n);
-        tex = upload(pm);
-        if (!tex) return;
-    }
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    Painted& p = painted(s, n);
+    if (path_ == ImagePath::prepared) prepared_sprite(s, n, p, x, y, xscale, yscale, angle, tint, alpha);
+    else direct_sprite(s, p, x, y, xscale, yscale, angle, tint, alpha);
+}
+
+void SdlCanvas::direct_sprite(const SpriteInfo& s, Painted& p, double x, double y, double xscale,
+                              double yscale, double angle, Color tint, double alpha) {
+    SDL_Texture* tex = texture_of(p);
+    if (!tex) return;
+    const int tw = s.width, th = s.height;
     const double sx = std::fabs(xscale) * lb_.scale;
     const double sy = std::fabs(yscale) * lb_.scale;
     // The origin stays on (x, y); a flip mirrors the image around it, so the origin's
@@ -125,8 +181,82 @@ void SdlCanvas::sprite(const SpriteInfo& s, int frame, double x, double y, doubl
     const int flip = (xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) | (yscale < 0 ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(tex, to_byte(alpha));
+    if (p.opaque) SDL_SetTextureBlendMode(tex, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (std::fmod(angle, 360.0) == 0 && flip == 0 && p.pieces.size() > 1) {
+        // A sparse layer tile: only its lit pieces, each where it lies in the tile.
+        for (const SDL_Rect& piece : p.pieces) {
+            const SDL_FRect part{static_cast<float>(dst.x + piece.x * sx), static_cast<float>(dst.y + piece.y * sy),
+                                 static_cast<float>(piece.w * sx), static_cast<float>(piece.h * sy)};
+            SDL_RenderCopyF(r_, tex, &piece, &part);
+        }
+        return;
+    }
     // The game turns counter-clockwise, SDL clockwise.
     SDL_RenderCopyExF(r_, tex, nullptr, &dst, -angle, &centre, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlCanvas::prepared_sprite(const SpriteInfo& s, int frame, Painted& p, double x, double y,
+                                double xscale, double yscale, double angle, Color tint, double alpha) {
+    const double sx = std::fabs(xscale) * lb_.scale, sy = std::fabs(yscale) * lb_.scale;
+    const bool mx = xscale < 0, my = yscale < 0;
+    // One step of angle moves the farthest lit pixel about one pixel along its arc, so
+    // the nearest step is never more than half a pixel off.
+    const int steps = std::clamp(static_cast<int>(std::ceil(2 * std::numbers::pi * p.reach * std::max(sx, sy))), 8, 2880);
+    const double turns = std::fmod(angle, 360.0) / 360.0;
+    const int turn = ((static_cast<int>(std::lround(turns * steps)) % steps) + steps) % steps;
+    if (turn == 0) {
+        const double left = ox(x) - (mx ? s.width - s.origin_x : s.origin_x) * sx;
+        const double top = oy(y) - (my ? s.height - s.origin_y : s.origin_y) * sy;
+        stretched(&s, frame, p, s.origin_x, s.origin_y, static_cast<int>(std::lround(left)),
+                  static_cast<int>(std::lround(top)), static_cast<int>(std::lround(left + s.width * sx)),
+                  static_cast<int>(std::lround(top + s.height * sy)), mx, my, tint, alpha);
+        return;
+    }
+    const int w = std::max(1, static_cast<int>(std::lround(s.width * sx)));
+    const int h = std::max(1, static_cast<int>(std::lround(s.height * sy)));
+    const TurnedKey key{&s, frame, w, h, turn, mx, my};
+    const TurnedCache::Entry* e = turned_.get(key, [&] {
+        return turn_image(p.pixels, s.origin_x, s.origin_y, (mx ? -w : w) / static_cast<double>(s.width),
+                          (my ? -h : h) / static_cast<double>(s.height), 360.0 * turn / steps);
+    });
+    if (e)
+        copy(*e, static_cast<int>(std::lround(ox(x) - e->anchor_x)), static_cast<int>(std::lround(oy(y) - e->anchor_y)),
+             tint, alpha);
+}
+
+void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double origin_x, double origin_y, int l,
+                          int t, int r, int b, bool mirror_x, bool mirror_y, Color tint, double alpha) {
+    if (r <= l || b <= t) return;
+    // Unturned pictures come in few tints and opacities (a blink, a fade): those are baked
+    // into the picture, in steps of 1/32 that no eye tells apart, and the copy is plain.
+    const int steps = static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 32));
+    if (steps == 0) return;
+    const std::uint32_t look = tint == white && steps == 32
+                                   ? 0
+                                   : std::uint32_t{tint.r} << 24 | std::uint32_t{tint.g} << 16 |
+                                         std::uint32_t{tint.b} << 8 | static_cast<std::uint32_t>(steps);
+    const TurnedKey key{image, frame, r - l, b - t, 0, mirror_x, mirror_y, look};
+    const TurnedCache::Entry* e = turned_.get(key, [&] {
+        TurnedImage made = stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y);
+        bake(made, tint, steps / 32.0);
+        return made;
+    });
+    if (e) copy(*e, l, t, white, 1);
+}
+
+void SdlCanvas::copy(const TurnedCache::Entry& e, int l, int t, Color tint, double alpha) {
+    const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
+                        static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
+    for (const TurnedCache::Piece& p : e.pieces) {
+        const SDL_Rect dst{l + p.at.x, t + p.at.y, p.at.w, p.at.h};
+        // Pieces of a tile that fall outside the view cost a queued copy each for nothing.
+        if (!SDL_HasIntersection(&dst, &clip)) continue;
+        SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(p.texture, to_byte(alpha));
+        // A solid picture is copied as it is, unless it is drawn see-through.
+        if (e.opaque) SDL_SetTextureBlendMode(p.texture, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r_, p.texture, nullptr, &dst);
+    }
 }
 
 void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alpha) {
@@ -232,18 +362,13 @@ double SdlCanvas::text_height(Font font) {
 
 void SdlCanvas::layer(const LayerImage& image, double x, double y, Color tint, double alpha) {
     if (image.width <= 0 || image.height <= 0 || !image.paint) return;
-    SDL_Texture*& tex = layers_[&image];
-    if (!tex) {
-        Pixmap pm;
-        pm.width = image.width;
-        pm.height = image.height;
-        pm.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
-        image.paint(pm);
-        tex = upload(pm);
+    Painted& p = painted(image);
+    SDL_Texture* tex = path_ == ImagePath::direct ? texture_of(p) : nullptr;
+    if (path_ == ImagePath::direct) {
         if (!tex) return;
+        SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(tex, to_byte(alpha));
     }
-    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(tex, to_byte(alpha));
     const double w = image.width;
     // Copies side by side from the first that reaches into the view to the last that
     // starts inside it. Edges are rounded per copy so neighbours meet without a seam.
@@ -253,8 +378,12 @@ void SdlCanvas::layer(const LayerImage& image, double x, double y, Color tint, d
     for (double k = first; x + k * w < view_.x + view_.w; k += 1) {
         const int l = static_cast<int>(std::lround(ox(x + k * w)));
         const int r = static_cast<int>(std::lround(ox(x + (k + 1) * w)));
-        const SDL_Rect dst{l, top, r - l, bottom - top};
-        SDL_RenderCopy(r_, tex, nullptr, &dst);
+        if (path_ == ImagePath::prepared) {
+            stretched(&image, 0, p, 0, 0, l, top, r, bottom, false, false, tint, alpha);
+        } else {
+            const SDL_Rect dst{l, top, r - l, bottom - top};
+            SDL_RenderCopy(r_, tex, nullptr, &dst);
+        }
     }
 }
 

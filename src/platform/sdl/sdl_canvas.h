@@ -2,6 +2,11 @@
 // The draw phase's calls turned into SDL_Renderer work: the view letterboxed into the
 // window, sprites and layer images as textures made once from their pixmaps, text by
 // SDL_ttf rendered at the size it appears on screen so it stays crisp in any window.
+//
+// A graphics card stretches and turns a texture for free; SDL's software renderer does it
+// on every copy, through temporary surfaces, and that cost the whole frame. On it the
+// canvas draws each sprite from a picture made ahead at the size and angle it lands on
+// screen (turned_cache.h), so every copy is a plain one.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -15,6 +20,7 @@
 #include "core/sprite.h"
 #include "platform/canvas.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/turned_cache.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace quorvex {
@@ -25,6 +31,10 @@ std::string find_font_file(const std::string& pattern);
 
 class SdlCanvas final : public Canvas {
 public:
+    // How sprites and layers reach the screen: as stretched and turned copies of their
+    // textures, or as plain copies of pictures made ahead (chosen for the software renderer).
+    enum class ImagePath : std::uint8_t { direct, prepared };
+
     // Looks up and opens the game's fonts at once, so a missing font stops the start.
     explicit SdlCanvas(SdlWindow& window);
     ~SdlCanvas() override;
@@ -48,6 +58,10 @@ public:
     // The view of the frame last drawn: the input maps the pointer through it.
     [[nodiscard]] const ViewRect& view() const { return view_; }
     [[nodiscard]] std::uint64_t frames_drawn() const { return frames_; }
+    [[nodiscard]] ImagePath image_path() const { return path_; }
+    // Tests and benchmarks compare the two paths on the same renderer.
+    void set_image_path(ImagePath path) { path_ = path; }
+    [[nodiscard]] const TurnedCache& turned() const { return turned_; }
 
     static constexpr std::array<int, 4> font_sizes{14, 20, 40, 28};  // small, regular, large, hud
 
@@ -58,9 +72,32 @@ private:
         std::uint64_t last_used = 0;
     };
     using TextKey = std::tuple<int, int, int, int, std::string>;  // font, px, wrap, align, text
+    // A sprite frame or layer as painted, and how far its farthest lit pixel lies from the
+    // origin: that sets how finely its angle must be kept.
+    struct Painted {
+        Pixmap pixels;
+        double reach = 0;
+        SDL_Texture* texture = nullptr;  // the direct path's, made when first drawn that way
+        // Also the direct path's: where the picture holds anything, and whether it is solid.
+        // Even a graphics card pays for every pixel it blends, and without one (a software
+        // OpenGL) that is most of the frame.
+        std::vector<SDL_Rect> pieces;
+        bool opaque = false;
+    };
 
     TTF_Font* font_at(Font font, int px);
     SDL_Texture* upload(const Pixmap& pixmap);
+    Painted& painted(const SpriteInfo& s, int frame);
+    Painted& painted(const LayerImage& image);
+    SDL_Texture* texture_of(Painted& p);
+    void direct_sprite(const SpriteInfo& s, Painted& p, double x, double y, double xscale, double yscale,
+                       double angle, Color tint, double alpha);
+    void prepared_sprite(const SpriteInfo& s, int frame, Painted& p, double x, double y, double xscale,
+                         double yscale, double angle, Color tint, double alpha);
+    // A prepared stretch of `p` filling exactly the output rectangle (l, t) to (r, b).
+    void stretched(const void* image, int frame, const Painted& p, double origin_x, double origin_y, int l, int t,
+                   int r, int b, bool mirror_x, bool mirror_y, Color tint, double alpha);
+    void copy(const TurnedCache::Entry& e, int l, int t, Color tint, double alpha);
     [[nodiscard]] double ox(double room_x) const { return lb_.to_out_x(room_x - view_.x); }
     [[nodiscard]] double oy(double room_y) const { return lb_.to_out_y(room_y - view_.y); }
     void fill(double x, double y, double w, double h, Color c, double alpha);
@@ -73,9 +110,11 @@ private:
     std::uint64_t frames_ = 0;
     std::array<std::string, 4> font_files_;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
+    ImagePath path_;
     // Sprites and layers live as long as the program: their records are the cache keys.
-    std::map<const SpriteInfo*, std::vector<SDL_Texture*>> sprites_;
-    std::map<const LayerImage*, SDL_Texture*> layers_;
+    std::map<const SpriteInfo*, std::vector<Painted>> sprites_;
+    std::map<const LayerImage*, Painted> layers_;
+    TurnedCache turned_;
     std::map<TextKey, TextEntry> texts_;
 };
 

@@ -36,6 +36,10 @@ SdlRuntime::~SdlRuntime() {
 SdlWindow::SdlWindow(int width, int height) {
     // Scaled sprites and text stay smooth rather than blocky.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // When the software renderer draws, SDL would show its picture through an OpenGL
+    // texture, uploaded every frame: without a graphics card that costs more than the
+    // drawing. The window system's own copy is much cheaper.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     window_ = SDL_CreateWindow("Quorvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw PlatformError(std::string("cannot open a window (") + SDL_GetError() + ")");

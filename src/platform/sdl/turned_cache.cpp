@@ -1,0 +1,160 @@
+#include "platform/sdl/turned_cache.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace quorvex {
+
+namespace {
+
+// Blending this many clear pixels costs about what one more copy does.
+constexpr int copy_cost = 256;
+constexpr int block = 16;
+
+int area(const SDL_Rect& r) { return r.w * r.h; }
+
+SDL_Rect united(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect u;
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+
+}  // namespace
+
+std::vector<SDL_Rect> lit_pieces(const Pixmap& pm) {
+    const SDL_Rect whole{0, 0, pm.width, pm.height};
+    if (pm.width * pm.height < 64 * 64) return {whole};
+    // The lit part of each block, then runs of them along each row of blocks.
+    std::vector<std::vector<SDL_Rect>> rows;
+    for (int by = 0; by < pm.height; by += block) {
+        std::vector<SDL_Rect>& row = rows.emplace_back();
+        for (int bx = 0; bx < pm.width; bx += block) {
+            int l = bx + block, t = by + block, r = bx - 1, b = by - 1;
+            for (int y = by; y < std::min(by + block, pm.height); ++y)
+                for (int x = bx; x < std::min(bx + block, pm.width); ++x)
+                    if (pm.pixels[static_cast<std::size_t>(y * pm.width + x)] & 255) {
+                        l = std::min(l, x);
+                        r = std::max(r, x);
+                        t = std::min(t, y);
+                        b = std::max(b, y);
+                    }
+            if (r < l) continue;
+            const SDL_Rect lit{l, t, r - l + 1, b - t + 1};
+            if (!row.empty() && area(united(row.back(), lit)) <= area(row.back()) + area(lit) + copy_cost)
+                row.back() = united(row.back(), lit);
+            else
+                row.push_back(lit);
+        }
+    }
+    // Runs of the same width stacked row on row become one: the lines of a grid. Pieces
+    // of one row never share columns, so neither do the stacks.
+    std::vector<SDL_Rect> pieces;
+    std::map<std::pair<int, int>, std::size_t> open;  // (left, width) -> piece ending on the last row
+    for (const auto& row : rows) {
+        std::map<std::pair<int, int>, std::size_t> next;
+        for (const SDL_Rect& r : row) {
+            const auto it = open.find({r.x, r.w});
+            if (it != open.end()) {
+                SDL_Rect& above = pieces[it->second];
+                const SDL_Rect u = united(above, r);
+                if (area(u) <= area(above) + area(r) + copy_cost) {
+                    above = u;
+                    next[{r.x, r.w}] = it->second;
+                    continue;
+                }
+            }
+            next[{r.x, r.w}] = pieces.size();
+            pieces.push_back(r);
+        }
+        open = std::move(next);
+    }
+    int lit = 0;
+    for (const SDL_Rect& p : pieces) lit += area(p);
+    if (pieces.empty() || lit * 10 > area(whole) * 7) return {whole};
+    return pieces;
+}
+
+TurnedCache::TurnedCache(SDL_Renderer* renderer, Uint32 screen_format, std::size_t budget_bytes)
+    : r_(renderer), screen_format_(screen_format), budget_(budget_bytes) {}
+
+TurnedCache::~TurnedCache() {
+    for (auto& [key, e] : lru_) destroy(e);
+}
+
+void TurnedCache::destroy(Entry& e) {
+    for (Piece& p : e.pieces) SDL_DestroyTexture(p.texture);
+    e.pieces.clear();
+}
+
+std::size_t TurnedCache::Hash::operator()(const TurnedKey& k) const {
+    std::size_t h = std::hash<const void*>{}(k.image);
+    for (const int v : {k.frame, k.w, k.h, k.turn, (k.mirror_x ? 1 : 0) | (k.mirror_y ? 2 : 0), static_cast<int>(k.look)})
+        h = h * 1000003u ^ static_cast<std::size_t>(v);
+    return h;
+}
+
+const TurnedCache::Entry* TurnedCache::get(const TurnedKey& key, const std::function<TurnedImage()>& make) {
+    if (const auto it = index_.find(key); it != index_.end()) {
+        ++hits_;
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return &it->second->second;
+    }
+    ++misses_;
+    const TurnedImage image = make();
+    if (image.pixels.width <= 0 || image.pixels.height <= 0) return nullptr;
+    Entry e;
+    e.w = image.pixels.width;
+    e.h = image.pixels.height;
+    e.anchor_x = image.anchor_x;
+    e.anchor_y = image.anchor_y;
+    e.opaque = image.opaque;
+    for (const SDL_Rect& part : image.opaque ? std::vector<SDL_Rect>{{0, 0, e.w, e.h}} : lit_pieces(image.pixels)) {
+        Piece p{upload(image, part), part};
+        if (!p.texture) {
+            destroy(e);
+            return nullptr;
+        }
+        e.pieces.push_back(p);
+        e.bytes += static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h) * 4;
+    }
+    evict_to(budget_ > e.bytes ? budget_ - e.bytes : 0);
+    lru_.emplace_front(key, e);
+    index_.emplace(key, lru_.begin());
+    bytes_ += e.bytes;
+    return &lru_.front().second;
+}
+
+void TurnedCache::evict_to(std::size_t budget) {
+    while (bytes_ > budget && !lru_.empty()) {
+        auto& [key, e] = lru_.back();
+        destroy(e);
+        bytes_ -= e.bytes;
+        index_.erase(key);
+        lru_.pop_back();
+    }
+}
+
+SDL_Texture* TurnedCache::upload(const TurnedImage& image, const SDL_Rect& part) {
+    // ARGB8888 is what SDL's software blitters blend fastest onto an XRGB screen; a solid
+    // image in the screen's own format is a plain copy.
+    const int w = part.w, h = part.h;
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p =
+                image.pixels.pixels[static_cast<std::size_t>((part.y + y) * image.pixels.width + part.x + x)];
+            argb[static_cast<std::size_t>(y * w + x)] = p >> 8 | p << 24;
+        }
+    }
+    const bool same_as_screen = image.opaque && (screen_format_ == SDL_PIXELFORMAT_RGB888 ||
+                                                 screen_format_ == SDL_PIXELFORMAT_ARGB8888);
+    const Uint32 format = same_as_screen ? screen_format_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    SDL_Texture* t = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
+    SDL_SetTextureBlendMode(t, image.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+}  // namespace quorvex

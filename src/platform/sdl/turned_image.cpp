@@ -1,0 +1,161 @@
+#include "platform/sdl/turned_image.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace quorvex {
+
+namespace {
+
+// The source with its colours premultiplied: blending neighbours of different opacity
+// this way keeps a glow's colour instead of darkening it towards its transparent edge.
+class Premultiplied {
+public:
+    explicit Premultiplied(const Pixmap& pm) : w_(pm.width), h_(pm.height), px_(static_cast<std::size_t>(w_ * h_)) {
+        for (std::size_t i = 0; i < px_.size(); ++i) {
+            const std::uint32_t p = pm.pixels[i];
+            const float a = static_cast<float>(p & 255) / 255.0f;
+            px_[i] = {static_cast<float>(p >> 24) * a, static_cast<float>(p >> 16 & 255) * a,
+                      static_cast<float>(p >> 8 & 255) * a, a * 255.0f};
+        }
+    }
+
+    // Bilinear between the four pixel centres around (u, v). The edge pixels reach to the
+    // image's border, so a solid image stays solid up to it and stretched tiles meet
+    // without a seam; beyond the border it is clear.
+    [[nodiscard]] std::array<float, 4> sample(double u, double v) const {
+        if (u < 0 || v < 0 || u > w_ || v > h_) return {};
+        u = std::clamp(u, 0.5, w_ - 0.5);
+        v = std::clamp(v, 0.5, h_ - 0.5);
+        const double fx = u - 0.5, fy = v - 0.5;
+        const double x0f = std::floor(fx), y0f = std::floor(fy);
+        const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
+        const auto tx = static_cast<float>(fx - x0f), ty = static_cast<float>(fy - y0f);
+        std::array<float, 4> out{};
+        const float weights[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+        const int xs[4] = {x0, x0 + 1, x0, x0 + 1}, ys[4] = {y0, y0, y0 + 1, y0 + 1};
+        for (int k = 0; k < 4; ++k) {
+            const auto& p = px_[static_cast<std::size_t>(std::min(ys[k], h_ - 1) * w_ + std::min(xs[k], w_ - 1))];
+            for (int c = 0; c < 4; ++c) out[static_cast<std::size_t>(c)] += p[static_cast<std::size_t>(c)] * weights[k];
+        }
+        return out;
+    }
+
+private:
+    int w_, h_;
+    std::vector<std::array<float, 4>> px_;
+};
+
+std::uint32_t straight(const std::array<float, 4>& p) {
+    const float a = std::min(255.0f, p[3]);
+    if (a < 0.5f) return 0;
+    const float k = 255.0f / a;
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
+    return byte(p[0] * k) << 24 | byte(p[1] * k) << 16 | byte(p[2] * k) << 8 | byte(a);
+}
+
+// Fills a w x h image whose pixel (px, py) shows the source at map(px + 0.5, py + 0.5).
+template <class Map>
+TurnedImage resample(const Pixmap& source, int w, int h, Map map) {
+    TurnedImage out;
+    out.pixels.width = std::max(0, w);
+    out.pixels.height = std::max(0, h);
+    out.pixels.pixels.assign(static_cast<std::size_t>(out.pixels.width) * static_cast<std::size_t>(out.pixels.height), 0);
+    const Premultiplied src(source);
+    bool opaque = true;
+    std::uint32_t* px = out.pixels.pixels.data();
+    for (int y = 0; y < out.pixels.height; ++y) {
+        for (int x = 0; x < out.pixels.width; ++x, ++px) {
+            double u = 0, v = 0;
+            map(x + 0.5, y + 0.5, u, v);
+            *px = straight(src.sample(u, v));
+            opaque = opaque && (*px & 255) == 255;
+        }
+    }
+    out.opaque = opaque && !out.pixels.pixels.empty();
+    return out;
+}
+
+bool usable(const Pixmap& pm) {
+    return pm.width > 0 && pm.height > 0 &&
+           pm.pixels.size() >= static_cast<std::size_t>(pm.width) * static_cast<std::size_t>(pm.height);
+}
+
+struct Box {
+    double left, top, right, bottom;
+};
+
+// The source pixels that hold anything, grown by the half pixel a bilinear sample reaches.
+Box lit_box(const Pixmap& pm) {
+    int l = pm.width, t = pm.height, r = -1, b = -1;
+    for (int y = 0; y < pm.height; ++y)
+        for (int x = 0; x < pm.width; ++x)
+            if (pm.pixels[static_cast<std::size_t>(y * pm.width + x)] & 255) {
+                l = std::min(l, x);
+                r = std::max(r, x);
+                t = std::min(t, y);
+                b = std::max(b, y);
+            }
+    if (r < 0) return {0, 0, 0, 0};
+    return {l - 0.5, t - 0.5, r + 1.5, b + 1.5};
+}
+
+}  // namespace
+
+TurnedImage turn_image(const Pixmap& source, double origin_x, double origin_y, double sx, double sy,
+                       double angle) {
+    if (!usable(source) || sx == 0 || sy == 0) return {};
+    const Box lit = lit_box(source);
+    if (lit.right <= lit.left) return {};
+    // Counter-clockwise on a screen whose y points down.
+    const double rad = angle * std::numbers::pi / 180;
+    const double c = std::cos(rad), s = std::sin(rad);
+    double min_x = 1e30, min_y = 1e30, max_x = -1e30, max_y = -1e30;
+    for (const double qx : {lit.left, lit.right}) {
+        for (const double qy : {lit.top, lit.bottom}) {
+            const double dx = (qx - origin_x) * sx, dy = (qy - origin_y) * sy;
+            const double x = c * dx + s * dy, y = -s * dx + c * dy;
+            min_x = std::min(min_x, x);
+            max_x = std::max(max_x, x);
+            min_y = std::min(min_y, y);
+            max_y = std::max(max_y, y);
+        }
+    }
+    const double left = std::floor(min_x) - 1, top = std::floor(min_y) - 1;
+    const int w = static_cast<int>(std::ceil(max_x) + 1 - left), h = static_cast<int>(std::ceil(max_y) + 1 - top);
+    TurnedImage out = resample(source, w, h, [&](double px, double py, double& u, double& v) {
+        const double x = px + left, y = py + top;
+        u = origin_x + (c * x - s * y) / sx;
+        v = origin_y + (s * x + c * y) / sy;
+    });
+    out.anchor_x = -left;
+    out.anchor_y = -top;
+    return out;
+}
+
+TurnedImage stretch_image(const Pixmap& source, double origin_x, double origin_y, int w, int h, bool mirror_x,
+                          bool mirror_y) {
+    if (!usable(source) || w <= 0 || h <= 0) return {};
+    const double kx = static_cast<double>(w) / source.width, ky = static_cast<double>(h) / source.height;
+    TurnedImage out = resample(source, w, h, [&](double px, double py, double& u, double& v) {
+        u = mirror_x ? source.width - px / kx : px / kx;
+        v = mirror_y ? source.height - py / ky : py / ky;
+    });
+    out.anchor_x = (mirror_x ? source.width - origin_x : origin_x) * kx;
+    out.anchor_y = (mirror_y ? source.height - origin_y : origin_y) * ky;
+    return out;
+}
+
+void bake(TurnedImage& image, Color tint, double alpha) {
+    if (tint == white && alpha >= 1) return;
+    const double k = std::clamp(alpha, 0.0, 1.0);
+    auto times = [](std::uint32_t v, double f) { return static_cast<std::uint32_t>(std::lround(v * f)); };
+    for (std::uint32_t& p : image.pixels.pixels)
+        p = times(p >> 24, tint.r / 255.0) << 24 | times(p >> 16 & 255, tint.g / 255.0) << 16 |
+            times(p >> 8 & 255, tint.b / 255.0) << 8 | times(p & 255, k);
+    image.opaque = image.opaque && k >= 1;
+}
+
+}  // namespace quorvex
