@@ -238,26 +238,26 @@ void arena_scene(benchmark::State& state, const Scene& s, const char* shot) {
 }
 
 // The ship and 150 others: hazards armed and spawning in, bombs, a blast, pickups, trail.
-void BM_ArenaFrame150(benchmark::State& state) {
+void BM_DrawnArenaFrame150(benchmark::State& state) {
     arena_scene(state, Scene{70, 20, 6, 1, 50, 23, false}, "arena150");
 }
-BENCHMARK(BM_ArenaFrame150)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawnArenaFrame150)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The worst Endless frame: the hazards past their cap, every bomb out, two chain blasts at
 // once, the pickups of a long chain and a full trail, with the HUD over it all.
-void BM_EndlessWorstFrame(benchmark::State& state) {
+void BM_DrawnEndlessWorstFrame(benchmark::State& state) {
     arena_scene(state, Scene{124, 30, 10, 2, 300, 40, true}, "endless_worst");
 }
-BENCHMARK(BM_EndlessWorstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawnEndlessWorstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The main menu: the nebula, three star layers, the planet, the logo, the ship and the list.
-void BM_MenuFrame(benchmark::State& state) {
+void BM_DrawnMenuFrame(benchmark::State& state) {
     auto r = make_rig();
     r->world.start(Screen::boot);
     draw_frames(state, *r, "menu", [](int) { return InputFrame{}; }, []() {});
     if (r->world.screen() != Screen::menu) state.SkipWithError("the menu did not come up");
 }
-BENCHMARK(BM_MenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawnMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace quorvex
