@@ -187,6 +187,49 @@ TEST_F(WorldTest, LaterCollisionTestsSeeWhereAnEarlierHandlerMovedAnInstance) {
     EXPECT_EQ(hits, (std::vector<std::string>{"first:hit t", "second:hit t"}));
 }
 
+// A handler that moves, stretches or removes the instance it met, far from where the
+// frame's sweep first saw it.
+class reshaper final : public probe {
+public:
+    using probe::probe;
+    std::function<void(Instance&)> change;
+    void collision(Instance& other) override {
+        probe::collision(other);
+        change(other);
+    }
+};
+
+TEST_F(WorldTest, LaterQueriesFindWhatAHandlerMovedOrResizedHoweverFar) {
+    struct Case {
+        const char* what;
+        std::function<void(Instance&)> change;
+        std::vector<std::string> hits;
+    };
+    const std::vector<Case> cases{
+        // Out of "near"'s reach and into "far"'s, before either of them looked.
+        {"pushed across the arena", [](Instance& o) { o.x = 400; }, {"first:hit t", "far:hit t"}},
+        {"stretched to reach", [](Instance& o) { o.image_xscale = 64; }, {"first:hit t", "near:hit t", "far:hit t"}},
+        {"turned out of reach", [](Instance& o) { o.image_angle = 45; o.x = 1000; }, {"first:hit t"}},
+        {"removed", [](Instance& o) { o.destroy(); }, {"first:hit t"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.start(Screen::options);
+        auto& first = w.create<reshaper>(100, 100, "first");
+        first.change = c.change;
+        first.collides_with<target>();
+        w.create<probe>(112, 100, "near").collides_with<target>();  // reaches t where it stood
+        w.create<probe>(404, 100, "far").collides_with<target>();
+        w.create<target>(104, 100, "t");
+        journal.clear();
+        h.step();
+        std::vector<std::string> hits;
+        for (const auto& j : journal)
+            if (j.find(":hit") != std::string::npos) hits.push_back(j);
+        EXPECT_EQ(hits, c.hits);
+    }
+}
+
 TEST_F(WorldTest, CollisionShapesFollowScaleAndAngle) {
     w.start(Screen::options);
     auto& a = w.create<probe>(100, 100, "a");

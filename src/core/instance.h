@@ -135,6 +135,7 @@ private:
     std::uint64_t id_ = 0;
     bool alive_ = true;
     bool pointer_inside_ = false;
+    std::uint32_t collision_entry_ = 0;  // its place in this frame's collision sweep of its kind
     std::vector<KindId> collide_kinds_;
 };
 

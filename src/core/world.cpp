@@ -30,26 +30,65 @@ struct Placement {
 }  // namespace
 
 // Broad phase: the instances of each kind that someone collides with, sorted by the left
-// edge of their bounding box; a query walks only the slice that can reach it.
+// edge of their bounding box; a query walks only the slice that can reach it. The slice is
+// read from a compact copy of the boxes, so that rejecting a far neighbour touches neither
+// the instance nor its shape; the boxes are kept true as handlers move what they touch.
 struct World::CollisionScratch {
     struct Entry {
         Instance* inst;
         Placement at;  // where `shape` was worked out
         Shape shape;
     };
-    // Entries are large; the sweep orders small keys that point at them.
-    struct Key {
-        double left;  // the left edge when the sweep was built
+    struct Slot {
+        double left, right, top, bottom;  // the box of entries[entry].shape
+        const Instance* inst;
         std::uint32_t entry;
     };
     struct Sweep {
         std::vector<Entry> entries;
-        std::vector<Key> order;
+        std::vector<Slot> slots;           // by left edge
+        std::vector<std::uint32_t> slot_of;  // entry -> its place in `slots`
         double widest = 0;
         bool built = false;
+
+        // Brings an entry's shape to where its instance stands now; false if it already was.
+        static bool bring_up_to_date(Entry& e) {
+            const Placement now = Placement::of(*e.inst);
+            if (now == e.at) return false;
+            // Only moved (a hazard pushed by its neighbours): carry the shape along.
+            if (now.same_figure(e.at)) translate(e.shape, now.x - e.at.x, now.y - e.at.y);
+            else e.shape = world_shape(*e.inst);
+            e.at = now;
+            return true;
+        }
+
+        // Puts an entry's new box into its slot and the slot back in order.
+        void reslot(std::uint32_t entry) {
+            const Shape& sh = entries[entry].shape;
+            std::size_t p = slot_of[entry];
+            slots[p] = {sh.left, sh.right, sh.top, sh.bottom, entries[entry].inst, entry};
+            if (sh.kind == Shape::Kind::none) {
+                // Nothing to meet any more: a box no query passes.
+                slots[p].top = std::numeric_limits<double>::infinity();
+                slots[p].bottom = -std::numeric_limits<double>::infinity();
+            } else {
+                widest = std::max(widest, sh.right - sh.left);
+            }
+            auto swap_with = [&](std::size_t q) {
+                std::swap(slots[p], slots[q]);
+                slot_of[slots[p].entry] = static_cast<std::uint32_t>(p);
+                p = q;
+                slot_of[slots[p].entry] = static_cast<std::uint32_t>(p);
+            };
+            while (p > 0 && slots[p - 1].left > slots[p].left) swap_with(p - 1);
+            while (p + 1 < slots.size() && slots[p + 1].left < slots[p].left) swap_with(p + 1);
+        }
     };
     std::vector<Sweep> sweeps;
-    std::vector<Instance*> hits;
+    std::vector<std::uint32_t> near;      // entries of the sweep being asked whose boxes reach
+    std::vector<std::uint32_t> hits;      // ... and whose shapes overlap
+    std::vector<std::uint32_t> redrawn;   // entries whose shape a query had to bring up to date
+    std::vector<Instance*> touched;       // the parties of the handlers just run
 };
 
 World::World(Services services, PlatformKind platform, ScreenTable screens)
@@ -231,12 +270,13 @@ void World::motion_phase() {
 
 void World::collision_phase() {
     using Sweep = CollisionScratch::Sweep;
-    using Key = CollisionScratch::Key;
+    using Slot = CollisionScratch::Slot;
     auto& sweeps = scratch_->sweeps;
     if (sweeps.size() < by_kind_.size()) sweeps.resize(by_kind_.size());
     for (Sweep& s : sweeps) {
         s.entries.clear();
-        s.order.clear();
+        s.slots.clear();
+        s.slot_of.clear();
         s.widest = 0;
         s.built = false;
     }
@@ -251,15 +291,37 @@ void World::collision_phase() {
                 s.entries.pop_back();
                 continue;
             }
+            const auto entry = static_cast<std::uint32_t>(s.entries.size() - 1);
+            i->collision_entry_ = entry;
             s.widest = std::max(s.widest, e.shape.right - e.shape.left);
-            s.order.push_back({e.shape.left, static_cast<std::uint32_t>(s.entries.size() - 1)});
+            s.slots.push_back({e.shape.left, e.shape.right, e.shape.top, e.shape.bottom, i, entry});
         }
-        std::sort(s.order.begin(), s.order.end(),
-                  [](const Key& a, const Key& b) { return a.left < b.left; });
+        std::sort(s.slots.begin(), s.slots.end(), [](const Slot& a, const Slot& b) { return a.left < b.left; });
+        s.slot_of.resize(s.entries.size());
+        for (std::size_t p = 0; p < s.slots.size(); ++p) s.slot_of[s.slots[p].entry] = static_cast<std::uint32_t>(p);
         return s;
     };
+    // A handler may move, turn, rescale or remove itself and the instance it met: later
+    // queries must find both where they are now, however far they went.
+    auto follow = [&](Instance& i) {
+        const auto kind = static_cast<std::size_t>(i.kind_);
+        if (kind >= sweeps.size() || !sweeps[kind].built) return;
+        Sweep& s = sweeps[kind];
+        const std::uint32_t entry = i.collision_entry_;
+        if (entry >= s.entries.size() || s.entries[entry].inst != &i) return;
+        auto& e = s.entries[entry];
+        if (!i.alive_) {
+            e.shape.kind = Shape::Kind::none;
+            s.reslot(entry);
+        } else if (Sweep::bring_up_to_date(e)) {
+            s.reslot(entry);
+        }
+    };
 
+    auto& near = scratch_->near;
     auto& hits = scratch_->hits;
+    auto& redrawn = scratch_->redrawn;
+    auto& touched = scratch_->touched;
     pass([&](Instance& self) {
         if (self.collide_kinds_.empty()) return;
         const Shape mine = world_shape(self);
@@ -268,36 +330,41 @@ void World::collision_phase() {
             if (static_cast<std::size_t>(kind) >= sweeps.size()) continue;
             Sweep& s = sweep_of(kind);
             hits.clear();
+            redrawn.clear();
             const double from = mine.left - s.widest;
-            auto it = std::lower_bound(s.order.begin(), s.order.end(), from,
-                                       [](const Key& k, double v) { return k.left < v; });
-            for (; it != s.order.end() && it->left <= mine.right; ++it) {
-                auto& e = s.entries[it->entry];
-                if (e.inst == &self || !e.inst->alive_) continue;
-                // Exact test on where the other stands now: an earlier handler may have moved it.
-                const Placement now = Placement::of(*e.inst);
-                if (!(now == e.at)) {
-                    if (now.same_figure(e.at)) {
-                        // Only moved (a hazard pushed by its neighbours): reject on the moved
-                        // box before carrying the whole shape along.
-                        const double dx = now.x - e.at.x, dy = now.y - e.at.y;
-                        if (e.shape.right + dx < mine.left || e.shape.left + dx > mine.right ||
-                            e.shape.bottom + dy < mine.top || e.shape.top + dy > mine.bottom)
-                            continue;
-                        translate(e.shape, dx, dy);
-                    } else {
-                        e.shape = world_shape(*e.inst);
-                    }
-                    e.at = now;
-                }
-                if (overlaps(mine, e.shape)) hits.push_back(e.inst);
+            auto it = std::lower_bound(s.slots.begin(), s.slots.end(), from,
+                                       [](const Slot& k, double v) { return k.left < v; });
+            // The boxes that reach `mine`, gathered without a branch per neighbour: in a swarm
+            // whether the next one reaches is a coin toss the processor cannot foresee.
+            near.clear();
+            for (; it != s.slots.end() && it->left <= mine.right; ++it) {
+                const bool reaches = (it->top <= mine.bottom) & (it->bottom >= mine.top) &
+                                     (it->right >= mine.left) & (it->inst != &self);
+                near.push_back(it->entry);
+                near.resize(near.size() - (reaches ? 0 : 1));
             }
-            std::sort(hits.begin(), hits.end(),
-                      [](const Instance* a, const Instance* b) { return a->id_ < b->id_; });
-            for (Instance* other : hits) {
-                if (!self.alive_) return;
-                if (other->alive_) self.collision(*other);
+            for (const std::uint32_t entry : near) {
+                auto& e = s.entries[entry];
+                if (!e.inst->alive_) continue;
+                // Exact test on where the other stands now, should something else have moved it.
+                if (Sweep::bring_up_to_date(e)) redrawn.push_back(entry);
+                if (overlaps(mine, e.shape)) hits.push_back(entry);
             }
+            for (const std::uint32_t entry : redrawn) s.reslot(entry);
+            std::sort(hits.begin(), hits.end(), [&](std::uint32_t a, std::uint32_t b) {
+                return s.entries[a].inst->id_ < s.entries[b].inst->id_;
+            });
+            touched.clear();
+            touched.push_back(&self);
+            for (const std::uint32_t entry : hits) {
+                if (!self.alive_) break;
+                Instance* other = s.entries[entry].inst;
+                if (!other->alive_) continue;
+                self.collision(*other);
+                touched.push_back(other);
+            }
+            for (Instance* i : touched) follow(*i);
+            if (!self.alive_) return;
         }
     });
 }
