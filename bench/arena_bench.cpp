@@ -11,6 +11,7 @@
 #include "arena/player.h"
 #include "arena/spawners.h"
 #include "arena/touchpad.h"
+#include "arena/trail.h"
 #include "core/world.h"
 #include "frontend/screens.h"
 #include "platform/file_storage.h"
@@ -113,8 +114,8 @@ void BM_ArenaFrame150(benchmark::State& state) {
     });
 }
 
-// The worst Endless frame: 124 hazards, 10 bombs, 2 chain blasts, 300 pickups. Trail pieces
-// are not in it yet.
+// The worst Endless frame: 124 hazards, 10 bombs, 2 chain blasts, 300 pickups and the 40
+// trail pieces a ship at speed leaves behind it.
 void BM_ArenaWorstEndless(benchmark::State& state) {
     run_frames(state, [](World& w) {
         hazards(w, 124, true);
@@ -125,6 +126,7 @@ void BM_ArenaWorstEndless(benchmark::State& state) {
         paid_out_near(w, 760, 520);
         paid_out_near(w, 1320, 780);
         pickups(w, 300, 25, 29, 28);
+        for (int i = 0; i < 40; ++i) w.create<trail>(1040 - 8 - i * 7, 656 + 12 * std::sin(i * 0.4), 0);
     });
 }
 

@@ -1,6 +1,8 @@
 // Game numbers: the tolerance, rounding, text and angles.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/numbers.h"
 
 namespace quorvex {
@@ -38,6 +40,17 @@ TEST(Numbers, AngleDifferenceIsSignedWithinHalfATurn) {
     const std::tuple<double, double, double> cases[] = {
         {10, 350, 20}, {350, 10, -20}, {180, 0, -180}, {0, 180, -180}, {90, 0, 90}, {720, 0, 0}};
     for (auto [a, b, d] : cases) EXPECT_EQ(angle_difference(a, b), d) << a << " " << b;
+}
+
+TEST(Numbers, AnglesWrapIntoOneTurnBitForBitAsFmodWould) {
+    const double cases[] = {0, 359.999, 360, 361.5, 719.25, 720, 1000.1, -0.5, -360, -725.75, 1e-300, -1e-300};
+    for (const double a : cases) {
+        double want = std::fmod(a, 360.0);
+        if (want < 0) want += 360.0;
+        if (want >= 360.0) want -= 360.0;
+        EXPECT_EQ(wrap_angle(a).raw(), want) << a;  // the raw bits, not within the tolerance
+        EXPECT_TRUE(wrap_angle(a).raw() >= 0 && wrap_angle(a).raw() < 360) << a;
+    }
 }
 
 TEST(Numbers, DirectionsAreCounterClockwiseWithYDown) {

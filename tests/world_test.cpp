@@ -83,6 +83,19 @@ TEST_F(WorldTest, PhasesRunInTheGamesOrderAcrossInstances) {
     EXPECT_EQ(journal, want);
 }
 
+TEST_F(WorldTest, DrawingGoesBackToFrontAndInCreationOrderWithinADepth) {
+    w.start(Screen::options);
+    const std::pair<const char*, int> made[] = {{"a", 0}, {"b", 10}, {"c", -5}, {"d", 10}, {"e", 0}, {"f", 3}};
+    for (const auto& [name, depth] : made) w.create<probe>(0, 0, name).depth = depth;
+    w.create<probe>(0, 0, "hidden").visible = false;
+    journal.clear();
+    h.step();
+    std::vector<std::string> drawn;
+    for (const auto& j : journal)
+        if (j.find(":draw") != std::string::npos) drawn.push_back(j.substr(0, j.find(':')));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"b", "d", "f", "a", "e", "c"}));
+}
+
 TEST_F(WorldTest, NoKeyRunsOnlyInFramesWithoutAnyKeyHeld) {
     w.start(Screen::menu);
     journal.clear();

@@ -100,9 +100,17 @@ Shape world_shape(const Instance& inst) {
     // A circle does not turn, and most images stand unturned: spare them the trigonometry.
     double ca = 1, sa = 0;
     if (m.shape != Mask::Shape::circle && inst.image_angle.raw() != 0) {
-        const double a = inst.image_angle.raw() * std::numbers::pi / 180.0;
-        ca = std::cos(a);
-        sa = std::sin(a);
+        // The same angle is asked for over and over (every pickup measures its gap to the
+        // ship): the last one's cosine and sine are kept.
+        thread_local double last = 0, last_cos = 1, last_sin = 0;
+        if (inst.image_angle.raw() != last) {
+            last = inst.image_angle.raw();
+            const double a = last * std::numbers::pi / 180.0;
+            last_cos = std::cos(a);
+            last_sin = std::sin(a);
+        }
+        ca = last_cos;
+        sa = last_sin;
     }
     const double px = inst.x.raw(), py = inst.y.raw();
     // Image pixels relative to the origin -> world, turning counter-clockwise on screen.

@@ -50,7 +50,12 @@ Num angle_difference(Num a, Num b) {
 }
 
 Num wrap_angle(Num degrees) {
-    double d = std::fmod(degrees.raw(), 360.0);
+    // Nearly every angle is already in range or one turn out, where fmod would give the
+    // same bits (the subtraction is exact): every hazard turns a few times a frame.
+    double d = degrees.raw();
+    if (d >= 0.0 && d < 360.0) return Num(d);
+    if (d >= 360.0 && d < 720.0) return Num(d - 360.0);
+    d = std::fmod(d, 360.0);
     if (d < 0) d += 360.0;
     if (d >= 360.0) d -= 360.0;
     return Num(d);

@@ -193,6 +193,10 @@ void World::frame(const InputFrame& input) {
 
     pass([](Instance& i) { i.begin_step(); });
     pass([](Instance& i) {
+        // Most instances have no alarm set: one look at all twelve spares them the loop.
+        bool any = false;
+        for (const int a : i.alarms) any |= a >= 0;
+        if (!any) return;
         for (int n = 0; n < Instance::alarm_count && i.alive_; ++n) {
             int& a = i.alarms[static_cast<std::size_t>(n)];
             if (a > 0 && --a == 0) {
@@ -334,16 +338,16 @@ void World::collision_phase() {
             const double from = mine.left - s.widest;
             auto it = std::lower_bound(s.slots.begin(), s.slots.end(), from,
                                        [](const Slot& k, double v) { return k.left < v; });
-            // The boxes that reach `mine`, gathered without a branch per neighbour: in a swarm
-            // whether the next one reaches is a coin toss the processor cannot foresee.
-            near.clear();
+            // First the boxes that reach `mine`, read from the slots alone.
+            if (near.size() < s.slots.size()) near.resize(s.slots.size());
+            std::size_t reaching = 0;
             for (; it != s.slots.end() && it->left <= mine.right; ++it) {
-                const bool reaches = (it->top <= mine.bottom) & (it->bottom >= mine.top) &
-                                     (it->right >= mine.left) & (it->inst != &self);
-                near.push_back(it->entry);
-                near.resize(near.size() - (reaches ? 0 : 1));
+                if (it->top > mine.bottom || it->bottom < mine.top || it->right < mine.left || it->inst == &self)
+                    continue;
+                near[reaching++] = it->entry;
             }
-            for (const std::uint32_t entry : near) {
+            for (std::size_t k = 0; k < reaching; ++k) {
+                const std::uint32_t entry = near[k];
                 auto& e = s.entries[entry];
                 if (!e.inst->alive_) continue;
                 // Exact test on where the other stands now, should something else have moved it.
@@ -388,12 +392,33 @@ void World::animation_phase() {
 }
 
 void World::draw_phase() {
+    // Back to front, and in creation order within a depth. A screen uses a handful of
+    // depths, so the instances are dealt out by depth rather than sorted.
     std::vector<Instance*>& order = draw_order_;
+    std::vector<std::pair<int, std::size_t>>& depths = draw_depths_;  // depth, first place
     order.clear();
-    for (const auto& p : all_)
-        if (p->alive_ && p->visible) order.push_back(p.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Instance* a, const Instance* b) { return a->depth > b->depth; });
+    depths.clear();
+    for (const auto& p : all_) {
+        if (!p->alive_ || !p->visible) continue;
+        const int d = p->depth;
+        auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
+        if (at == depths.end()) depths.push_back({d, 0});
+        else ++at->second;  // counts first, places later
+    }
+    std::sort(depths.begin(), depths.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::size_t place = 0;
+    for (auto& [d, n] : depths) {
+        const std::size_t count = n + 1;
+        n = place;
+        place += count;
+    }
+    order.resize(place);
+    for (const auto& p : all_) {
+        if (!p->alive_ || !p->visible) continue;
+        const int d = p->depth;
+        auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
+        order[at->second++] = p.get();
+    }
     Canvas& c = services_.canvas;
     c.begin_frame(view);
     for (Instance* i : order)

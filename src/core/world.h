@@ -176,6 +176,7 @@ private:
     std::vector<std::unique_ptr<Instance>> all_;  // creation order
     std::vector<std::vector<Instance*>> by_kind_;
     std::vector<Instance*> draw_order_;
+    std::vector<std::pair<int, std::size_t>> draw_depths_;
     bool dirty_ = false;  // something was removed and awaits reclaiming
     struct CollisionScratch;
     std::unique_ptr<CollisionScratch> scratch_;  // kept between frames to spare the heap
