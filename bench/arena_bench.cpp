@@ -20,7 +20,7 @@
 namespace quorvex {
 namespace {
 
-struct Bench {
+struct Bench : HeadlessDevices {
     explicit Bench(std::function<void(World&)> scene)
         : dir(std::filesystem::temp_directory_path() / "quorvex-arena-bench"),
           storage((std::filesystem::create_directories(dir), dir.string())),
@@ -45,10 +45,6 @@ struct Bench {
 
     std::filesystem::path dir;
     FileStorage storage;
-    RecordingCanvas canvas;
-    LogAudio audio;
-    FixedDisplay display;
-    TestSystem system;
     World world;
 };
 

@@ -17,7 +17,7 @@ namespace quorvex {
 namespace {
 
 // The world on test doubles, in a save directory of its own.
-struct Bench {
+struct Bench : HeadlessDevices {
     Bench()
         : dir(std::filesystem::temp_directory_path() /
               ("quorvex-bench-" + std::to_string(std::random_device{}()))),
@@ -36,10 +36,6 @@ struct Bench {
 
     std::filesystem::path dir;
     FileStorage storage;
-    RecordingCanvas canvas;
-    LogAudio audio;
-    FixedDisplay display;
-    TestSystem system;
     World world;
 };
 

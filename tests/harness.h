@@ -71,7 +71,7 @@ struct Frame {
     operator const InputFrame&() const { return in; }  // NOLINT
 };
 
-class Harness {
+class Harness : public HeadlessDevices {
 public:
     explicit Harness(PlatformKind kind = PlatformKind::linux, ScreenTable table = make_screen_table())
         : storage(dir.str()),
@@ -114,10 +114,6 @@ public:
 
     TempDir dir;
     FileStorage storage;
-    RecordingCanvas canvas;
-    LogAudio audio;
-    FixedDisplay display;
-    TestSystem system;
     World world;
 };
 

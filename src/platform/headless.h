@@ -146,4 +146,12 @@ public:
     bool awake = false;
 };
 
+// The four doubles a headless World runs on, for tests and benchmarks alike.
+struct HeadlessDevices {
+    RecordingCanvas canvas;
+    LogAudio audio;
+    FixedDisplay display;
+    TestSystem system;
+};
+
 }  // namespace quorvex
