@@ -1,0 +1,98 @@
+#include "board_server.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+#include <cstdio>
+
+namespace quorvex::board {
+
+// The library listens with a backlog of 5: a handful of players connecting at once would
+// overflow it and wait a second for the retry of their connection. Listening again on the
+// bound socket widens the queue.
+class BoardServer::Http : public httplib::Server {
+public:
+    void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
+namespace {
+void plain(httplib::Response& res, int status, const char* text) {
+    res.status = status;
+    res.set_content(std::string(text) + "\n", "text/plain; charset=utf-8");
+}
+
+const char* status_text(int status) {
+    switch (status) {
+        case 400: return "bad request";
+        case 404: return "not found";
+        case 413: return "body too large";
+        case 414: return "address too long";
+        case 431: return "headers too large";
+        default: return "refused";
+    }
+}
+
+std::size_t header_bytes(const httplib::Headers& headers) {
+    std::size_t n = 0;
+    for (const auto& [key, value] : headers) n += key.size() + value.size() + 4;
+    return n;
+}
+}  // namespace
+
+BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
+    : handler_(handler), http_(std::make_unique<Http>()) {
+    auto& http = *http_;
+    const int threads = limits.threads;
+    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http.set_payload_max_length(limits.max_body);  // longer bodies get 413
+    http.set_read_timeout(limits.timeout_seconds, 0);
+    http.set_write_timeout(limits.timeout_seconds, 0);
+    http.set_keep_alive_timeout(limits.timeout_seconds);
+    http.set_tcp_nodelay(true);
+
+    const std::size_t max_headers = limits.max_headers;
+    http.set_pre_routing_handler([max_headers](const httplib::Request& req, httplib::Response& res) {
+        if (header_bytes(req.headers) <= max_headers) return httplib::Server::HandlerResponse::Unhandled;
+        plain(res, 431, "headers too large");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    http.Post(handler_path, [this](const httplib::Request& req, httplib::Response& res) {
+        const Reply reply = handler_.handle(req.params, req.remote_addr, Clock::now());
+        res.status = reply.status;
+        res.set_content(reply.body, reply.content_type.c_str());
+    });
+    http.Get(handler_path, [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Allow", "POST");
+        plain(res, 405, "use POST");
+    });
+    // Only the status and a fixed text: the query holds a tag and is never echoed or logged.
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& res,
+                                  std::exception_ptr ep) {
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "quorvex-board: %s\n", e.what());
+        } catch (...) {
+        }
+        plain(res, 500, "internal error");
+    });
+    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) plain(res, res.status, status_text(res.status));
+    });
+}
+
+BoardServer::~BoardServer() = default;
+
+int BoardServer::bind(const std::string& address, int port) {
+    const int bound = port == 0 ? http_->bind_to_any_port(address)
+                                : (http_->bind_to_port(address, port) ? port : -1);
+    if (bound > 0) http_->widen_backlog();
+    return bound;
+}
+
+bool BoardServer::run() { return http_->listen_after_bind(); }
+
+void BoardServer::stop() { http_->stop(); }
+
+}  // namespace quorvex::board
