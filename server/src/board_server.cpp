@@ -3,17 +3,51 @@
 #include <httplib.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+
+#include "bounded_stream.h"
 
 namespace quorvex::board {
 
-// The library listens with a backlog of 5: a handful of players connecting at once would
-// overflow it and wait a second for the retry of their connection. Listening again on the
-// bound socket widens the queue.
+namespace {
+// The connection whose request the worker thread is handling, for the error handler to tell a
+// request that was too large from one that was malformed.
+thread_local const BoundedStream* current_stream = nullptr;
+}  // namespace
+
+// The library's server, with two changes. It listens with a backlog of 5, so a handful of
+// players connecting at once would overflow it and wait a second for the retry of their
+// connection: listening again on the bound socket widens the queue. And its connections
+// are read through a BoundedStream, which limits the size and the time of every request.
 class BoardServer::Http : public httplib::Server {
 public:
+    explicit Http(const ServerLimits& limits) : limits_(limits) {}
     void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+
+private:
+    bool process_and_close_socket(socket_t sock) override {
+        using std::chrono::milliseconds, std::chrono::seconds;
+        BoundedStream stream(sock, limits_.max_request, milliseconds(seconds(limits_.request_seconds)),
+                             milliseconds(seconds(limits_.timeout_seconds)));
+        current_stream = &stream;
+        bool ok = false;
+        for (int left = limits_.keep_alive_requests; left > 0 && is_running(); --left) {
+            if (!stream.wait_for_request(milliseconds(seconds(limits_.timeout_seconds)))) break;
+            stream.begin_request();
+            bool closed = false;
+            ok = process_request(stream, left == 1, closed, {});
+            if (!ok || closed) break;
+        }
+        current_stream = nullptr;
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    ServerLimits limits_;
 };
 
 namespace {
@@ -41,7 +75,7 @@ std::size_t header_bytes(const httplib::Headers& headers) {
 }  // namespace
 
 BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
-    : handler_(handler), http_(std::make_unique<Http>()) {
+    : handler_(handler), http_(std::make_unique<Http>(limits)) {
     auto& http = *http_;
     const int threads = limits.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -49,6 +83,7 @@ BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
     http.set_read_timeout(limits.timeout_seconds, 0);
     http.set_write_timeout(limits.timeout_seconds, 0);
     http.set_keep_alive_timeout(limits.timeout_seconds);
+    http.set_keep_alive_max_count(static_cast<std::size_t>(limits.keep_alive_requests));
     http.set_tcp_nodelay(true);
 
     const std::size_t max_headers = limits.max_headers;
@@ -78,6 +113,11 @@ BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
         plain(res, 500, "internal error");
     });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        // A request that ran out of its bytes is refused as too large, not as malformed.
+        if (res.status == 400 && current_stream && current_stream->exhausted()) {
+            plain(res, 431, "request too large");
+            return;
+        }
         if (res.body.empty()) plain(res, res.status, status_text(res.status));
     });
 }

@@ -12,9 +12,13 @@ namespace quorvex::board {
 inline constexpr const char* handler_path = "/handle_score.php";
 
 struct ServerLimits {
-    std::size_t max_body = 1024;     // the game sends none
-    std::size_t max_headers = 8192;  // all header lines together
-    int timeout_seconds = 5;         // to read a request or write a reply
+    std::size_t max_body = 1024;       // the game sends none
+    std::size_t max_headers = 8192;    // all header lines together
+    std::size_t max_request = 20480;   // bytes read for one request: its line, headers, body
+    int request_seconds = 10;          // to send one whole request
+    int timeout_seconds = 5;           // the longest silence within a request or a reply,
+                                       // and between requests on one connection
+    int keep_alive_requests = 20;      // requests on one connection
     int threads = 8;
 };
 

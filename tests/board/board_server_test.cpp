@@ -2,7 +2,11 @@
 // restart.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -98,6 +102,79 @@ TEST(BoardServer, AFloodFromOneAddressGets429) {
         statuses.push_back(res->status);
     }
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429, 429, 429}));
+    // The bucket that ran dry is the one of the client's address.
+    EXPECT_FALSE(board.gate().admit("127.0.0.1", Clock::now()));
+    EXPECT_TRUE(board.gate().admit("127.0.0.2", Clock::now()));
+}
+
+// A raw connection, for what no well-behaved client sends.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval tv{5, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    [[nodiscard]] bool connected() const { return connected_; }
+    // False once the server has closed its side.
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // What the server sent until it closed (or went quiet for the receive timeout).
+    std::string reply() {
+        std::string out;
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd_, buf, sizeof buf, 0)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+        return out;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+TEST(BoardServer, AHeaderThatNeverEndsIsCutOffAt431) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    RawConnection raw(board.port());
+    ASSERT_TRUE(raw.connected());
+    raw.send("POST /handle_score.php?getscore=10 HTTP/1.1\r\nHost: x\r\nX-Long: ");
+    // 64 MiB, more than any socket buffers hold: the server stops reading long before.
+    constexpr int pieces = 16384;
+    int sent = 0;
+    while (sent < pieces && raw.send(std::string(4096, 'a'))) ++sent;
+    EXPECT_LT(sent, pieces);
+    EXPECT_EQ(raw.reply().rfind("HTTP/1.1 431", 0), 0u);
+    auto client = board.client();
+    auto res = client.Post(read_query(board.tag(Mode::rush)));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+TEST(BoardServer, ARequestDrippedSlowerThanTheDeadlineIsDropped) {
+    TempDir dir;
+    ServerLimits limits;
+    limits.request_seconds = 1;
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, limits);
+    RawConnection raw(board.port());
+    ASSERT_TRUE(raw.connected());
+    // One byte every 100 ms: each comes well within the silence allowed, but the whole
+    // request would take 6 seconds.
+    const std::string request = "POST /handle_score.php?getscore=10 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::size_t i = 0;
+    for (; i < request.size() && raw.send(request.substr(i, 1)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(i, request.size());
+    EXPECT_EQ(raw.reply().find("200 OK"), std::string::npos);
 }
 
 TEST(BoardServer, ConcurrentPostsAreAllKept) {

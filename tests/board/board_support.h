@@ -45,11 +45,12 @@ private:
 
 class LiveBoard {
 public:
-    explicit LiveBoard(const std::string& db, FloodLimits flood = {1e6, 1e6, 4096})
+    explicit LiveBoard(const std::string& db, FloodLimits flood = {1e6, 1e6, 4096},
+                       ServerLimits limits = {})
         : store_(db), gate_(flood) {
         store_.ensure_boards(system_random_chars);
         handler_ = std::make_unique<ScoreHandler>(store_, gate_);
-        server_ = std::make_unique<BoardServer>(*handler_);
+        server_ = std::make_unique<BoardServer>(*handler_, limits);
         port_ = server_->bind("127.0.0.1", 0);
         if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
     }
@@ -62,6 +63,7 @@ public:
 
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] BoardStore& store() { return store_; }
+    [[nodiscard]] FloodGate& gate() { return gate_; }
     [[nodiscard]] std::string tag(Mode m) const { return tag_of(store_, m); }
     [[nodiscard]] httplib::Client client() const {
         httplib::Client c("127.0.0.1", port_);
