@@ -2,6 +2,7 @@
 # Installs what the game needs from Debian and builds a release build in build/.
 #   scripts/setup.sh          the game's packages, then the build
 #   scripts/setup.sh --test   also the packages the tests need (no build: test.sh builds)
+#   scripts/setup.sh --board  the same packages, then the score-board service instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,4 +31,6 @@ fi
 
 [[ $mode == --test ]] && exit 0
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=OFF
-cmake --build build --parallel "$(nproc)" --target quorvex
+target=quorvex
+[[ $mode == --board ]] && target=quorvex-board
+cmake --build build --parallel "$(nproc)" --target "$target"

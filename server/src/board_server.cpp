@@ -86,17 +86,31 @@ BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
     http.set_keep_alive_max_count(static_cast<std::size_t>(limits.keep_alive_requests));
     http.set_tcp_nodelay(true);
 
-    const std::size_t max_headers = limits.max_headers;
-    http.set_pre_routing_handler([max_headers](const httplib::Request& req, httplib::Response& res) {
-        if (header_bytes(req.headers) <= max_headers) return httplib::Server::HandlerResponse::Unhandled;
-        plain(res, 431, "headers too large");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    http.Post(handler_path, [this](const httplib::Request& req, httplib::Response& res) {
+    const auto answer = [this](const httplib::Request& req, httplib::Response& res) {
         const Reply reply = handler_.handle(req.params, req.remote_addr, Clock::now());
         res.status = reply.status;
         res.set_content(reply.body, reply.content_type.c_str());
+    };
+    const std::size_t max_headers = limits.max_headers;
+    http.set_pre_routing_handler([max_headers, answer](const httplib::Request& req,
+                                                       httplib::Response& res) {
+        using httplib::Server;
+        if (header_bytes(req.headers) > max_headers) {
+            plain(res, 431, "headers too large");
+            return Server::HandlerResponse::Handled;
+        }
+        // A request with neither a length nor chunks has no body, but the library would
+        // wait for one until the connection closes: a client that sends a bare POST (as
+        // the game may) is answered here at once.
+        if (req.method == "POST" && !req.has_header("Content-Length") &&
+            !req.has_header("Transfer-Encoding")) {
+            if (req.path == handler_path) answer(req, res);
+            else plain(res, 404, "not found");
+            return Server::HandlerResponse::Handled;
+        }
+        return Server::HandlerResponse::Unhandled;
     });
+    http.Post(handler_path, answer);
     http.Get(handler_path, [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Allow", "POST");
         plain(res, 405, "use POST");

@@ -160,6 +160,20 @@ TEST(BoardServer, AHeaderThatNeverEndsIsCutOffAt431) {
     EXPECT_EQ(res->status, 200);
 }
 
+TEST(BoardServer, ABarePostWithoutLengthIsAnsweredAtOnce) {
+    TempDir dir;
+    ServerLimits limits;
+    limits.timeout_seconds = 30;  // waiting for a body that never comes would show
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, limits);
+    RawConnection raw(board.port());
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(raw.send("POST " + read_query(board.tag(Mode::rush)) +
+                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    const std::string reply = raw.reply();  // the receive timeout is 5 seconds
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+    EXPECT_EQ(reply.substr(reply.size() - 2), "[]");
+}
+
 TEST(BoardServer, ARequestDrippedSlowerThanTheDeadlineIsDropped) {
     TempDir dir;
     ServerLimits limits;
