@@ -102,10 +102,18 @@ BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
         // A request with neither a length nor chunks has no body, but the library would
         // wait for one until the connection closes: a client that sends a bare POST (as
         // the game may) is answered here at once.
-        if (req.method == "POST" && !req.has_header("Content-Length") &&
+        const bool may_have_body = req.method == "POST" || req.method == "PUT" ||
+                                   req.method == "PATCH" || req.method == "DELETE";
+        if (may_have_body && !req.has_header("Content-Length") &&
             !req.has_header("Transfer-Encoding")) {
-            if (req.path == handler_path) answer(req, res);
-            else plain(res, 404, "not found");
+            if (req.path != handler_path) {
+                plain(res, 404, "not found");
+            } else if (req.method != "POST") {
+                res.set_header("Allow", "POST");
+                plain(res, 405, "use POST");
+            } else {
+                answer(req, res);
+            }
             return Server::HandlerResponse::Handled;
         }
         return Server::HandlerResponse::Unhandled;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -39,9 +40,11 @@ std::vector<std::string> tag_lines(const std::string& text) {
 // One run of the program with its output in files of `dir` and a home of its own.
 class Program {
 public:
-    Program(const TempDir& dir, std::vector<std::string> args) : out_(dir.file("out")), err_(dir.file("err")) {
-        std::vector<std::string> env = {"HOME=" + dir.path(), "XDG_DATA_HOME=" + dir.file("data"),
-                                        "PATH=/usr/bin:/bin"};
+    Program(const TempDir& dir, std::vector<std::string> args, std::vector<std::string> env = {})
+        : out_(dir.file("out")), err_(dir.file("err")) {
+        env.push_back("HOME=" + dir.path());
+        env.push_back("XDG_DATA_HOME=" + dir.file("data"));
+        env.push_back("PATH=/usr/bin:/bin");
         args.insert(args.begin(), QUORVEX_BOARD_BINARY);
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
@@ -172,6 +175,27 @@ TEST(BoardProgram, ShowsTheTagsOnceServesAndStopsCleanly) {
         EXPECT_EQ(tag_lines(printed).size(), 3u);
         EXPECT_NE(printed.find("board_endpoint = http://127.0.0.1:9000/handle_score.php\n"),
                   std::string::npos);
+    }
+}
+
+TEST(BoardProgram, UnderSystemdTheFirstStartKeepsTheTagsOutOfTheJournal) {
+    TempDir dir;
+    // The journal is told apart by the device and inode of standard output.
+    { std::ofstream(dir.file("out")).flush(); }
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("out").c_str(), &st), 0);
+    const std::string stream = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    Program p(dir, {"--port", "0", "--db", dir.file("board.db")}, {"JOURNAL_STREAM=" + stream});
+    ASSERT_GT(p.port(), 0) << p.err();
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(), 0);
+    const std::string out = p.out();
+    EXPECT_NE(out.find("--print-config"), std::string::npos) << out;
+    BoardStore store(dir.file("board.db"));
+    ASSERT_EQ(store.boards().size(), 3u);
+    for (const auto& b : store.boards()) {
+        EXPECT_EQ(out.find(b.tag), std::string::npos);
+        EXPECT_EQ(p.err().find(b.tag), std::string::npos);
     }
 }
 
