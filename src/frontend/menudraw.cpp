@@ -3,7 +3,7 @@
 #include <array>
 
 #include "art/frontend_sprites.h"
-#include "frontend/accept.h"
+#include "shared/accept.h"
 #include "frontend/buttons.h"
 
 namespace quorvex {

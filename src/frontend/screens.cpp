@@ -23,7 +23,7 @@
 #include "modes/energymonitor.h"
 #include "modes/gameover.h"
 #include "modes/modes.h"
-#include "modes/wall.h"
+#include "arena/wall.h"
 
 namespace quorvex {
 

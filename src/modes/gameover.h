@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/world.h"
-#include "records/scorepost.h"
+#include "shared/scorepost.h"
 
 namespace quorvex {
 

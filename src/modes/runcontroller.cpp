@@ -3,7 +3,7 @@
 #include "arena/player.h"
 #include "art/hud_sprites.h"
 #include "modes/popup.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 

@@ -4,7 +4,7 @@
 #include "arena/killer.h"
 #include "arena/multiplier.h"
 #include "arena/player.h"
-#include "frontend/screenflash.h"
+#include "shared/screenflash.h"
 
 namespace quorvex {
 
