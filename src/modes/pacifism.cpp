@@ -27,9 +27,8 @@ void start_pacifism_run(RunState& r) {
 }  // namespace
 
 const RunRules pacenergymonitor::rules{
+    .mode = Mode::pacifism,
     .start_run = start_pacifism_run,
-    .best_key = "pachs",
-    .plays_key = "pacplays",
     .counts_chaintimer = false,
     .chain_popup = false,
 };
