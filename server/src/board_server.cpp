@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -26,6 +27,8 @@ class BoardServer::Http : public httplib::Server {
 public:
     explicit Http(const ServerLimits& limits) : limits_(limits) {}
     void widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
+    // The library counts itself running until its workers are joined; ours must know sooner.
+    void begin_stop() { stopping_ = true; }
 
 private:
     bool process_and_close_socket(socket_t sock) override {
@@ -34,8 +37,8 @@ private:
                              milliseconds(seconds(limits_.timeout_seconds)));
         current_stream = &stream;
         bool ok = false;
-        for (int left = limits_.keep_alive_requests; left > 0 && is_running(); --left) {
-            if (!stream.wait_for_request(milliseconds(seconds(limits_.timeout_seconds)))) break;
+        for (int left = limits_.keep_alive_requests; left > 0 && !stopping_; --left) {
+            if (!next_request(stream)) break;
             stream.begin_request();
             bool closed = false;
             ok = process_request(stream, left == 1, closed, {});
@@ -47,7 +50,18 @@ private:
         return ok;
     }
 
+    // Waits for the connection's next request in short slices, so that a stop does not
+    // wait for idle connections to time out.
+    bool next_request(BoundedStream& stream) const {
+        using namespace std::chrono;
+        const auto until = steady_clock::now() + seconds(limits_.timeout_seconds);
+        while (!stopping_ && steady_clock::now() < until)
+            if (stream.wait_for_request(milliseconds(100))) return true;
+        return false;
+    }
+
     ServerLimits limits_;
+    std::atomic<bool> stopping_{false};
 };
 
 namespace {
@@ -155,6 +169,9 @@ int BoardServer::bind(const std::string& address, int port) {
 
 bool BoardServer::run() { return http_->listen_after_bind(); }
 
-void BoardServer::stop() { http_->stop(); }
+void BoardServer::stop() {
+    http_->begin_stop();
+    http_->stop();
+}
 
 }  // namespace quorvex::board

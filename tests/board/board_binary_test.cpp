@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "board_support.h"
@@ -176,6 +178,54 @@ TEST(BoardProgram, ShowsTheTagsOnceServesAndStopsCleanly) {
         EXPECT_NE(printed.find("board_endpoint = http://127.0.0.1:9000/handle_score.php\n"),
                   std::string::npos);
     }
+}
+
+TEST(BoardProgram, EveryPostAnsweredBeforeSigtermIsKept) {
+    TempDir dir;
+    const std::string db = dir.file("board.db");
+    Program p(dir, {"--port", "0", "--db", db, "--rate", "100000", "--burst", "100000"});
+    const int port = p.port();
+    ASSERT_GT(port, 0) << p.err();
+    std::string tag;
+    {
+        BoardStore store(db);
+        tag = testing::tag_of(store, Mode::endless);
+    }
+    // Four players post while the service is told to stop; each post has a name of its own.
+    constexpr int threads = 4, posts = 300;
+    std::vector<std::vector<std::string>> acked(threads);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(5, 0);
+            for (int i = 0; i < posts; ++i) {
+                std::string name(1, static_cast<char>('a' + t));
+                name.append(std::to_string(i));
+                auto res = client.Post(testing::post_query(tag, name, "1"));
+                if (!res) break;
+                if (res->status == 200) acked[static_cast<std::size_t>(t)].push_back(name);
+                ++answered;
+            }
+        });
+    for (int i = 0; i < 400 && answered < 40; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    p.signal(SIGTERM);
+    for (auto& th : pool) th.join();
+    EXPECT_EQ(p.wait(), 0);
+
+    BoardStore store(db);
+    std::set<std::string> kept;
+    for (const auto& b : store.boards())
+        if (b.mode_id == "endless")
+            for (const auto& e : store.best(b.id, 100000)) kept.insert(e.player);
+    std::size_t total = 0;
+    for (const auto& names : acked)
+        for (const auto& n : names) {
+            ++total;
+            EXPECT_TRUE(kept.count(n)) << n;
+        }
+    EXPECT_GE(total, 40u);
 }
 
 TEST(BoardProgram, UnderSystemdTheFirstStartKeepsTheTagsOutOfTheJournal) {

@@ -239,6 +239,17 @@ TEST(BoardServer, ARestartKeepsTheBoardsTheirTagsAndTheScores) {
         ASSERT_TRUE(res);
         ASSERT_EQ(res->status, 200);
     }
+    {
+        // The file stays in write-ahead-log mode, so readers never wait for a post.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "wal");
+        sqlite3_finalize(q);
+        sqlite3_close(raw);
+    }
     BoardStore again(db);
     EXPECT_FALSE(again.ensure_boards(system_random_chars));  // nothing new made
     const auto second = again.boards();
