@@ -94,8 +94,8 @@ BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
     const int threads = limits.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http.set_payload_max_length(limits.max_body);  // longer bodies get 413
-    http.set_read_timeout(limits.timeout_seconds, 0);
-    http.set_write_timeout(limits.timeout_seconds, 0);
+    // Reading and writing time out in the BoundedStream; these two only fill the
+    // Keep-Alive header that tells the client what to expect.
     http.set_keep_alive_timeout(limits.timeout_seconds);
     http.set_keep_alive_max_count(static_cast<std::size_t>(limits.keep_alive_requests));
     http.set_tcp_nodelay(true);
