@@ -100,8 +100,13 @@ BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
     http.set_keep_alive_max_count(static_cast<std::size_t>(limits.keep_alive_requests));
     http.set_tcp_nodelay(true);
 
+    // From the query string alone: the library would also mix in the fields of a form
+    // body, and the game sends none.
     const auto answer = [this](const httplib::Request& req, httplib::Response& res) {
-        const Reply reply = handler_.handle(req.params, req.remote_addr, Clock::now());
+        const auto mark = req.target.find('?');
+        const Query query =
+            mark == std::string::npos ? Query{} : parse_query(req.target.substr(mark + 1));
+        const Reply reply = handler_.handle(query, req.remote_addr, Clock::now());
         res.status = reply.status;
         res.set_content(reply.body, reply.content_type.c_str());
     };

@@ -73,6 +73,15 @@ TEST(BoardServer, RefusesWhatIsNotSound) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 405);
 
+    // The parameters count only in the query, never in a form body.
+    res = client.Post(handler_path, "tagid=" + rush + "&getscore=10", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    res = client.Post(read_query(rush), "player=Ace&score=5", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "[]");
+
     // A body is never needed: a large one is refused unread.
     res = client.Post(read_query(rush), std::string(64 * 1024, 'x'), "text/plain");
     ASSERT_TRUE(res);
