@@ -12,7 +12,7 @@
 #include "frontend/buttons.h"
 #include "frontend/credits.h"
 #include "frontend/help.h"
-#include "frontend/screenflash.h"
+#include "shared/screenflash.h"
 
 namespace quorvex::testing {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The stats page's panel: two framed plates behind its columns, the three modes on the
 // left, the play time and the lifetime totals on the right.
-#include "core/sprite.h"
+#include "platform/sprite.h"
 
 namespace quorvex::sprites {
 

@@ -1,8 +1,8 @@
 #include "frontend/buttons.h"
 
 #include "frontend/credits.h"
-#include "frontend/screenflash.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
+#include "shared/screenflash.h"
 
 namespace quorvex {
 

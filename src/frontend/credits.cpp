@@ -1,6 +1,6 @@
 #include "frontend/credits.h"
 
-#include "frontend/accept.h"
+#include "shared/accept.h"
 #include "frontend/layout.h"
 
 namespace quorvex {

@@ -5,7 +5,7 @@
 #include "art/modes_sprites.h"
 #include "art/sprites.h"
 #include "core/collision.h"
-#include "frontend/accept.h"
+#include "shared/accept.h"
 #include "frontend/display_setup.h"
 #include "frontend/layout.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "art/stats_sprites.h"
-#include "frontend/accept.h"
+#include "shared/accept.h"
 #include "frontend/layout.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 #include "shared/mode_table.h"
 
 namespace quorvex {

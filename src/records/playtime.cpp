@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "records/savefile.h"
+#include "shared/savefile.h"
 #include "shared/mode_table.h"
 
 namespace quorvex {
