@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "front_support.h"
@@ -195,6 +196,42 @@ TEST(HelpPage2, TheArrowAimsAtTheNextOrbAndVanishesWithTheLastAndTheValueRidesUn
     EXPECT_EQ(second.xstart, help_second_x);
     while (h.world.exists<helporb>()) h.step(Frame().pad(0));
     EXPECT_EQ(h.only<helpnextpointer>().image_alpha, 0);
+}
+
+TEST(HelpPages, TextsStandFromTheViewWithTheExampleAcrossItsMiddle) {
+    const struct {
+        Screen page;
+        std::vector<std::tuple<const char*, Font, double>> lines;  // text, font, top from the centre
+    } pages[] = {
+        {Screen::help,
+         {{"Rush & Endless", Font::regular, 64 - 240},
+          {"Left Analog to move, Start to pause & quit", Font::small, -100},
+          {"Chain explosions for double the", Font::small, 68},
+          {"damage radius, multipliers, and points", Font::small, 92}}},
+        {Screen::helppac,
+         {{"Pacifism", Font::regular, 64 - 240},
+          {"Collect orbs as fast as possible to", Font::small, 68},
+          {"maximise points and boost your multiplier", Font::small, 92}}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(screen_name(p.page));
+        Harness h;
+        h.enter(p.page);
+        h.step();
+        const ViewRect v = h.world.view;
+        EXPECT_DOUBLE_EQ(v.y + v.h / 2, help_line_y);
+        const DrawCall* title = h.canvas.find_text("Help");
+        ASSERT_NE(title, nullptr);
+        EXPECT_DOUBLE_EQ(title->y, v.y + 16);
+        for (const auto& [text, font, dy] : p.lines) {
+            const DrawCall* d = h.canvas.find_text(text);
+            ASSERT_NE(d, nullptr) << text;
+            EXPECT_EQ(d->font, font);
+            EXPECT_EQ(d->align, Align::center);
+            EXPECT_DOUBLE_EQ(d->x, v.x + v.w / 2);
+            EXPECT_DOUBLE_EQ(d->y, v.y + v.h / 2 + dy);
+        }
+    }
 }
 
 TEST(HelpPages, WithNoGamepadTheOrbsAndTheTrailColourStandStillAndTheShipsFlyOn) {

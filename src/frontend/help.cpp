@@ -6,7 +6,6 @@
 #include "art/sprites.h"
 #include "core/collision.h"
 #include "shared/accept.h"
-#include "frontend/display_setup.h"
 #include "frontend/layout.h"
 
 namespace quorvex {
@@ -53,7 +52,6 @@ Num help_chain_window(const Instance& self) { return self.app().helpchain; }
 }  // namespace
 
 void centre_help_view(World& world) {
-    fit_front_view(world, world.app.resw, world.app.resh);
     world.view.y = ((world.room_height - world.view.h) / 2).raw();
 }
 
