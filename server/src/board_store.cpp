@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string_view>
@@ -157,7 +158,9 @@ void BoardStore::post(std::int64_t board, const std::string& player, std::int64_
     sqlite3_bind_text(s.get(), 2, player.data(), static_cast<int>(player.size()),
                       SQLITE_TRANSIENT);
     sqlite3_bind_int64(s.get(), 3, score);
-    sqlite3_bind_int64(s.get(), 4, now_ms());
+    // Strictly rising, so two posts in one millisecond still rank in the order they came.
+    last_at_ = std::max(now_ms(), last_at_ + 1);
+    sqlite3_bind_int64(s.get(), 4, last_at_);
     if (sqlite3_step(s.get()) != SQLITE_DONE) fail("write");
 }
 

@@ -62,6 +62,7 @@ private:
     mutable std::mutex mutex_;  // one connection, used by every request thread in turn
     sqlite3_stmt* post_ = nullptr;
     sqlite3_stmt* best_ = nullptr;
+    std::int64_t last_at_ = 0;  // when the last post was kept, in ms; under mutex_
 };
 
 }  // namespace quorvex::board

@@ -176,13 +176,16 @@ TEST_F(HandlerTest, TheTenBestBestFirstAndTheLimitsOfTheScore) {
 }
 
 TEST_F(HandlerTest, EqualScoresRankWhoGotThereFirst) {
+    // Within one millisecond, and against the order of the names.
     ASSERT_EQ(post(rush_, "Zed", "100").status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(post(rush_, "Amy", "100").status, 200);
+    ASSERT_EQ(post(rush_, "Bob", "100").status, 200);
+    ASSERT_EQ(post(rush_, "Zed", "100").status, 200);  // equalling one's best moves nothing
     const auto rows = best(rush_);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["player"], "Zed");
     EXPECT_EQ(rows[1]["player"], "Amy");
+    EXPECT_EQ(rows[2]["player"], "Bob");
 }
 
 TEST(FloodGate, AnEmptyBucketRefusesUntilItRefills) {
