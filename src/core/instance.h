@@ -130,6 +130,7 @@ public:
 
 private:
     friend class World;
+    friend class CollisionSweep;
     World* world_ = nullptr;
     KindId kind_ = -1;
     std::uint64_t id_ = 0;
