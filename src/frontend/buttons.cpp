@@ -38,7 +38,7 @@ void menuexit::begin_step() {
         destroy();
         return;
     }
-    touchbutton::begin_step();
+    TouchButton::begin_step();
 }
 
 void creditsnext::action() {
@@ -47,12 +47,12 @@ void creditsnext::action() {
 }
 
 void gamecenter::create() {
-    touchbutton::create();
+    TouchButton::create();
     if (platform() != PlatformKind::ios) destroy();
 }
 
 void rank::create() {
-    touchbutton::create();
+    TouchButton::create();
     if (platform() == PlatformKind::ios || platform() == PlatformKind::storeapp) destroy();
 }
 
