@@ -217,5 +217,30 @@ TEST_F(Rush, ChainWindowClosesAndChainShowsAsInEndless) {
     EXPECT_EQ(h.canvas.find_text("CHAIN"), nullptr);
 }
 
+// Tapping the pause keys while the ship is dead must not save time: the clock steps after
+// the ship, which takes the pause back in every frame of its death.
+TEST(RushDeath, CostsItsNinetyFramesHoweverThePlayerTaps) {
+    for (Key k : {Key::backspace, Key::escape}) {
+        SCOPED_TRACE(k == Key::backspace ? "Backspace" : "Escape");
+        Harness h;  // the shipped Rush arena, spawners and all
+        h.enter(Screen::rushgame);
+        h.step(10);
+        player& ship = h.only<player>();
+        killer& hazard = h.world.create<killer>(ship.x, ship.y);
+        hazard.cankill = 0;
+        h.step();
+        ASSERT_EQ(ship.died, 1);
+        hazard.destroy();
+        const Num at_death = h.only<timer>().secondsleft;
+        Frame tap;
+        tap.release(k);
+        h.step(tap, 89);
+        ASSERT_EQ(h.world.screen(), Screen::rushgame);
+        h.step();  // the respawn
+        EXPECT_EQ(ship.died, 0);
+        EXPECT_EQ(h.only<timer>().secondsleft, at_death - 90);
+    }
+}
+
 }  // namespace
 }  // namespace quorvex::testing

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/world.h"
+#include "frontend/display_setup.h"
 #include "frontend/screens.h"
 #include "platform/file_storage.h"
 #include "platform/sdl/sdl_audio.h"
@@ -40,9 +41,14 @@ int run() {
     const std::string dir = save_directory();
     FileStorage storage(dir);
     SdlWindow window(854, 480);
+    SdlDisplay display(window);
+    // Shown as the main menu's first opening will set it up, so the window never jumps.
+    const WindowSetup opening = opening_window(build_platform(), display, storage);
+    display.set_window_size(opening.w, opening.h);
+    if (opening.fullscreen) display.set_fullscreen(true);
+    window.show();
     SdlCanvas canvas(window);
     SdlAudio audio;
-    SdlDisplay display(window);
     SdlSystem system;
     SdlInput input(dir);
 
