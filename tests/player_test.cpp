@@ -3,8 +3,6 @@
 #include "arena/player.h"
 #include <vector>
 
-#include "modes/rush.h"
-
 #include "harness.h"
 
 namespace quorvex::testing {
@@ -307,7 +305,7 @@ TEST_F(Ship, GamepadAReleasedWhileDeadAndPausedGoesToTheGameOverScreen) {
 }
 
 TEST_F(Ship, GamepadAReleasedWhileDeadAndPausedInRushBeforeTimeUpGoesToTheMenu) {
-    h.world.create<timer>(0, 0);
+    run().mode = Mode::rush;  // as the Rush run controller sets it
     ship().died = 1;
     Frame f;
     f.release(Key::backspace);

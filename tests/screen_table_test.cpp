@@ -13,6 +13,7 @@
 #include "arena/spawners.h"
 #include "arena/touchpad.h"
 #include "arena/trail.h"
+#include "arena/wall.h"
 #include "frontend/backgrounds.h"
 #include "frontend/buttons.h"
 #include "frontend/display_setup.h"
@@ -21,7 +22,6 @@
 #include "modes/banners.h"
 #include "modes/energymonitor.h"
 #include "modes/modes.h"
-#include "modes/wall.h"
 #include "shared/mode_table.h"
 
 namespace quorvex::testing {

@@ -5,10 +5,11 @@
 #include <string_view>
 #include <thread>
 
+#include "audio/library.h"
 #include "core/world.h"
 #include "frontend/display_setup.h"
 #include "frontend/screens.h"
-#include "platform/file_storage.h"
+#include "platform/posix/file_storage.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_display.h"
@@ -48,7 +49,7 @@ int run() {
     if (opening.fullscreen) display.set_fullscreen(true);
     window.show();
     SdlCanvas canvas(window);
-    SdlAudio audio;
+    SdlAudio audio(true, {}, sound_library);
     SdlSystem system;
     SdlInput input(dir);
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/screenflash.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
+#include "shared/screenflash.h"
 
 namespace quorvex {
 
