@@ -16,10 +16,11 @@ namespace {
 ScreenTable quiet_rush() {
     ScreenTable t = make_screen_table();
     t[static_cast<std::size_t>(Screen::rushgame)].populate = [](World& w) {
+        // In the shipped order: the clock after the ship.
         w.create<rushenergymonitor>(0, 0);
-        w.create<timer>(0, 0);
         w.create<rushdeathcontroller>(0, 0);
         w.create<player>(1040, 656);
+        w.create<timer>(0, 0);
     };
     return t;
 }

@@ -46,8 +46,9 @@ int run() {
     // Shown as the main menu's first opening will set it up, so the window never jumps.
     const WindowSetup opening = opening_window(build_platform(), display, storage);
     display.set_window_size(opening.w, opening.h);
-    if (opening.fullscreen) display.set_fullscreen(true);
     window.show();
+    // Full screen only takes on a window that is on the screen.
+    if (opening.fullscreen) display.set_fullscreen(true);
     SdlCanvas canvas(window);
     SdlAudio audio(true, {}, sound_library);
     SdlSystem system;
