@@ -24,12 +24,10 @@ void packiller::begin_step() {
     const bool paused = run().pause.on();
     const bool ship_dead = ship && ship->died.on();
     // The hazards move on while the ship dies, so its last moment never looks frozen.
-    const bool moving = !paused || ship_dead;
-    // Tested against the motion of this frame: one standing in a pause has none and keeps
-    // its heading, and the first frame after the pause turns it before it can reach a wall.
-    if (moving) bounce_off_walls(world(), *this, pace, image_xscale * sprites::packiller.mask.radius);
-
-    if (moving) {
+    if (!paused || ship_dead) {
+        // Tested against this frame's motion: one that stands in a pause has none and keeps
+        // its heading, and the first frame after the pause turns it before it reaches a wall.
+        bounce_off_walls(world(), *this, pace, image_xscale * sprites::packiller.mask.radius);
         speed = pace;
         image_angle += 30 - spinspeed;
         if (cankill > 0) {

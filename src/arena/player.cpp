@@ -50,7 +50,8 @@ void player::begin_step() {
         } else {
             ghost += 1;
         }
-    }    // Another window took the keyboard: the run pauses as Backspace would pause it, and
+    }
+    // Another window took the keyboard: the run pauses as Backspace would pause it, and
     // waits for the player to come back.
     if (input().focus_lost) run().pause = 1;
 }

@@ -29,8 +29,8 @@ public:
 
 class SdlWindow {
 public:
-    // The window opens hidden, so that it can be sized and put in full screen before the
-    // player first sees it; show() then puts it on the screen.
+    // The window opens hidden, so that it can be given its size before the player first
+    // sees it; show() then puts it on the screen.
     SdlWindow(int width, int height);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
