@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "audio/library.h"
 #include "core/world.h"
 #include "frontend/screens.h"
 #include "platform/file_storage.h"
@@ -41,7 +42,9 @@ int run() {
     FileStorage storage(dir);
     SdlWindow window(854, 480);
     SdlCanvas canvas(window);
-    SdlAudio audio;
+    // The music and effects are made on worker threads while the menu already runs.
+    AudioLibrary sounds;
+    SdlAudio audio(sounds);
     SdlDisplay display(window);
     SdlSystem system;
     SdlInput input(dir);
@@ -70,6 +73,7 @@ int run() {
             if (req.screenshot) window.request_screenshot(dir);
             if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
             if (req.quit) system.quit();
+            audio.update();
             world.frame(in);
             owed -= Frame(1);
             ++steps;

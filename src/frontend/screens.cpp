@@ -23,6 +23,7 @@
 #include "modes/energymonitor.h"
 #include "modes/gameover.h"
 #include "modes/modes.h"
+#include "modes/music.h"
 #include "modes/wall.h"
 
 namespace quorvex {
@@ -44,6 +45,7 @@ ScreenDef arena(std::function<void(World&)> populate) {
 constexpr double back_x = 24, next_x = 96;
 
 void menu_screen(World& w) {
+    w.create<menuaudiocontrol>(0, 0);  // first: the menu's entries show the flags it loads
     w.create<bgcontrollermenu>(0, 0);
     w.create<planet>(766, 424);
     w.create<flaircontrol>(0, 0);
@@ -167,6 +169,7 @@ ScreenTable make_screen_table() {
     at(Screen::game) = arena([](World& w) {
         arena_backdrop(w);
         w.create<energymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
@@ -184,6 +187,7 @@ ScreenTable make_screen_table() {
     at(Screen::rushgame) = arena([](World& w) {
         arena_backdrop(w);
         w.create<rushenergymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
@@ -199,6 +203,7 @@ ScreenTable make_screen_table() {
     at(Screen::pacifism) = arena([](World& w) {
         arena_backdrop(w);
         w.create<pacenergymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
