@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/synth.h"
-#include "platform/audio.h"
+#include "platform/sound_data.h"
 
 namespace quorvex {
 

@@ -3,7 +3,7 @@
 #include "modes/energymonitor.h"
 #include "modes/pacifism.h"
 #include "modes/rush.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 #include "shared/mode_table.h"
 
 namespace quorvex {

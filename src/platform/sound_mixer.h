@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/audio.h"
+#include "platform/sound_data.h"
 
 namespace quorvex {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/sound_data.h"
 #include "platform/sdl/music_channel.h"
 #include "platform/sound_mixer.h"
 

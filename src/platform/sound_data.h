@@ -1,0 +1,36 @@
+#pragma once
+// Sound as a platform's mixer takes it: PCM, and where to ask for it by name. The program
+// hands its mixer the bank; the platform itself knows no sound of the game.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace quorvex {
+
+// 16-bit PCM, interleaved, `channels` samples per frame.
+struct SoundData {
+    std::vector<std::int16_t> samples;
+    int rate = 44100;
+    int channels = 2;
+
+    [[nodiscard]] std::size_t frames() const {
+        return samples.size() / static_cast<std::size_t>(channels > 0 ? channels : 1);
+    }
+    [[nodiscard]] double seconds() const {
+        return rate > 0 ? static_cast<double>(frames()) / rate : 0;
+    }
+};
+
+// Where the platform gets the PCM of a name. It may be made while the game already runs
+// (a track asked for early is simply not there yet); it may be asked from any thread.
+class SoundBank {
+public:
+    virtual ~SoundBank() = default;
+    // Null while it is being made, and for good for a name it has not got or could not make.
+    [[nodiscard]] virtual const SoundData* track(std::string_view name) const = 0;
+    [[nodiscard]] virtual const SoundData* sound(std::string_view name) const = 0;
+    // How long a track runs, known before it is made; 0 for a name it has not got.
+    [[nodiscard]] virtual double track_seconds(std::string_view name) const = 0;
+};
+
+}  // namespace quorvex
