@@ -42,17 +42,34 @@ struct Bus {
     std::vector<float> l, r;
 };
 
-// Adds `from` into `to` at `start`; a looping piece carries what runs past its end round to
-// the beginning.
-void lay(std::vector<float>& to, const synth::Mono& from, long start, double gain, bool loop) {
-    const auto n = static_cast<long>(to.size());
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        long at = start + static_cast<long>(i);
-        if (at >= n) {
-            if (!loop) break;
-            at %= n;
+// Adds a note into the mix and its two sends at `start`, each side at its own gain; a
+// looping piece carries what runs past its end round to the beginning.
+struct Gains {
+    float dry_l, dry_r, echo_l, echo_r, verb_l, verb_r;
+};
+void lay(Bus& dry, Bus& echo, Bus& verb, const synth::Mono& note, std::size_t start, const Gains& g, bool loop) {
+    const std::size_t n = dry.l.size();
+    std::size_t done = 0;
+    while (done < note.size()) {
+        const std::size_t at = (start + done) % n;
+        if (!loop && start + done >= n) break;
+        const std::size_t run = std::min(note.size() - done, n - at);
+        const float* x = note.data() + done;
+        float* dl = dry.l.data() + at;
+        float* dr = dry.r.data() + at;
+        float* el = echo.l.data() + at;
+        float* er = echo.r.data() + at;
+        float* vl = verb.l.data() + at;
+        float* vr = verb.r.data() + at;
+        for (std::size_t i = 0; i < run; ++i) {
+            dl[i] += g.dry_l * x[i];
+            dr[i] += g.dry_r * x[i];
+            el[i] += g.echo_l * x[i];
+            er[i] += g.echo_r * x[i];
+            vl[i] += g.verb_l * x[i];
+            vr[i] += g.verb_r * x[i];
         }
-        to[static_cast<std::size_t>(at)] += static_cast<float>(gain * from[i]);
+        done += run;
     }
 }
 
@@ -118,16 +135,10 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
         const double loud = n.vel / (colour / 8.0);
         const double gl = std::cos(angle) * loud, gr = std::sin(angle) * loud;
         const Sends s = sends_of(n.inst);
-        lay(dry.l, it->second, start, gl, song.loop);
-        lay(dry.r, it->second, start, gr, song.loop);
-        if (s.echo > 0) {
-            lay(echo.l, it->second, start, gl * s.echo, song.loop);
-            lay(echo.r, it->second, start, gr * s.echo, song.loop);
-        }
-        if (s.reverb > 0) {
-            lay(verb.l, it->second, start, gl * s.reverb, song.loop);
-            lay(verb.r, it->second, start, gr * s.reverb, song.loop);
-        }
+        const Gains g{static_cast<float>(gl), static_cast<float>(gr),
+                      static_cast<float>(gl * s.echo), static_cast<float>(gr * s.echo),
+                      static_cast<float>(gl * s.reverb), static_cast<float>(gr * s.reverb)};
+        lay(dry, echo, verb, it->second, static_cast<std::size_t>(std::max(0L, start)), g, song.loop);
     }
 
     Space space(song);
