@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/sdl/sdl_audio.h"
-#include "platform/sound_mixer.h"
+#include "platform/sdl/sound_mixer.h"
 #include "sdl_env.h"
 
 namespace quorvex {

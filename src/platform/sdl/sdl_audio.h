@@ -10,7 +10,7 @@
 #include "platform/audio.h"
 #include "platform/sound_data.h"
 #include "platform/sdl/music_channel.h"
-#include "platform/sound_mixer.h"
+#include "platform/sdl/sound_mixer.h"
 
 namespace quorvex {
 
