@@ -54,7 +54,10 @@ AudioLibrary::AudioLibrary(bool background) {
         e->make = std::move(make);
         entries_.push_back(std::move(e));
     };
-    add(tracks[0].name, true, tracks[0].song().seconds(), [](const auto& stop) { return render_song(menu_song(), stop); });
+    add(tracks[0].name, true, tracks[0].song().seconds(), [](const auto& stop) {
+        // The one the player waits for: its notes are made by three hands.
+        return render_song(menu_song(), stop, 3);
+    });
     for (const std::string_view s : sound_names())
         add(s, false, 0, [s](const auto&) { return render_effect(s); });
     for (std::size_t k = 1; k < std::size(tracks); ++k) {

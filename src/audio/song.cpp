@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <thread>
+#include <utility>
 #include <tuple>
 
 namespace quorvex {
@@ -109,7 +111,7 @@ private:
 
 }  // namespace
 
-SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
+SoundData render_song(const Song& song, const std::atomic<bool>& stop, int threads) {
     SoundData out;
     const double spb = song.seconds_per_beat();
     const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
@@ -118,17 +120,35 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
 
     // The same sound is made once: a drum, or a chord tone held as long as before.
     using Key = std::tuple<Inst, int, long, int>;
-    std::map<Key, synth::Mono> made;
-    for (const Note& n : song.notes) {
-        if (stop.load(std::memory_order_relaxed)) return {};
+    auto key_of = [spb](const Note& n) {
         const long held = std::lround(n.beats * spb * 1000);  // whole milliseconds
         // Velocity colours a note (a harder key opens the filter) in eight steps; between
         // them only the loudness follows it exactly.
         const int colour = std::clamp(static_cast<int>(std::lround(n.vel * 8)), 1, 8);
-        const Key key{n.inst, n.pitch, held, colour};
-        auto it = made.find(key);
-        if (it == made.end())
-            it = made.emplace(key, synth::render_note(n.inst, n.pitch, static_cast<double>(held) / 1000.0, colour / 8.0)).first;
+        return Key{n.inst, n.pitch, held, colour};
+    };
+    std::map<Key, synth::Mono> made;
+    for (const Note& n : song.notes) made.try_emplace(key_of(n));
+    // The distinct notes are made first, shared out among `threads` makers.
+    std::vector<std::pair<const Key, synth::Mono>*> todo;
+    for (auto& entry : made) todo.push_back(&entry);
+    std::atomic<std::size_t> next{0};
+    auto maker = [&] {
+        for (std::size_t i = next++; i < todo.size() && !stop.load(std::memory_order_relaxed); i = next++) {
+            const auto& [inst, pitch, held, colour] = todo[i]->first;
+            todo[i]->second = synth::render_note(inst, pitch, static_cast<double>(held) / 1000.0, colour / 8.0);
+        }
+    };
+    synth::prepare();  // before any helper reads the library's sample rate
+    {
+        std::vector<std::jthread> helpers;
+        for (int k = 1; k < threads; ++k) helpers.emplace_back(maker);
+        maker();
+    }
+    for (const Note& n : song.notes) {
+        if (stop.load(std::memory_order_relaxed)) return {};
+        const int colour = std::get<3>(key_of(n));
+        const auto it = made.find(key_of(n));
         const long start = std::lround(n.beat * spb * synth::rate);
         // Equal-power panning.
         const double angle = (std::clamp(n.pan, -1.0, 1.0) + 1) * std::numbers::pi / 4;

@@ -231,6 +231,8 @@ Mono air(double hz, double seconds, double vel, std::uint32_t seed) {
 
 }  // namespace
 
+void prepare() { use_game_rate(); }
+
 double midi_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
 void Filter::set(double hz, double q) {

@@ -22,6 +22,10 @@ enum class Inst : std::uint8_t {
 // Equal temperament from MIDI note numbers (69 = A 440 Hz).
 [[nodiscard]] double midi_hz(double note);
 
+// Sets the synthesis library up for the game's rate; render_note does it too, but threads
+// that make notes side by side need it done before they start.
+void prepare();
+
 // One note of an instrument, dry and mono, its release tail included. `seconds` is how long
 // the key is held; the same arguments always give the same samples.
 [[nodiscard]] Mono render_note(Inst inst, int pitch, double seconds, double velocity);
