@@ -64,7 +64,16 @@ BENCHMARK(BM_MakeEverythingInTheBackground)->Unit(benchmark::kMillisecond)->Iter
 // sound drivers), the sound library's workers starting, the window and renderer, the World,
 // the boot screen and the menu's first frame. The workers go on afterwards; stopping them is
 // not part of the start.
-void BM_BootToFirstMenuFrameWithSynthesis(benchmark::State& state) {
+// A bank with nothing in it: the same start without any synthesis, to tell its cost apart.
+class NoSounds final : public SoundBank {
+public:
+    const SoundData* track(std::string_view) const override { return nullptr; }
+    const SoundData* sound(std::string_view) const override { return nullptr; }
+    double track_seconds(std::string_view) const override { return 0; }
+};
+
+template <class Bank>
+void boot_to_first_menu_frame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const auto dir = std::filesystem::temp_directory_path() / ("quorvex-bench-" + std::to_string(std::random_device{}()));
@@ -72,7 +81,7 @@ void BM_BootToFirstMenuFrameWithSynthesis(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         SdlRuntime sdl(false);
-        const AudioLibrary sounds;
+        const Bank sounds;
         SdlAudio audio(sounds);
         SdlWindow window(854, 480);
         SdlCanvas canvas(window);
@@ -93,7 +102,10 @@ void BM_BootToFirstMenuFrameWithSynthesis(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
+void BM_BootToFirstMenuFrameWithSynthesis(benchmark::State& s) { boot_to_first_menu_frame<AudioLibrary>(s); }
+void BM_BootToFirstMenuFrameWithoutSynthesis(benchmark::State& s) { boot_to_first_menu_frame<NoSounds>(s); }
 BENCHMARK(BM_BootToFirstMenuFrameWithSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_BootToFirstMenuFrameWithoutSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 }  // namespace quorvex

@@ -1,6 +1,9 @@
 #include "audio/library.h"
 
 #include <cstdio>
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 #include <exception>
 #include <functional>
 
@@ -30,6 +33,14 @@ constexpr TrackDef tracks[] = {
     {"music_endless", endless_song},
     {"music_pacifism", pacifism_song},
 };
+
+// The workers give way to the game's own thread: the first menu frame must not wait for the
+// music, the music may come a moment later. (On Linux a thread has a nice value of its own.)
+void give_way() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, 0, 10);
+#endif
+}
 
 }  // namespace
 
@@ -72,7 +83,11 @@ AudioLibrary::AudioLibrary(bool background) {
     // Two workers: one makes the menu's track while the other makes the effects and goes on
     // to the next track; neither holds up the game's own thread.
     working_ = 2;
-    for (int k = 0; k < 2; ++k) workers_.emplace_back([this] { work(); });
+    for (int k = 0; k < 2; ++k)
+        workers_.emplace_back([this] {
+            give_way();
+            work();
+        });
 }
 
 AudioLibrary::~AudioLibrary() {

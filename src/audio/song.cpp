@@ -129,7 +129,8 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop, int threa
     };
     std::map<Key, synth::Mono> made;
     for (const Note& n : song.notes) made.try_emplace(key_of(n));
-    // The distinct notes are made first, shared out among `threads` makers.
+    // The distinct notes are made first, shared out among `threads` makers (helpers start
+    // with the priority of the thread that asked for them).
     std::vector<std::pair<const Key, synth::Mono>*> todo;
     for (auto& entry : made) todo.push_back(&entry);
     std::atomic<std::size_t> next{0};
