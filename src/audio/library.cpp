@@ -38,7 +38,7 @@ constexpr TrackDef tracks[] = {
 // music, the music may come a moment later. (On Linux a thread has a nice value of its own.)
 void give_way() {
 #if defined(__linux__)
-    setpriority(PRIO_PROCESS, 0, 10);
+    setpriority(PRIO_PROCESS, 0, 5);
 #endif
 }
 

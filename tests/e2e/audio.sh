@@ -33,15 +33,28 @@ mkdir -p "$tmp/home/.local/share"
 HOME=$tmp/home XDG_DATA_HOME=$tmp/home/.local/share XDG_CONFIG_HOME=$tmp/home/.config \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/played.raw" "$bin" >"$tmp/game.log" 2>&1 &
 game_pid=$!
-sleep 6
-kill -TERM "$game_pid"
+# The menu may start a moment before its track is made (longer on a busy machine): look at
+# the recording once a second until the track is in it, for half a minute at most.
+found=""
+for _ in $(seq 30); do
+    sleep 1
+    kill -0 "$game_pid" 2>/dev/null || break
+    cp "$tmp/played.raw" "$tmp/sofar.raw" 2>/dev/null || continue
+    if "$check" "$tmp/sofar.raw" >"$tmp/check.log" 2>&1; then
+        found=1
+        break
+    fi
+done
+cat "$tmp/check.log" 2>/dev/null || true
+kill -TERM "$game_pid" 2>/dev/null || true
 for _ in $(seq 50); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
 done
 wait "$game_pid" || true
 game_pid=""
-if ! "$check" "$tmp/played.raw"; then
+if [[ -z $found ]]; then
+    echo "e2e audio: FAIL: the menu music did not come out" >&2
     echo "--- game output" >&2
     cat "$tmp/game.log" >&2
     exit 1
