@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <memory>
 
 #include "platform/sdl/sdl_audio.h"
@@ -150,6 +152,31 @@ TEST_P(MusicState, LateTrackAndNewCardStartWhereTheChannelIs) {
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutDevice, MusicState, ::testing::Values(true, false),
                          [](const auto& param_info) { return param_info.param ? "dummy_device" : "silent"; });
+
+// A sound card that cannot be opened leaves one notice and a game that runs silent, with
+// the channel answering as ever.
+TEST(NoMixer, ADriverThatCannotOpenRunsSilent) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string kept = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SmallBank bank;
+    double now = 0;
+    ::testing::internal::CaptureStderr();
+    {
+        SdlAudio audio(bank, true, [&] { return now; });
+        EXPECT_FALSE(audio.has_device());
+        audio.play_music("music_menu", true);
+        audio.play_sound("explosion", 0);
+        audio.update();
+        EXPECT_TRUE(audio.music_playing("music_menu"));
+        EXPECT_EQ(audio.sounding(), 0);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "quorvex: no audio device, running silent\n");
+    if (before) setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    SDL_Quit();
+}
 
 // Priorities when every voice sounds: the lowest claim at or below the new one gives way,
 // the oldest first; a higher one never does.
