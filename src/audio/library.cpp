@@ -45,7 +45,11 @@ void give_way() {
 }  // namespace
 
 const std::vector<std::string_view>& AudioLibrary::track_names() {
-    static const std::vector<std::string_view> names{"music_menu", "music_rush", "music_endless", "music_pacifism"};
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (const TrackDef& t : tracks) out.push_back(t.name);
+        return out;
+    }();
     return names;
 }
 

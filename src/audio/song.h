@@ -4,6 +4,7 @@
 // send to a ping-pong echo and a reverb, and scaled to its level. A looping piece wraps its
 // notes' tails and the echo and reverb round to its start, so the end joins the beginning
 // without a seam.
+#include <algorithm>
 #include <atomic>
 #include <string_view>
 #include <vector>
