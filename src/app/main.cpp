@@ -50,7 +50,9 @@ int run() {
     // Full screen only takes on a window that is on the screen.
     if (opening.fullscreen) display.set_fullscreen(true);
     SdlCanvas canvas(window);
-    SdlAudio audio(true, {}, sound_library);
+    // The music and effects are made on worker threads while the menu already runs.
+    AudioLibrary sounds;
+    SdlAudio audio(sounds);
     SdlSystem system;
     SdlInput input(dir);
 
@@ -78,6 +80,7 @@ int run() {
             if (req.screenshot) window.request_screenshot(dir);
             if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
             if (req.quit) system.quit();
+            audio.update();
             world.frame(in);
             owed -= Frame(1);
             ++steps;

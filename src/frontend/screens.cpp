@@ -27,6 +27,7 @@
 #include "modes/energymonitor.h"
 #include "modes/gameover.h"
 #include "modes/modes.h"
+#include "modes/music.h"
 #include "records/playtime.h"
 #include "shared/mode_table.h"
 
@@ -54,6 +55,7 @@ ScreenDef arena(std::function<void(World&)> populate) {
 constexpr double back_x = 24, next_x = 96;
 
 void menu_screen(World& w) {
+    w.create<menuaudiocontrol>(0, 0);  // first: the menu's entries show the flags it loads
     w.create<bgcontrollermenu>(0, 0);
     w.create<planet>(766, 424);
     w.create<flaircontrol>(0, 0);
@@ -189,6 +191,7 @@ ScreenTable make_screen_table() {
     at(endless.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<energymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
@@ -206,6 +209,7 @@ ScreenTable make_screen_table() {
     at(rush.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<rushenergymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
@@ -223,6 +227,7 @@ ScreenTable make_screen_table() {
     at(pacifism.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<pacenergymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
