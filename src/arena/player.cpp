@@ -8,29 +8,10 @@
 #include "arena/trail.h"
 #include "art/sprites.h"
 #include "modes/modes.h"
+#include "shared/mode_table.h"
+#include "shared/replay_record.h"
 
 namespace quorvex {
-
-namespace {
-
-// The replay file each arena plays: the best run's, or the last run's.
-std::string_view replay_file(Screen s, bool recent) {
-    switch (s) {
-        case Screen::rushgame: return recent ? "rushreplay.txt" : "rushhsreplay.txt";
-        case Screen::pacifism: return recent ? "pacreplay.txt" : "pachsreplay.txt";
-        default: return recent ? "endreplay.txt" : "endhsreplay.txt";
-    }
-}
-
-Screen gameover_of(Screen arena) {
-    switch (arena) {
-        case Screen::rushgame: return Screen::rushgameover;
-        case Screen::pacifism: return Screen::pacgameover;
-        default: return Screen::gameover;
-    }
-}
-
-}  // namespace
 
 void player::create() {
     sprite_index = &sprites::player;
@@ -53,8 +34,9 @@ void player::create() {
     yPos.fill(y);
 
     if (app().replaying.on()) {
-        app().replay.reset();
-        app().replay = world().storage().open_read(replay_file(world().screen(), app().replayrecent.on()));
+        app().replay.close();
+        if (const ModeInfo* mode = mode_of_arena(world().screen()))
+            app().replay = world().storage().open_read(app().replayrecent.on() ? mode->lastreplay : mode->bestreplay);
     }
     follow_with_view();
 }
@@ -114,13 +96,12 @@ void player::mouse_pressed() {
 }
 
 void player::read_replay_record() {
-    TextReader* r = app().replay.get();
-    auto next = [r]() { return Num(r ? r->read_number_line() : 0); };
-    image_angle = next();
-    direction = next();
-    speed = next();
-    run().stepx = next();
-    run().stepy = next();
+    playback_ = quorvex::read_replay_record(app().replay.reading());
+    image_angle = playback_.image_angle;
+    direction = playback_.direction;
+    speed = playback_.speed;
+    run().stepx = playback_.stepx;
+    run().stepy = playback_.stepy;
 }
 
 void player::step() {
@@ -134,7 +115,8 @@ void player::step() {
     if (app().replaying.on()) {
         if (!run().pause.on()) read_replay_record();
         // A 0 where the walk should be: the recorded run is over.
-        if (run().stepx == 0) world().goto_screen(gameover_of(world().screen()));
+        if (run().stepx == 0)
+            if (const ModeInfo* mode = mode_of_arena(world().screen())) world().goto_screen(mode->results);
     } else if (!run().pause.on()) {
         walk_advance(run(), world().random);
     }
@@ -193,6 +175,22 @@ void player::step() {
         Num wanted = image_angle;
         if (dx != 0 || dy != 0) wanted = point_direction(0, 0, dx, dy);
         image_angle += clamp_num(angle_difference(wanted, image_angle), -30, 30);
+    }
+
+    // A record holds what the recorded step left, after its border rule, its rounding and
+    // its steering: the stick's fractions went unrounded into that frame's motion. Moving
+    // by the record as it stands, and not by the record rounded again, is what makes the
+    // playback fly the recorded path; a stick or key touched while watching changes nothing.
+    // A pause holds the ship where it is: no record is read, and a ship that drifted on at
+    // its last speed would take up the next record in the wrong place.
+    if (app().replaying.on()) {
+        if (run().pause.on()) {
+            speed = 0;
+        } else {
+            image_angle = playback_.image_angle;
+            direction = playback_.direction;
+            speed = playback_.speed;
+        }
     }
 }
 

@@ -35,8 +35,6 @@ void creditstext::step() {
 
 void creditstext::draw(Canvas& canvas) { draw_title(world(), canvas, "Credits"); }
 
-void replayscreentext::draw(Canvas& canvas) { draw_title(world(), canvas, "Theatre"); }
-
 void leadertext::draw(Canvas& canvas) { draw_title(world(), canvas, "Leaderboards"); }
 
 void gctext::draw(Canvas& canvas) { draw_title(world(), canvas, "Game Center"); }

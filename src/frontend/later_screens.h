@@ -32,11 +32,6 @@ public:
     Num thanks = 0;  // 1 once the second page shows
 };
 
-class replayscreentext final : public Instance {
-public:
-    void draw(Canvas& canvas) override;
-};
-
 class leadertext final : public Instance {
 public:
     void draw(Canvas& canvas) override;
