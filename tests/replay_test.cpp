@@ -399,9 +399,13 @@ TEST_P(ExitButton, StandsWhereThePartSaysAndLeadsWhereItSays) {
     const double sx = b.x.raw() + 10, sy = b.y.raw() + 10;
     h.step(at_screen(h, sx, sy).touch_down());
     EXPECT_EQ(b.image_index, 1);
+    h.audio.log.clear();
     h.step(at_screen(h, sx, sy).touch_up());
     EXPECT_EQ(h.world.screen(), c.leads_to);
-    EXPECT_EQ(h.audio.music, "");
+    // The run's music stops; the Theatre then starts the menu's.
+    ASSERT_FALSE(h.audio.log.empty());
+    EXPECT_EQ(h.audio.log.front(), "stop");
+    EXPECT_NE(h.audio.music, "music_endless");
     EXPECT_EQ(h.world.app.replaying, 0);
 }
 
