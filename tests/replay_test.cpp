@@ -23,7 +23,7 @@
 #include "modes/gameover.h"
 #include "modes/pacifism.h"
 #include "records/replayrecorder.h"
-#include "records/scorepost.h"
+#include "shared/scorepost.h"
 
 namespace quorvex::testing {
 namespace {

@@ -9,9 +9,10 @@
 #include "app/command_line.h"
 #include "app/replay_runner.h"
 
+#include "audio/library.h"
 #include "core/world.h"
 #include "frontend/screens.h"
-#include "platform/file_storage.h"
+#include "platform/posix/file_storage.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_display.h"
@@ -45,7 +46,7 @@ int run() {
     FileStorage storage(dir);
     SdlWindow window(854, 480);
     SdlCanvas canvas(window);
-    SdlAudio audio;
+    SdlAudio audio(true, {}, sound_library);
     SdlDisplay display(window);
     SdlSystem system;
     SdlInput input(dir);

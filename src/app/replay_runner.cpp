@@ -7,7 +7,7 @@
 
 #include "arena/killer.h"
 #include "frontend/screens.h"
-#include "platform/file_storage.h"
+#include "platform/posix/file_storage.h"
 #include "platform/headless.h"
 
 namespace quorvex {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "art/frontend_sprites.h"
-#include "frontend/accept.h"
+#include "shared/accept.h"
 #include "frontend/buttons.h"
 #include "frontend/layout.h"
 

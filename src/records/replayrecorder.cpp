@@ -13,8 +13,7 @@ void replayrecorder::create() {
         return;
     }
     app().replay.close();
-    if (const ModeInfo* mode = mode_of_arena(world().screen()))
-        app().replay = world().storage().open_write(mode->lastreplay);
+    app().replay = world().storage().open_write(mode_info(run().mode).lastreplay);
 }
 
 void replayrecorder::step() {
