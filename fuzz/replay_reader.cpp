@@ -16,9 +16,15 @@
 
 namespace {
 
+// One file per fuzzing process, removed when it ends. Kept for the whole process (never
+// destroyed), so the removal at exit can still name it.
 const std::string& scratch_file() {
-    static const std::string path = "/tmp/quorvex-fuzz-replay-" + std::to_string(::getpid()) + ".txt";
-    return path;
+    static const std::string* path = [] {
+        auto* p = new std::string("/tmp/quorvex-fuzz-replay-" + std::to_string(::getpid()) + ".txt");
+        std::atexit([] { std::remove(scratch_file().c_str()); });
+        return p;
+    }();
+    return *path;
 }
 
 bool zero(const quorvex::ReplayRecord& r) {
