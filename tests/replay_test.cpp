@@ -638,6 +638,45 @@ TEST(PlaybackRecords, APlaybackCountsNoPlayWritesNoStatisticAndCopiesAndPostsNot
     }
 }
 
+// Paused by Backspace and resumed by two taps, again and again: the paused frames hold no
+// record, and the playback still ends as the run did. (A pause lifted by gamepad Start is
+// lifted in the ship's step, after the kinds that step before it have seen the pause: that
+// frame is half paused in the run and whole in the playback, and the Rush clock drifts by
+// a frame each time.)
+TEST(Determinism, ARunWithPausesPlaysBackToTheSameEnd) {
+    for (const ModeInfo& m : mode_table) {
+        SCOPED_TRACE(m.id);
+        Harness h;
+        h.boot();
+        h.world.random.seed(11);
+        h.world.goto_screen(m.arena);
+        h.step();
+        Outcome run;
+        h.world.create<killcounter>(0, 0, run.kills);
+        int i = 0;
+        while (h.world.screen() == m.arena && i < 20000) {
+            Frame f = scripted(h.world, i);
+            const int t = i % 200;
+            if (t == 100) f = Frame().release(Key::backspace);
+            else if (t == 110 || t == 114) f = Frame().pointer(500, 300).touch_down();
+            else if (t == 111 || t == 115) f = Frame().pointer(500, 300).touch_up();
+            else if (t > 100 && t < 116) f = Frame();
+            h.step(f);
+            ++i;
+            run.frames += h.world.run.pause.on() ? 0 : 1;
+        }
+        EXPECT_GT(i, run.frames);  // some frames were paused
+        run.score = h.world.run.score;
+        run.multiplier = h.world.run.multiplier;
+        const auto played = run_replay((h.dir.path() / m.lastreplay).string(), m, PlatformKind::linux);
+        ASSERT_TRUE(played);
+        EXPECT_EQ(played->score, run.score);
+        EXPECT_EQ(played->multiplier, run.multiplier);
+        EXPECT_EQ(played->kills, run.kills);
+        EXPECT_EQ(played->frames, run.frames);
+    }
+}
+
 // ---- golden files: recorded once, they pin how today's rules play them
 
 TEST(Golden, EachModesFilePlaysToItsPinnedResult) {

@@ -141,11 +141,16 @@ void player::step() {
     speed = round_even(speed);
     image_angle = round_even(image_angle);
 
-    xPos[history - 1] = x;
-    yPos[history - 1] = y;
-    for (int k = 0; k < history - 1; ++k) {
-        xPos[static_cast<std::size_t>(k)] = xPos[static_cast<std::size_t>(k) + 1];
-        yPos[static_cast<std::size_t>(k)] = yPos[static_cast<std::size_t>(k) + 1];
+    // The trail the hazards chase is kept in play time: a pause neither shortens it (the
+    // hazards would find the ship's present place when play resumes) nor has a replay,
+    // which holds no paused frame, steer the hazards elsewhere than they went in the run.
+    if (!run().pause.on()) {
+        xPos[history - 1] = x;
+        yPos[history - 1] = y;
+        for (int k = 0; k < history - 1; ++k) {
+            xPos[static_cast<std::size_t>(k)] = xPos[static_cast<std::size_t>(k) + 1];
+            yPos[static_cast<std::size_t>(k)] = yPos[static_cast<std::size_t>(k) + 1];
+        }
     }
 
     const PlatformKind kind = platform();
