@@ -335,6 +335,18 @@ TEST_F(Playback, NumbersWithFractionsAndTrailingTextReadAsWritten) {
     EXPECT_EQ(h.world.run.stepy, 9);
 }
 
+// A line of any length is passed over as it is read, not taken in whole; only its start
+// can hold the number.
+TEST_F(Playback, AnEndlessLineIsReadPastAndTheRecordsAfterItHold) {
+    play("endhsreplay.txt", std::string(8'000'000, '7') + "x\n0\n0\n5\n9\n" + still_records(1));
+    h.step();
+    EXPECT_EQ(h.world.screen(), Screen::game);
+    EXPECT_EQ(h.world.run.stepx, 5);
+    EXPECT_EQ(h.world.run.stepy, 9);
+    h.step();
+    EXPECT_EQ(h.world.run.stepx, 1);
+}
+
 TEST_F(Playback, RestartPlaysTheFileAgainTheBackButtonReturnsToTheTheatreAndBGoesToTheMenu) {
     play("endhsreplay.txt", still_records(2));
     h.step(3);
