@@ -652,9 +652,9 @@ TEST(PlaybackRecords, APlaybackCountsNoPlayWritesNoStatisticAndCopiesAndPostsNot
 
 // Paused by Backspace and resumed by two taps, again and again: the paused frames hold no
 // record, and the playback still ends as the run did. (A pause lifted by gamepad Start is
-// lifted in the ship's step, after the kinds that step before it have seen the pause: that
-// frame is half paused in the run and whole in the playback, and the Rush clock drifts by
-// a frame each time.)
+// lifted in the ship's step, after the Pacifism spawners that stand before the ship have
+// seen the pause: that frame is half paused in the run and whole in the playback, and a
+// Pacifism playback drifts from its run.)
 TEST(Determinism, ARunWithPausesPlaysBackToTheSameEnd) {
     for (const ModeInfo& m : mode_table) {
         SCOPED_TRACE(m.id);
