@@ -335,6 +335,21 @@ TEST_F(Playback, NumbersWithFractionsAndTrailingTextReadAsWritten) {
     EXPECT_EQ(h.world.run.stepy, 9);
 }
 
+// The record is what moves the ship: neither the rounding of the ship's step nor a stick
+// or key touched while watching changes the recorded path.
+TEST_F(Playback, TheShipFliesTheRecordAsItStandsWhateverTheViewerTouches) {
+    play("endhsreplay.txt", "33.7\n33.7\n6.44\n4\n6\n");
+    const player& ship = h.only<player>();
+    const Num x = ship.x, y = ship.y;
+    h.step(Frame().stick(-0.9, 0.9).hold({Key::left}));
+    EXPECT_EQ(ship.speed.raw(), 6.44);
+    EXPECT_EQ(Num(ship.direction).raw(), 33.7);
+    EXPECT_EQ(ship.image_angle.raw(), 33.7);
+    const double a = 33.7 * std::numbers::pi / 180;
+    EXPECT_DOUBLE_EQ(ship.x.raw(), (x + Num(6.44 * std::cos(a))).raw());
+    EXPECT_DOUBLE_EQ(ship.y.raw(), (y - Num(6.44 * std::sin(a))).raw());
+}
+
 // A line of any length is passed over as it is read, not taken in whole; only its start
 // can hold the number.
 TEST_F(Playback, AnEndlessLineIsReadPastAndTheRecordsAfterItHold) {
