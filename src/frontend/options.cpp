@@ -146,7 +146,7 @@ void optionstoppad::step() {
 // ---- steering toggle
 
 void tilttoggle::create() {
-    touchbutton::create();
+    TouchButton::create();
     if (is_desktop(platform())) destroy();
 }
 
