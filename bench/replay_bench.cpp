@@ -99,5 +99,26 @@ void BM_ReplayRunnerLongEndlessRun(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayRunnerLongEndlessRun)->Unit(benchmark::kMillisecond);
 
+// The pinned Rush run of the tests: two minutes of play with hundreds of kills, a busier
+// arena than any Endless run above.
+void BM_ReplayRunnerGoldenRushRun(benchmark::State& state) {
+    const std::string file = std::string(QUORVEX_SOURCE_DIR) + "/tests/golden/rush.replay";
+    std::int64_t played = 0, frames = 0;
+    for (auto _ : state) {
+        const auto r = run_replay(file, mode_info(Mode::rush), PlatformKind::linux);
+        if (!r) {
+            state.SkipWithError("tests/golden/rush.replay could not be read");
+            return;
+        }
+        played += r->frames;
+        frames = r->frames;
+    }
+    state.counters["run_frames"] = static_cast<double>(frames);
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(played) / 30.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReplayRunnerGoldenRushRun)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quorvex
