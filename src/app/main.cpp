@@ -2,8 +2,12 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string_view>
 #include <thread>
+
+#include "app/command_line.h"
+#include "app/replay_runner.h"
 
 #include "audio/library.h"
 #include "core/world.h"
@@ -97,8 +101,17 @@ int run() {
 }  // namespace
 }  // namespace quorvex
 
-int main() {
+int main(int argc, char** argv) {
+    const quorvex::ParsedCommandLine line = quorvex::parse_command_line(argc, argv);
+    if (!line.ok()) {
+        std::fprintf(stderr, "quorvex: %s\n", line.error.c_str());
+        return quorvex::usage_error;
+    }
     try {
+        // A replay check needs no window, no sound and no save directory.
+        if (line.options.replay)
+            return quorvex::replay_command(*line.options.replay, *line.options.mode,
+                                           quorvex::build_platform(), std::cout, std::cerr);
         return quorvex::run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex: %s\n", e.what());
