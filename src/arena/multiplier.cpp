@@ -64,7 +64,9 @@ void multiplier::begin_step() {
     x = round_even(x);
     y = round_even(y);
     // The waver: x changes little from frame to frame, so the pickup turns one way for a
-    // while and drifts on an arc.
+    // while and drifts on an arc. It turns in play only: a replay holds no paused frame, so
+    // a pickup that turned through a pause would leave it on another arc in the playback.
+    if (paused) return;
     if (std::lround(x.raw()) % 2 == 0) direction -= 3;
     else direction += 3;
 }
@@ -78,7 +80,9 @@ void multiplier::pull_or_park() {
             direction = point_direction(x, y, ship->x, ship->y);
             speed = pull_speed;
         } else if (justpaused == 1) {
-            speed = savedspeed;
+            // The parked speed comes back as the stage gives it now: the speed of the frame
+            // before the pause would move the pickup once more at a stage, or a pull, that
+            // has passed, which a replay (it holds no paused frame) never does.
             justpaused = 0;
         }
     } else if (justpaused == 0) {
