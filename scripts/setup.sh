@@ -10,7 +10,8 @@ packages=(build-essential cmake pkg-config
           libsimpleini-dev libicu-dev nlohmann-json3-dev libcurl4-openssl-dev
           libfontconfig-dev fonts-dejavu-core)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xdotool x11-apps x11-utils imagemagick libx11-dev)
+               xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
+               libcpp-httplib-dev)
 
 mode=${1:-}
 [[ $mode == --test ]] && packages+=("${test_packages[@]}")

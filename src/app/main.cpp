@@ -7,6 +7,9 @@
 
 #include "core/world.h"
 #include "frontend/screens.h"
+#include "shared/board.h"
+#include "platform/board_config.h"
+#include "platform/curl/curl_http.h"
 #include "platform/file_storage.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
@@ -16,6 +19,13 @@
 
 #ifndef QUORVEX_PLATFORM
 #define QUORVEX_PLATFORM "linux"
+#endif
+// The online board this build posts to; empty: none, and nothing is ever sent.
+#ifndef QUORVEX_BOARD_ENDPOINT
+#define QUORVEX_BOARD_ENDPOINT ""
+#define QUORVEX_BOARD_TAG_RUSH ""
+#define QUORVEX_BOARD_TAG_ENDLESS ""
+#define QUORVEX_BOARD_TAG_PACIFISM ""
 #endif
 
 namespace quorvex {
@@ -27,6 +37,17 @@ PlatformKind build_platform() {
     for (int k = 0; k <= static_cast<int>(PlatformKind::storeapp); ++k)
         if (platform_name(static_cast<PlatformKind>(k)) == wanted) return static_cast<PlatformKind>(k);
     return PlatformKind::linux;
+}
+
+// The build's board, then whatever the player's own settings file says instead.
+BoardSettings board_settings() {
+    BoardSettings s;
+    s.apply({{"board_endpoint", QUORVEX_BOARD_ENDPOINT},
+             {"board_tag_rush", QUORVEX_BOARD_TAG_RUSH},
+             {"board_tag_endless", QUORVEX_BOARD_TAG_ENDLESS},
+             {"board_tag_pacifism", QUORVEX_BOARD_TAG_PACIFISM}});
+    s.apply(read_board_config(board_config_path()));
+    return s;
 }
 
 // Every duration in the game is counted in these frames.
@@ -47,6 +68,11 @@ int run() {
     SdlInput input(dir);
 
     World world(Services{canvas, audio, storage, display, system}, build_platform(), make_screen_table());
+    const BoardSettings board = board_settings();
+    CurlHttp http;
+    world.board = &board;
+    world.http = &http;
+    world.textentry = &input;
     // The pointer is read in the view the next frame runs in.
     input.set_pointer_map([&](double wx, double wy, double& vx, double& vy) {
         window.window_to_view(wx, wy, world.view.w, world.view.h, vx, vy);

@@ -11,6 +11,7 @@
 #include "core/sprite.h"
 #include "core/state.h"
 #include "platform/canvas.h"
+#include "platform/http.h"
 #include "platform/input.h"
 
 namespace quorvex {
@@ -59,6 +60,7 @@ public:
 
     // ---- handlers, in the order a frame runs them
     virtual void create() {}
+    virtual void http_reply(const HttpReply& /*reply*/) {}  // a reply of the network came in
     virtual void begin_step() {}
     virtual void alarm(int /*n*/) {}
     virtual void no_key() {}

@@ -191,6 +191,10 @@ void World::frame(const InputFrame& input) {
     input_ = input;
     ++frame_number_;
 
+    // Replies of the network come first, as events: whoever listens sees them before the
+    // frame's own handlers run.
+    if (http)
+        for (const HttpReply& reply : http->poll()) pass([&reply](Instance& i) { i.http_reply(reply); });
     pass([](Instance& i) { i.begin_step(); });
     pass([](Instance& i) {
         // Most instances have no alarm set: one look at all twelve spares them the loop.

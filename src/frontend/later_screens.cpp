@@ -37,8 +37,6 @@ void creditstext::draw(Canvas& canvas) { draw_title(world(), canvas, "Credits");
 
 void replayscreentext::draw(Canvas& canvas) { draw_title(world(), canvas, "Theatre"); }
 
-void leadertext::draw(Canvas& canvas) { draw_title(world(), canvas, "Leaderboards"); }
-
 void gctext::draw(Canvas& canvas) { draw_title(world(), canvas, "Game Center"); }
 
 }  // namespace quorvex

@@ -37,11 +37,6 @@ public:
     void draw(Canvas& canvas) override;
 };
 
-class leadertext final : public Instance {
-public:
-    void draw(Canvas& canvas) override;
-};
-
 class gctext final : public Instance {
 public:
     void draw(Canvas& canvas) override;

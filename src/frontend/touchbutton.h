@@ -22,6 +22,9 @@ public:
     void mouse_leave() override;
     void mouse_released_on() override;
 
+    // What a release on the armed button does, for the keys that work a page's buttons.
+    void activate() { action(); }
+
     Num touched = 0;
 
 protected:

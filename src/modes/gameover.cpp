@@ -5,6 +5,7 @@
 #include "art/background_sprites.h"
 #include "frontend/screenflash.h"
 #include "records/savefile.h"
+#include "shared/board.h"
 
 namespace quorvex {
 
@@ -38,11 +39,12 @@ void GameOverController::keep_records() {
 
 void GameOverController::keep_best_replay_and_post() {
     world().storage().copy(mode.lastreplay, mode.bestreplay);
-    ScorePost& post = score_post(world());
+    // On iOS the boards are Game Center's, and a score it cannot take now is not kept.
     if (platform() == PlatformKind::ios) {
-        if (post.game_center_available()) post.game_center_post(mode.leaderboard, run().score);
+        GameService* service = world().gameservice;
+        if (service && service->available()) service->post_score(mode.name, run().score.raw());
     } else {
-        (post.*mode.post)(app().playername, run().score);
+        update_score(world(), mode, app().playername, run().score);
     }
 }
 
@@ -54,7 +56,7 @@ bool GameOverController::finish_tally() {
 }
 
 void GameOverController::accept() {
-    if (!finish_tally()) world().goto_screen(mode.again);
+    if (!finish_tally()) world().goto_screen(mode.arena);
 }
 
 void GameOverController::step() {
@@ -65,7 +67,7 @@ void GameOverController::step() {
 void GameOverController::mouse_pressed() {
     if (finish_tally()) return;
     if (world().at_point_of(backbutton, world().mouse_x(), world().mouse_y())) return;
-    world().goto_screen(mode.again);
+    world().goto_screen(mode.arena);
 }
 
 void GameOverController::draw(Canvas& canvas) {

@@ -1,34 +1,10 @@
 #pragma once
 // The result screens: one game-over controller per mode, all built from one pattern, the
 // score tally that counts the run's score up, and the flair that marks a new best.
-#include <string_view>
-
 #include "core/world.h"
-#include "records/scorepost.h"
+#include "shared/mode_table.h"
 
 namespace quorvex {
-
-// What makes one mode's result screen its own.
-struct ResultMode {
-    std::string_view title;
-    std::string_view best_key;   // stored best score
-    std::string_view multi_key;  // stored best multiplier
-    std::string_view lastreplay;
-    std::string_view bestreplay;
-    std::string_view leaderboard;  // Game Center
-    void (ScorePost::*post)(std::string_view player, Num score);  // the online board
-    Screen again;  // playing again
-};
-
-inline constexpr ResultMode endless_result{"ENDLESS", "hscore", "hmulti", "endreplay.txt",
-                                           "endhsreplay.txt", "Endless", &ScorePost::update_endscore,
-                                           Screen::game};
-inline constexpr ResultMode rush_result{"RUSH", "rushhs", "hrushmulti", "rushreplay.txt",
-                                        "rushhsreplay.txt", "Rush", &ScorePost::update_rushscore,
-                                        Screen::rushgame};
-inline constexpr ResultMode pacifism_result{"PACIFISM", "pachs", "hpacmulti", "pacreplay.txt",
-                                            "pachsreplay.txt", "Pacifism",
-                                            &ScorePost::update_pacscore, Screen::pacifism};
 
 class menu;  // the back button
 
@@ -36,14 +12,14 @@ class menu;  // the back button
 // button's business, not a tap to play again; `backbutton` names its kind.
 class GameOverController : public Instance {
 public:
-    explicit GameOverController(const ResultMode& m, KindId back = kind_of<menu>())
+    explicit GameOverController(const ModeInfo& m, KindId back = kind_of<menu>())
         : mode(m), backbutton(back) {}
     void create() override;
     void step() override;
     void mouse_pressed() override;
     void draw(Canvas& canvas) override;
 
-    const ResultMode& mode;
+    const ModeInfo& mode;
     const KindId backbutton;
     Num setnewhs = 0;
 
@@ -57,15 +33,15 @@ private:
 
 class gameover final : public GameOverController {
 public:
-    gameover() : GameOverController(endless_result) {}
+    gameover() : GameOverController(mode_info(Mode::endless)) {}
 };
 class rushgameover final : public GameOverController {
 public:
-    rushgameover() : GameOverController(rush_result) {}
+    rushgameover() : GameOverController(mode_info(Mode::rush)) {}
 };
 class pacgameover final : public GameOverController {
 public:
-    pacgameover() : GameOverController(pacifism_result) {}
+    pacgameover() : GameOverController(mode_info(Mode::pacifism)) {}
 };
 
 // How far the tally moves in one frame when `gap` is still to count; 0 once it is done.
