@@ -11,7 +11,7 @@ packages=(build-essential cmake pkg-config
           libfontconfig-dev fonts-dejavu-core)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
-               libcpp-httplib-dev)
+               libcpp-httplib-dev openssl)
 
 mode=${1:-}
 [[ $mode == --test ]] && packages+=("${test_packages[@]}")

@@ -184,6 +184,32 @@ TEST(CurlHttp, RequestsBeyondTheLimitAreAnsweredAtOnce) {
     EXPECT_LT(Clock::now() - quit, std::chrono::seconds(3));
 }
 
+// A server with a certificate nobody vouches for: the request fails, nothing is read.
+TEST(CurlHttp, HttpsIsVerified) {
+    TempDir dir;
+    const std::string key = dir.str() + "/key.pem", cert = dir.str() + "/cert.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                             " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl to make a certificate";
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    bool answered = false;
+    server.Post("/handle_score.php", [&answered](const httplib::Request&, httplib::Response& res) {
+        answered = true;
+        res.set_content("[]", "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&server] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CurlHttp http;
+    http.post("https://127.0.0.1:" + std::to_string(port) + "/handle_score.php?tagid=t&getscore=10");
+    const auto replies = wait_for(http, 1);
+    server.stop();
+    serving.join();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].status, 0);
+    EXPECT_FALSE(answered);
+}
+
 // The game end to end over loopback: a new best posts, the leaderboards page shows it.
 TEST(BoardLoopback, ANewBestPostsAndThePageShowsIt) {
     StubBoard board;
