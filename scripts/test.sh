@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
+scripts/check_layers.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DQUORVEX_WERROR=ON -DQUORVEX_TESTS=ON -DQUORVEX_BENCH=ON
 cmake --build build-test --parallel "$(nproc)"
 cd build-test

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "harness.h"
-#include "platform/board_config.h"
+#include "platform/posix/board_config.h"
 
 namespace quorvex::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "front_support.h"
 #include "frontend/buttons.h"
 #include "frontend/leaderboards.h"
-#include "platform/board_reply.h"
+#include "shared/board_reply.h"
 
 namespace quorvex::testing {
 namespace {

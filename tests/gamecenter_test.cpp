@@ -4,7 +4,7 @@
 #include "front_support.h"
 #include "frontend/buttons.h"
 #include "frontend/gamecenter_screen.h"
-#include "records/gamecenter.h"
+#include "shared/gamecenter.h"
 
 namespace quorvex::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "board_support.h"
-#include "frontend/screenflash.h"
 #include "harness.h"
 #include "modes/gameover.h"
+#include "shared/screenflash.h"
 
 namespace quorvex::testing {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The buttons of the leaderboards page and of the Game Center screen (icon buttons,
 // 64 x 40, origin at the top-left).
-#include "core/sprite.h"
+#include "platform/sprite.h"
 
 namespace quorvex::sprites {
 

@@ -1,6 +1,6 @@
 #include "frontend/boot.h"
 
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 

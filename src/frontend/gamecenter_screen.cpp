@@ -1,6 +1,6 @@
 #include "frontend/gamecenter_screen.h"
 
-#include "records/gamecenter.h"
+#include "shared/gamecenter.h"
 
 namespace quorvex {
 

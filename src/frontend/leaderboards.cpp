@@ -1,8 +1,8 @@
 #include "frontend/leaderboards.h"
 
 #include "frontend/layout.h"
-#include "platform/board_reply.h"
-#include "records/savefile.h"
+#include "shared/board_reply.h"
+#include "shared/savefile.h"
 #include "shared/board.h"
 
 namespace quorvex {

@@ -1,10 +1,10 @@
 #include "modes/gameover.h"
 
-#include "frontend/accept.h"
+#include "shared/accept.h"
 
 #include "art/background_sprites.h"
-#include "frontend/screenflash.h"
-#include "records/savefile.h"
+#include "shared/screenflash.h"
+#include "shared/savefile.h"
 #include "shared/board.h"
 
 namespace quorvex {

@@ -1,4 +1,4 @@
-#include "platform/board_reply.h"
+#include "shared/board_reply.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

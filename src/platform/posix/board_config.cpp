@@ -1,4 +1,4 @@
-#include "platform/board_config.h"
+#include "platform/posix/board_config.h"
 
 // Plain bytes: a settings file holds addresses and tags, nothing to convert.
 #define SI_NO_CONVERSION

@@ -1,7 +1,7 @@
-#include "records/gamecenter.h"
+#include "shared/gamecenter.h"
 
 #include "core/world.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 
