@@ -281,7 +281,7 @@ TEST(LeaderboardsKeys, ArrowsMoveAVisibleFocusAndEnterWorksTheButton) {
 
     p.h.step(Frame().press(Key::down));
     EXPECT_EQ(p.h.only<buttonfocus>().focused, 0);  // "Set Name"
-    EXPECT_EQ(focus_frames(), before + 1);
+    EXPECT_EQ(focus_frames(), before + 2);  // a frame two lines thick
     p.h.step(Frame().press(Key::down));
     p.h.step(Frame().press(Key::down));
     p.h.step(Frame().press(Key::enter));

@@ -223,7 +223,8 @@ void buttonfocus::draw(Canvas& canvas) {
     if (static_cast<std::size_t>(focused) >= list.size()) return;
     const touchbutton& b = *list[static_cast<std::size_t>(focused)];
     const double w = b.sprite_index ? b.sprite_index->width : 64, h = b.sprite_index ? b.sprite_index->height : 40;
-    canvas.rect(b.x.raw() - 3, b.y.raw() - 3, b.x.raw() + w + 3, b.y.raw() + h + 3, focus_color, 1, true);
+    for (const double out : {3.0, 4.0})
+        canvas.rect(b.x.raw() - out, b.y.raw() - out, b.x.raw() + w + out, b.y.raw() + h + out, focus_color, 1, true);
 }
 
 }  // namespace quorvex

@@ -154,7 +154,7 @@ ScreenTable make_screen_table() {
     // The buttons stand in a column on the left, the table to their right.
     at(Screen::leaderboards) = front([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
-        w.create<leadercontrol>(520, 80);
+        w.create<leadercontrol>(520, 96);
         w.create<leadertext>(0, 0);
         w.create<setname>(back_x, 88);
         w.create<showrushscores>(back_x, 168);
