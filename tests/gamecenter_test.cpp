@@ -4,7 +4,6 @@
 #include "front_support.h"
 #include "frontend/buttons.h"
 #include "frontend/gamecenter_screen.h"
-#include "shared/gamecenter.h"
 
 namespace quorvex::testing {
 namespace {
@@ -50,7 +49,8 @@ TEST(GameCenter, LogsInAtStartOnlyOnIosAndOnlyWhenChosenBefore) {
         SCOPED_TRACE(std::string(platform_name(c.kind)) + " " + std::to_string(c.stored));
         GcFixture f(c.kind);
         if (c.stored >= 0) f.h.save("gclogin", c.stored);
-        gamecenter_login_at_start(f.h.world);
+        f.h.boot();  // the play-time counter is created on the boot screen
+        f.h.step(5);
         EXPECT_EQ(f.online.gameservice.log.size(), c.logs_in ? 1u : 0u);
         // Loaded only on iOS: elsewhere it stays 0 whatever the file says.
         EXPECT_EQ(f.h.world.app.gclogin, Num(c.kind == PlatformKind::ios && c.stored > 0 ? 1 : 0));

@@ -6,9 +6,7 @@
 namespace quorvex {
 
 void gamecenter_login_at_start(World& w) {
-    if (w.platform() != PlatformKind::ios) return;
-    w.app.gclogin = SaveFile(w.storage()).read("gclogin", 0);
-    if (w.app.gclogin.on() && w.gameservice) w.gameservice->log_in();
+    if (w.platform() == PlatformKind::ios && w.app.gclogin.on() && w.gameservice) w.gameservice->log_in();
 }
 
 void gamecenter_show_scores(World& w) {

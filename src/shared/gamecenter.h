@@ -5,8 +5,8 @@ namespace quorvex {
 
 class World;
 
-// The log-in at start-up, run by the play-time counter when it is created: on iOS it loads
-// `gclogin` (default 0) and, when it is 1, logs in. Elsewhere it does nothing.
+// The log-in at start-up, run by the play-time counter once it has loaded `gclogin` (on
+// iOS only; 0 elsewhere): when it is 1, logs in.
 void gamecenter_login_at_start(World& w);
 
 // The Game Center screen's two buttons: remember the choice, then log in (and show the
