@@ -88,11 +88,18 @@ void showscores<M>::create() {
     if (without_web_board(*this)) destroy();
 }
 
+namespace {
+
+void show_board(World& w, const ModeInfo& mode) {
+    if (leadercontrol* table = w.first<leadercontrol>()) table->ask(mode);
+    w.app.scoretitle = std::string(mode.name);
+}
+
+}  // namespace
+
 template <Mode M>
 void showscores<M>::action() {
-    const ModeInfo& mode = mode_info(M);
-    if (leadercontrol* table = world().first<leadercontrol>()) table->ask(mode);
-    app().scoretitle = std::string(mode.name);
+    show_board(world(), mode_info(M));
 }
 
 template class showscores<Mode::rush>;
