@@ -257,6 +257,13 @@ TEST(NicknameFilter, KeepsTheFirstTenLettersAndDigits) {
     for (const Case& c : cases) EXPECT_EQ(nickname_filter(c.typed), c.kept) << c.typed;
 }
 
+TEST(NicknameDialog, LeavingThePageAnyWayGivesTheKeyboardBack) {
+    Dialog d;
+    d.h.enter(Screen::menu);
+    d.h.step();
+    EXPECT_FALSE(d.online.textentry.on);
+}
+
 TEST(NicknameDialog, NoWayToTypeNoDialog) {
     Page p;
     p.h.world.textentry = nullptr;

@@ -148,7 +148,12 @@ std::size_t last_character(const std::string& s) {
 void namedialog::create() {
     depth = -1000;  // over everything on the page
     text = app().playername;
-    world().textentry->start();
+    entry_ = world().textentry;
+    entry_->start();
+}
+
+namedialog::~namedialog() {
+    if (entry_) entry_->stop();
 }
 
 void namedialog::begin_step() {
@@ -173,7 +178,8 @@ void namedialog::begin_step() {
 }
 
 void namedialog::close() {
-    if (world().textentry) world().textentry->stop();
+    if (entry_) entry_->stop();
+    entry_ = nullptr;
     destroy();
 }
 

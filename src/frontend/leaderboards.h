@@ -76,6 +76,9 @@ class namedialog final : public Instance {
 public:
     static constexpr std::size_t max_typed = 32;  // characters; the filter keeps 10 anyway
 
+    namedialog() = default;
+    // A dialog gone any other way than by Enter or Escape still gives the keyboard back.
+    ~namedialog() override;
     void create() override;
     void begin_step() override;
     void draw(Canvas& canvas) override;
@@ -84,6 +87,7 @@ public:
 
 private:
     void close();
+    TextEntry* entry_ = nullptr;  // on while this is set
 };
 
 // The keyboard's way through the page's buttons (beyond the mouse and touch): Up and Down

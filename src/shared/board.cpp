@@ -1,6 +1,6 @@
 #include "shared/board.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace quorvex {
 

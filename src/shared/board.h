@@ -1,6 +1,7 @@
 #pragma once
 // The online score board as the game talks to it: its settings, the two requests and how
 // every value travels in the query string.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,7 +32,7 @@ public:
 
 private:
     std::string endpoint_;
-    std::string tags_[mode_table.size()];
+    std::array<std::string, mode_table.size()> tags_;
 };
 
 // RFC 3986: letters, digits and "-._~" stay, every other byte becomes %XX.
