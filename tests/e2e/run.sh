@@ -76,6 +76,11 @@ step_expect_window() {  # WxH
     [[ $size == "$1" ]] || fail "window is $size, expected $1"
 }
 step_key() { need_window; running || fail "game ended before key $*"; xdotool key --delay 60 "$@"; }
+step_type() {  # text: typed as a player would, one character at a time
+    need_window
+    running || fail "game ended before typing $*"
+    xdotool type --delay 60 "$*"
+}
 step_hold() {  # key seconds
     need_window
     xdotool keydown "$1"
