@@ -53,6 +53,9 @@ struct InputFrame {
 
     std::array<GamepadState, pad_slots> pads{};
 
+    // The game's window lost the keyboard to another window in this frame.
+    bool focus_lost = false;
+
     Typing typing;  // empty unless the text entry is on
 
     [[nodiscard]] bool is_held(Key k) const { return held.test(static_cast<std::size_t>(k)); }
