@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -77,9 +78,10 @@ int run() {
 
     World world(Services{canvas, audio, storage, display, system}, build_platform(), make_screen_table());
     const BoardSettings board = board_settings();
-    CurlHttp http;
+    // Without an address there is nothing to send, and no network thread either.
+    std::optional<CurlHttp> http;
+    if (!board.endpoint().empty()) world.http = &http.emplace();
     world.board = &board;
-    world.http = &http;
     world.textentry = &input;
     // The pointer is read in the view the next frame runs in.
     input.set_pointer_map([&](double wx, double wy, double& vx, double& vy) {
