@@ -5,11 +5,6 @@
 
 namespace quorvex {
 
-class replayscreentext final : public Instance {
-public:
-    void draw(Canvas& canvas) override;
-};
-
 class gctext final : public Instance {
 public:
     void draw(Canvas& canvas) override;
