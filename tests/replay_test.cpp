@@ -756,6 +756,9 @@ TEST(CommandLineParse, TakesTheReplayOptionsAndRefusesAnythingElse) {
         {{"--replay"}, "--replay needs a value", {}, {}},
         {{"--fast"}, "unknown option: --fast", {}, {}},
         {{"run.txt"}, "unknown option: run.txt", {}, {}},
+        // Asking for help never fails, whatever else the line holds.
+        {{"--help", "--mode", "zen"}, "", std::nullopt, "zen"},
+        {{"--version", "--bogus"}, "unknown option: --bogus", {}, {}},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine p = parse_command_line(std::span<const std::string_view>(c.args));
@@ -765,6 +768,9 @@ TEST(CommandLineParse, TakesTheReplayOptionsAndRefusesAnythingElse) {
             EXPECT_EQ(p.options.mode, c.mode);
         }
     }
+    const std::string_view help[] = {"-h"}, version[] = {"--version"};
+    EXPECT_TRUE(parse_command_line(std::span<const std::string_view>(help)).options.help);
+    EXPECT_TRUE(parse_command_line(std::span<const std::string_view>(version)).options.version);
 }
 
 }  // namespace

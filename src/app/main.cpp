@@ -135,6 +135,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvex: %s\n", line.error.c_str());
         return quorvex::usage_error;
     }
+    if (line.options.help || line.options.version) {
+        std::cout << (line.options.help ? quorvex::usage_text() : quorvex::version_text());
+        return 0;
+    }
     try {
         // A replay check needs no window, no sound and no save directory.
         if (line.options.replay)
