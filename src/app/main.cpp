@@ -49,10 +49,10 @@ PlatformKind build_platform() {
 // The build's board, then whatever the player's own settings file says instead.
 BoardSettings board_settings() {
     BoardSettings s;
-    s.apply({{"board_endpoint", QUORVEX_BOARD_ENDPOINT},
-             {"board_tag_rush", QUORVEX_BOARD_TAG_RUSH},
-             {"board_tag_endless", QUORVEX_BOARD_TAG_ENDLESS},
-             {"board_tag_pacifism", QUORVEX_BOARD_TAG_PACIFISM}});
+    s.set(BoardSettings::endpoint_setting, QUORVEX_BOARD_ENDPOINT);
+    s.set(mode_info(Mode::rush).board_tag_setting, QUORVEX_BOARD_TAG_RUSH);
+    s.set(mode_info(Mode::endless).board_tag_setting, QUORVEX_BOARD_TAG_ENDLESS);
+    s.set(mode_info(Mode::pacifism).board_tag_setting, QUORVEX_BOARD_TAG_PACIFISM);
     s.apply(read_board_config(board_config_path()));
     return s;
 }
