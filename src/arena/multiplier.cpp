@@ -59,14 +59,16 @@ void multiplier::begin_step() {
     pull_or_park();
     if (const player* ship = world().first<player>(); ship && speed > 5 && ship->died.on()) speed = 0;
 
+    // A paused pickup stands exactly where the last frame of play left it, and turns not at
+    // all: a replay holds no paused frame, so a pickup set on a whole pixel, or turned, by
+    // the frames of a pause would be met or missed, or leave on another arc, in the playback.
+    if (paused) return;
     direction = round_even(direction);
     speed = round_even(speed);
     x = round_even(x);
     y = round_even(y);
     // The waver: x changes little from frame to frame, so the pickup turns one way for a
-    // while and drifts on an arc. It turns in play only: a replay holds no paused frame, so
-    // a pickup that turned through a pause would leave it on another arc in the playback.
-    if (paused) return;
+    // while and drifts on an arc.
     if (std::lround(x.raw()) % 2 == 0) direction -= 3;
     else direction += 3;
 }
