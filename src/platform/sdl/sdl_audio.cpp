@@ -78,7 +78,12 @@ void SdlAudio::fill(void* self, Uint8* stream, int bytes) {
 
 void SdlAudio::reopen() {
     if (!use_device_) return;
-    close_device();
+    // Only the device: starting the sound system over would announce every card it finds,
+    // and a card that is listed but will not open would have the game reopen every frame.
+    if (device_) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
     if (!open_device()) return;
     Locked lock(device_);
     mixer_.stop_sounds();
@@ -96,8 +101,10 @@ void SdlAudio::attach_music() {
         return;
     }
     const auto at = static_cast<std::size_t>(std::llround(channel_.position() * device_rate));
-    mixer_.play_music(data, channel_.loops(), at);
-    mixer_.set_music_paused(channel_.paused());
+    // Picked up in its middle (made late, or a new card), it comes in without a click; paused,
+    // it waits silent where it is.
+    mixer_.play_music(data, channel_.loops(), at, at > 0);
+    if (channel_.paused()) mixer_.set_music_paused(true, true);
     attached_ = true;
 }
 

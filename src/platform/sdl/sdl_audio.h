@@ -36,7 +36,7 @@ public:
     // at the point the channel has reached.
     void update();
     [[nodiscard]] bool has_device() const { return device_ != 0; }
-    // A sound card came or went: close what is open and try again, picking the music up.
+    // A sound card came or went: close the device and open one again, picking the music up.
     void reopen();
     // Effects sounding at this moment, and the frame of the track the card is at (0 when
     // no track is in the mixer).
