@@ -31,7 +31,11 @@ ParsedCommandLine parse_command_line(std::span<const std::string_view> args) {
     CommandLine& o = out.options;
     for (std::size_t k = 0; k < args.size() && out.ok(); ++k) {
         const std::string_view arg = args[k];
-        if (names(arg, "--replay")) {
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (names(arg, "--replay")) {
             o.replay = value_of("--replay", arg, args, k, out.error);
         } else if (names(arg, "--mode")) {
             o.mode = value_of("--mode", arg, args, k, out.error);
@@ -39,13 +43,30 @@ ParsedCommandLine parse_command_line(std::span<const std::string_view> args) {
             out.error = "unknown option: " + std::string(arg);
         }
     }
-    if (!out.ok()) return out;
+    if (!out.ok() || o.help || o.version) return out;
     if (o.replay && !o.mode) out.error = "--replay needs --mode endless|rush|pacifism";
     else if (o.mode && !o.replay) out.error = "--mode goes with --replay FILE";
     else if (o.mode && !mode_by_id(*o.mode))
         out.error = "unknown mode: " + *o.mode + " (endless, rush or pacifism)";
     return out;
 }
+
+std::string usage_text() {
+    return "Usage: quorvex [OPTION]...\n"
+           "A neon arcade game: steer through the swarm, set off the bombs, chain the blasts.\n"
+           "With no option the game opens its window.\n"
+           "\n"
+           "  --replay FILE --mode MODE  play the replay FILE without a window, as fast as the\n"
+           "                             machine goes, and print the result as one line of\n"
+           "                             JSON; MODE is endless, rush or pacifism\n"
+           "  --help                     show this text and exit\n"
+           "  --version                  show the version and exit\n"
+           "\n"
+           "Settings and records: $XDG_DATA_HOME/quorvex/ (~/.local/share/quorvex/).\n"
+           "More in quorvex(6).\n";
+}
+
+std::string version_text() { return std::string("quorvex ") + QUORVEX_VERSION + "\n"; }
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     std::vector<std::string_view> args;

@@ -14,6 +14,8 @@ struct CommandLine {
     // rules and print the result as one line of JSON.
     std::optional<std::string> replay;
     std::optional<std::string> mode;
+    bool help = false;     // --help: the usage text, then exit
+    bool version = false;  // --version: the version, then exit
 };
 
 struct ParsedCommandLine {
@@ -25,6 +27,11 @@ struct ParsedCommandLine {
 // `args` without the program's name.
 [[nodiscard]] ParsedCommandLine parse_command_line(std::span<const std::string_view> args);
 [[nodiscard]] ParsedCommandLine parse_command_line(int argc, const char* const* argv);
+
+// What --help prints.
+[[nodiscard]] std::string usage_text();
+// What --version prints: "quorvex" and the build's version.
+[[nodiscard]] std::string version_text();
 
 // Exit code for a command line that makes no sense.
 inline constexpr int usage_error = 2;

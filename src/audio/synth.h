@@ -25,8 +25,7 @@ enum class Inst : std::uint8_t {
 // Equal temperament from MIDI note numbers (69 = A 440 Hz).
 [[nodiscard]] double midi_hz(double note);
 
-// Sets the synthesis library up for the game's rate; render_note does it too, but threads
-// that make notes side by side need it done before they start.
+// Sets the synthesis library up for the game's rate (render_note does it too).
 void prepare();
 
 // One note of an instrument, dry and mono, its release tail included. `seconds` is how long
@@ -51,8 +50,9 @@ private:
 
 // The synthesis library keeps one list of the objects that must hear of a change of sample
 // rate: its envelopes, sines and filters sign on to it as they are made and off as they go,
-// and the list has no lock. Notes are made on several threads at once, so every such object
-// of ours is made and unmade under this one lock (what it does in between is its own).
+// and the list has no lock. The game makes its music on one worker, but anything else that
+// makes a sound meanwhile (an effect, a test, a tool) would tear the list apart, so every such
+// object of ours is made and unmade under this one lock (what it does in between is its own).
 std::mutex& library_lock();
 
 template <class T>
