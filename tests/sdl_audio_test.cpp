@@ -306,5 +306,26 @@ TEST(SoundMixer, MusicStopsPausesResumesAndIsPickedUpWithoutAClick) {
     EXPECT_EQ(largest_step(2000), 0);
 }
 
+// The card takes a buffer at a time, longer than the gap between two frames' sounds. A sound
+// starts as far into the next buffer as it was asked for after the last one, so sounds asked
+// for a frame apart are heard a frame apart, not bunched onto the buffers' edges.
+TEST(SoundMixer, ASoundStartsAsFarIntoTheMixAsItWasAskedFor) {
+    const SoundData blip = tone(0.001, 0.5);  // 44 frames
+    SoundMixer m;
+    m.play_sound(&blip, 10, 0);
+    m.play_sound(&blip, 10, 600);
+    std::vector<std::int16_t> out(2 * 1024);
+    m.mix(out.data(), 1024);
+    auto heard = [&](std::size_t f) { return out[2 * f] != 0; };
+    EXPECT_TRUE(heard(0));
+    EXPECT_TRUE(heard(43));
+    EXPECT_FALSE(heard(44));
+    EXPECT_FALSE(heard(599)) << "not before its time";
+    EXPECT_TRUE(heard(600));
+    EXPECT_TRUE(heard(643));
+    EXPECT_FALSE(heard(644));
+    EXPECT_EQ(m.sounding(), 0) << "both over within the buffer";
+}
+
 }  // namespace
 }  // namespace quorvex

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,7 @@ bool SdlAudio::open_device() {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
+    buffer_frames_ = have.samples > 0 ? have.samples : want.samples;
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -73,6 +75,7 @@ void SdlAudio::close_device() {
 
 void SdlAudio::fill(void* self, Uint8* stream, int bytes) {
     auto* a = static_cast<SdlAudio*>(self);
+    a->last_fill_ = steady_seconds();
     a->mixer_.mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 4);
 }
 
@@ -151,7 +154,11 @@ void SdlAudio::play_sound(std::string_view sound, int priority) {
     const SoundData* data = bank_.sound(sound);
     if (!data) return;
     Locked lock(device_);
-    mixer_.play_sound(data, priority);
+    // The card mixes a buffer at a time; a sound starts as far into the next one as it was
+    // asked for after the last, so the tally's tick on every frame keeps an even beat.
+    const double since = steady_seconds() - last_fill_;
+    const double frames = std::clamp(since * device_rate, 0.0, static_cast<double>(std::max(0, buffer_frames_ - 1)));
+    mixer_.play_sound(data, priority, static_cast<std::size_t>(frames));
 }
 
 int SdlAudio::sounding() const {

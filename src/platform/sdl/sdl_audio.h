@@ -55,6 +55,8 @@ private:
     bool use_device_;
     bool subsystem_ = false;
     SDL_AudioDeviceID device_ = 0;
+    int buffer_frames_ = 0;    // frames the card asks for at a time
+    double last_fill_ = 0;     // when it last asked (steady seconds; under the device's lock)
     bool attached_ = false;  // the channel's track is in the mixer
     std::set<std::string, std::less<>> unknown_;  // names already reported
 };

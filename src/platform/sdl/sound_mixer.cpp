@@ -51,7 +51,7 @@ void SoundMixer::Track::add(float& l, float& r, float toward) {
     }
 }
 
-bool SoundMixer::play_sound(const SoundData* sound, int priority) {
+bool SoundMixer::play_sound(const SoundData* sound, int priority, std::size_t delay) {
     if (!sound || sound->samples.empty()) return false;
     Voice* chosen = nullptr;
     for (Voice& v : voice_)
@@ -68,7 +68,7 @@ bool SoundMixer::play_sound(const SoundData* sound, int priority) {
         }
     }
     if (!chosen) return false;
-    *chosen = Voice{sound, 0, priority, ++plays_};
+    *chosen = Voice{sound, 0, delay, priority, ++plays_};
     return true;
 }
 
@@ -89,6 +89,10 @@ void SoundMixer::mix(std::int16_t* out, std::size_t frames) {
         if (outgoing_.level == 0) outgoing_.data = nullptr;
         for (Voice& v : voice_) {
             if (!v.sound) continue;
+            if (v.delay > 0) {
+                --v.delay;
+                continue;
+            }
             l += sample(*v.sound, v.at, 0);
             r += sample(*v.sound, v.at, 1);
             if (++v.at >= v.sound->frames()) v.sound = nullptr;

@@ -27,7 +27,9 @@ public:
     [[nodiscard]] std::size_t music_frame() const { return music_.at; }
 
     // False when every voice sounds something of a higher priority: the sound is not heard.
-    bool play_sound(const SoundData* sound, int priority);
+    // It starts `delay` frames into the next mix, so that sounds asked for between two mixes
+    // keep the spacing at which they were asked for.
+    bool play_sound(const SoundData* sound, int priority, std::size_t delay = 0);
     [[nodiscard]] int sounding() const;
     // Stops every effect and a track on its way out (the device went away: what was cut off
     // is not picked up again).
@@ -40,6 +42,7 @@ private:
     struct Voice {
         const SoundData* sound = nullptr;
         std::size_t at = 0;
+        std::size_t delay = 0;  // frames of silence before it starts
         int priority = 0;
         std::uint64_t started = 0;
     };
