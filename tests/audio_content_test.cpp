@@ -21,18 +21,21 @@ namespace {
 struct Levels {
     double peak = 0;  // part of full scale
     double rms = 0;
+    double mean = 0;  // the standing offset, as a part of full scale
 };
 
 Levels levels(const SoundData& d, std::size_t from = 0, std::size_t frames = SIZE_MAX) {
     Levels out;
     const std::size_t end = std::min(d.frames(), from + std::min(frames, d.frames()));
-    double sum = 0;
+    double sum = 0, total = 0;
     for (std::size_t i = from * 2; i < end * 2; ++i) {
         const double v = d.samples[i] / 32768.0;
         out.peak = std::max(out.peak, std::abs(v));
         sum += v * v;
+        total += v;
     }
     out.rms = end > from ? std::sqrt(sum / (2.0 * static_cast<double>(end - from))) : 0;
+    out.mean = end > from ? total / (2.0 * static_cast<double>(end - from)) : 0;
     return out;
 }
 
@@ -67,6 +70,7 @@ TEST(AudioContent, TracksAreMusicOfTheirLengthBelowFullScaleAndLoopsJoinCleanly)
         const Levels all = levels(*d);
         EXPECT_LT(all.peak, 0.5) << "the music leaves the effects room above it";
         EXPECT_GT(all.rms, 0.03) << "not silent";
+        EXPECT_LT(std::abs(all.mean), 0.002) << "no standing offset: it takes headroom and jumps at a stop";
         // No stretch of two seconds falls silent (a piece played once may ring out at its end).
         const std::size_t sounding = r.loops ? d->frames() : 120 * 44100;
         for (std::size_t at = 0; at + 88200 <= sounding; at += 44100)

@@ -52,6 +52,23 @@ struct Laid {
     Gains g;
 };
 
+// A standing offset (the first swing of every kick is the larger one) is nothing a player
+// hears, but it takes headroom from one side and jumps whenever the music stops: a gentle
+// high-pass far below the lowest bass note takes it out.
+class DcBlock {
+public:
+    float tick(float x) {
+        const double y = x - x1_ + pole * y1_;
+        x1_ = x;
+        y1_ = y;
+        return static_cast<float>(y);
+    }
+
+private:
+    static constexpr double pole = 1 - 2 * std::numbers::pi * 8.0 / synth::rate;
+    double x1_ = 0, y1_ = 0;
+};
+
 // The piece is mixed a block at a time, so that it never needs more than a few blocks of
 // float buses beside its 16-bit result (whole-length buses would cost six floats a frame).
 constexpr std::size_t block = 8192;
@@ -187,16 +204,20 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     // once to find its peak, once to write it at its level. False if `stop` came.
     auto mix = [&](const std::function<void(std::size_t, float, float)>& use) {
         Space space(song);
+        DcBlock block_l, block_r;
         float wl = 0, wr = 0;
         if (song.loop) {
-            // Run the echo and the reverb through the piece's last seconds first, so that at
-            // the start they already ring with what the end left in them.
+            // Run the echo, the reverb and the offset's filter through the piece's last seconds
+            // first, so that at the start they already ring with what the end left in them.
             const auto warm = static_cast<long long>(std::min(frames, static_cast<std::size_t>(8 * synth::rate)));
             for (long long at = total - warm; at < total; at += static_cast<long long>(block)) {
                 const long long to = std::min(total, at + static_cast<long long>(block));
                 lay_block(*b, laid, total, song.loop, at, to);
-                for (std::size_t i = 0; i < static_cast<std::size_t>(to - at); ++i)
+                for (std::size_t i = 0; i < static_cast<std::size_t>(to - at); ++i) {
                     space.tick(b->echo_l[i], b->echo_r[i], b->verb_l[i], b->verb_r[i], wl, wr);
+                    block_l.tick(b->dry_l[i] + wl);
+                    block_r.tick(b->dry_r[i] + wr);
+                }
             }
         }
         for (long long at = 0; at < total; at += static_cast<long long>(block)) {
@@ -205,8 +226,8 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
             lay_block(*b, laid, total, song.loop, at, to);
             for (std::size_t i = 0; i < static_cast<std::size_t>(to - at); ++i) {
                 space.tick(b->echo_l[i], b->echo_r[i], b->verb_l[i], b->verb_r[i], wl, wr);
-                float l = b->dry_l[i] + wl;
-                float r = b->dry_r[i] + wr;
+                float l = block_l.tick(b->dry_l[i] + wl);
+                float r = block_r.tick(b->dry_r[i] + wr);
                 const std::size_t f = static_cast<std::size_t>(at) + i;
                 // The ring-out of a piece played once ends in silence, not in a cut.
                 if (f + fade >= frames) {
