@@ -85,6 +85,8 @@ void lay_block(Block& b, const std::vector<Laid>& laid, long long frames, bool l
     for (auto* bus : {&b.dry_l, &b.dry_r, &b.echo_l, &b.echo_r, &b.verb_l, &b.verb_r}) std::fill_n(bus->begin(), n, 0.0f);
     for (const Laid& l : laid) {
         const auto len = static_cast<long long>(l.note->size());
+        // Most notes lie wholly before or after the block: passed over at once.
+        if (l.start + len <= frames && (l.start + len <= from || l.start >= to)) continue;
         const long long last_wrap = loop ? (l.start + len - 1) / frames : 0;
         for (long long w = 0; w <= last_wrap; ++w) {
             // Sample j of the note lands on frame start + j - w * frames.
