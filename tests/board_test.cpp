@@ -241,6 +241,19 @@ TEST(NicknameDialog, EscapeCancelsAndKeepsTheOldName) {
     EXPECT_FALSE(d.h.save_exists());
 }
 
+// A name of nothing would be refused by the board: every later post of the player lost.
+TEST(NicknameDialog, AnEntryWithNoLetterOrDigitKeepsTheOldName) {
+    for (const char* typed : {"", "__ !!"}) {
+        Dialog d;
+        d.type(typed, 9);
+        d.enter();
+        EXPECT_FALSE(d.h.world.exists<namedialog>()) << typed;
+        EXPECT_FALSE(d.online.textentry.on) << typed;
+        EXPECT_EQ(d.h.world.app.playername, "Anonymous") << typed;
+        EXPECT_FALSE(d.h.save_exists()) << typed;
+    }
+}
+
 TEST(NicknameDialog, BackspaceTakesWholeCharactersAndTheTextHasALimit) {
     Dialog d;
     d.type("\xc3\xa9\xe2\x82\xac", 9);  // "é€" after clearing the name

@@ -171,8 +171,12 @@ void namedialog::begin_step() {
         i += len;
     }
     if (t.enter) {
-        app().playername = nickname_filter(text);
-        SaveFile(world().storage()).write_text("playername", app().playername);
+        // Nothing left after the filter is no name: the board refuses an empty one, so the
+        // player's every later post would be lost. Such an entry keeps the old name.
+        if (std::string kept = nickname_filter(text); !kept.empty()) {
+            app().playername = std::move(kept);
+            SaveFile(world().storage()).write_text("playername", app().playername);
+        }
         close();
     }
 }
