@@ -158,6 +158,52 @@ TEST_F(Hazards, TouchingHazardsDriftApart) {
     EXPECT_GT(point_distance(a.x, a.y, b.x, b.y), gap);
 }
 
+// A paused frame is played by no replay, so nothing in it may kill, set off or end what
+// the first frame of play would: the ship waits for play to die, a bomb to go off, and a
+// dying hazard holds its death from the very frame a key pauses the game.
+TEST_F(Hazards, APausedFrameKillsNoShip) {
+    armed(w(), 1040, 656);
+    run().pause = 1;
+    h.step(3);
+    EXPECT_EQ(ship().died, 0);
+    run().pause = 0;
+    h.step();
+    EXPECT_EQ(ship().died, 1);
+}
+
+TEST_F(Hazards, APausedShipSetsOffNoBomb) {
+    w().create<bomb>(1040, 656);
+    run().pause = 1;
+    h.step(3);
+    EXPECT_EQ(w().count<bomb>(), 1);
+    EXPECT_EQ(w().count<bombexplode>(), 0);
+    run().pause = 0;
+    h.step();
+    EXPECT_EQ(w().count<bomb>(), 0);
+    EXPECT_EQ(w().count<bombexplode>(), 1);
+}
+
+TEST_F(Hazards, ADeathHoldsFromTheFrameAKeyPausesAndFromAPausedBlast) {
+    killer& dying = armed(w());
+    dying.givenpoints = 1;
+    dying.died = 1;
+    dying.image_index = 2;
+    h.step();
+    ASSERT_EQ(dying.image_index, 2.5);
+    h.step(Frame().release(Key::backspace));  // unpaused begin step, paused from the key on
+    ASSERT_EQ(run().pause, 1);
+    EXPECT_EQ(dying.image_index, 2.5);
+
+    killer& met = armed(w(), 1300, 800);
+    w().create<bombexplode>(1300, 800);
+    h.step(3);
+    EXPECT_EQ(met.givenpoints, 1);  // a paused blast still kills
+    EXPECT_EQ(met.image_index, 2);  // but the death waits for play
+    run().pause = 0;
+    h.step();
+    EXPECT_EQ(met.image_index, 2.5);
+}
+
 // ---- spawners
 
 class Spawners : public Arena {

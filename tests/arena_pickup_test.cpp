@@ -121,5 +121,31 @@ TEST_F(Pickups, DuringAReplayCollectingRaisesTheMultiplierOnly) {
     EXPECT_EQ(h.saved("multipliers"), -999);
 }
 
+
+// A replay holds no paused frame: a pickup that moved, or was collected, while paused would
+// be met elsewhere, or not yet, in the playback.
+TEST_F(Pickups, PausedItNeitherMovesNorIsCollectedEvenAfterAPull) {
+    auto& m = w().create<multiplier>(1040, 700);
+    run().pause = 1;
+    h.step();  // parks its speed
+    run().pause = 0;
+    h.step();  // pulled: the parked speed is not given back
+    ASSERT_EQ(m.speed, multiplier::pull_speed);
+    run().pause = 1;
+    const Num x = m.x, y = m.y;
+    h.step(5);
+    EXPECT_EQ(m.x, x);
+    EXPECT_EQ(m.y, y);
+
+    auto& on_ship = w().create<multiplier>(1040, 656);
+    h.step(3);
+    EXPECT_EQ(w().count<multiplier>(), 2);
+    EXPECT_EQ(run().multiplier, 1);
+    run().pause = 0;
+    h.step();
+    EXPECT_FALSE(w().find_any(InstanceRef{on_ship.id()}));
+    EXPECT_GE(run().multiplier, 2);
+}
+
 }  // namespace
 }  // namespace quorvex::testing

@@ -708,7 +708,9 @@ class DeterminismPaused : public ::testing::TestWithParam<PauseWay> {};
 TEST_P(DeterminismPaused, ARunWithPausesPlaysBackToTheSameEnd) {
     const PauseWay& way = GetParam();
     for (const ModeInfo& m : mode_table) {
-        for (unsigned seed : {11u, 7u}) {
+        // Seeds 3 and 13 met a hazard, a pickup or a dying hazard's last frame in the frame
+        // a pause began, and a pulled pickup flying on through the pause.
+        for (unsigned seed : {11u, 7u, 3u, 13u}) {
             SCOPED_TRACE(std::string(m.id) + " seed " + std::to_string(seed));
             Harness h;
             h.boot();
@@ -744,7 +746,11 @@ TEST_P(DeterminismPaused, ARunWithPausesPlaysBackToTheSameEnd) {
             EXPECT_GT(i, run.frames);  // some frames were paused
             run.score = h.world.run.score;
             run.multiplier = h.world.run.multiplier;
-            EXPECT_GT(run.score, 0);
+            // Resumed by taps, the Endless ship of seed 13 meets a hazard before its first
+            // bomb; such a run must still play back to its end, frame for frame.
+            if (m.mode != Mode::endless || seed != 13u) {
+                EXPECT_GT(run.score, 0);
+            }
             const auto played = run_replay((h.dir.path() / m.lastreplay).string(), m, PlatformKind::linux);
             ASSERT_TRUE(played);
             EXPECT_EQ(played->score, run.score);

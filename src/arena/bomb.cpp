@@ -20,6 +20,9 @@ void bomb::step() { path_speed = run().pause.on() ? 0 : drift; }
 void bomb::collision(Instance& other) {
     const player* ship = other.as<player>();
     if (!ship || ship->died.on()) return;  // a wreck drifts through bombs harmlessly
+    // Set off in play only: a bomb let out in the begin step of the frame a pause begins
+    // would meet the ship before its step, where a replay (no paused frame) never has it.
+    if (run().pause.on()) return;
     if (!app().replaying.on()) {
         SaveFile save(world().storage());
         save.add("bombs", 1);

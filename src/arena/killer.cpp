@@ -24,6 +24,7 @@ void killer::create() {
 
 void killer::begin_step() {
     const player* ship = world().first<player>();
+    paused_at_begin_ = run().pause.on();
     if (!run().pause.on()) {
         chase();
         if (cankill > 0) {
@@ -51,6 +52,17 @@ void killer::begin_step() {
     wobble();
     if (!run().pause.on()) image_speed = died.on() ? 0.5 : 0;
     else image_speed = 0;
+}
+
+// A key, a tap or Start can pause or resume the game after the begin step has set the
+// death animation going or holding; it follows the pause the rest of the frame plays under.
+// A replay holds no paused frame: a hazard that ended its death in the frame a pause began
+// would be gone before the pushes of the frame play resumes, which in the playback it meets.
+void killer::end_of_input() {
+    const bool paused = run().pause.on();
+    if (paused == paused_at_begin_) return;
+    paused_at_begin_ = paused;
+    image_speed = !paused && died.on() ? 0.5 : 0;
 }
 
 // Hazards run for where the ship was 13 steps ago, not where it is: a quick ship can lead
@@ -104,7 +116,8 @@ void killer::blasted(Num chain) {
     } else {
         image_index = 2;
     }
-    image_speed = 0.5;
+    // Met by a paused blast, it dies frozen and plays its death once play resumes.
+    image_speed = run().pause.on() ? 0 : 0.5;
 }
 
 // Both of a touching pair step apart by a pixel, each measured from where the other stood

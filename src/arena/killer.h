@@ -13,6 +13,7 @@ public:
 
     void create() override;
     void begin_step() override;
+    void end_of_input() override;
     void collision(Instance& other) override;
     void animation_end() override;
 
@@ -38,6 +39,7 @@ private:
     // hazards stood before any of them moved.
     Num pushedx = 0, pushedy = 0;
     std::uint64_t pushframe = 0;
+    bool paused_at_begin_ = false;  // the pause its begin step saw
 };
 
 }  // namespace quorvex

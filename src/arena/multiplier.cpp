@@ -87,10 +87,15 @@ void multiplier::pull_or_park() {
             // has passed, which a replay (it holds no paused frame) never does.
             justpaused = 0;
         }
-    } else if (justpaused == 0) {
-        savedspeed = speed;
+    } else {
+        if (justpaused == 0) {
+            savedspeed = speed;
+            justpaused = 1;
+        }
+        // Held at 0 in every paused frame, not only the first: a pull since the last pause
+        // leaves the speed parked, and a pulled pickup would fly on at 13 through the pause,
+        // frames a replay (it holds no paused frame) never plays.
         speed = 0;
-        justpaused = 1;
     }
 }
 
@@ -107,7 +112,9 @@ void multiplier::end_step() {
 
 void multiplier::collision(Instance& other) {
     const player* ship = other.as<player>();
-    if (!ship || ship->died.on()) return;
+    // Collected in play only: the frame a pause begins moved the pickup but not yet the ship,
+    // a meeting a replay, which holds no paused frame, never sees.
+    if (!ship || ship->died.on() || run().pause.on()) return;
     if (!app().replaying.on()) {
         SaveFile save(world().storage());
         save.add("multipliers", 1);

@@ -285,6 +285,11 @@ void player::die(bool always_stop_music) {
 }
 
 void player::collision(Instance& other) {
+    // A paused frame kills nobody: a replay holds no paused frame, and in the frame a pause
+    // begins the hazards have taken their begin-step move while the ship has not yet taken
+    // its step, a meeting the playback never sees. The hazard that touches the ship still
+    // does so in the first frame of play.
+    if (run().pause.on()) return;
     if (const killer* k = other.as<killer>()) {
         if (!died.on() && !k->cankill.on() && !k->givenpoints.on()) die(false);
     } else if (const packiller* p = other.as<packiller>()) {
