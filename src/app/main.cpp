@@ -2,9 +2,11 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <thread>
 
+#include "app/frame_stats.h"
 #include "audio/library.h"
 #include "core/world.h"
 #include "frontend/screens.h"
@@ -36,12 +38,13 @@ using Frame = std::chrono::duration<std::int64_t, std::ratio<1, 30>>;
 // many frames at once and lets the rest go, rather than racing through seconds of play.
 constexpr int max_catch_up = 5;
 
-int run() {
+int run(bool frame_stats) {
     SdlRuntime sdl;
     const std::string dir = save_directory();
     FileStorage storage(dir);
     SdlWindow window(854, 480);
-    SdlCanvas canvas(window);
+    SdlCanvas sdl_canvas(window);
+    ClockedCanvas canvas(sdl_canvas);
     SdlAudio audio(true, {}, sound_library);
     SdlDisplay display(window);
     SdlSystem system;
@@ -58,12 +61,17 @@ int run() {
     using Span = std::common_type_t<Clock::duration, Frame>;
     auto last = Clock::now();
     Span owed = Frame(1);  // the first frame is due at once
+    std::optional<FrameStats> stats;
+    if (frame_stats) stats.emplace();
     while (!system.quit_requested()) {
         const auto now = Clock::now();
         owed += now - last;
         last = now;
+        // When the first frame of this round fell due.
+        const auto due = now - std::chrono::duration_cast<Clock::duration>(owed - Frame(1));
 
         int steps = 0;
+        Screen drawn = world.screen();  // the screen the shown frame draws
         while (owed >= Frame(1) && steps < max_catch_up && !system.quit_requested()) {
             const InputFrame in = input.poll();
             const PlatformRequests& req = input.requests();
@@ -71,16 +79,25 @@ int run() {
             if (req.screenshot) window.request_screenshot(dir);
             if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
             if (req.quit) system.quit();
+            const auto t0 = Clock::now();
+            drawn = world.screen();
             world.frame(in);
+            if (stats) stats->simulated(Clock::now() - t0, canvas.take());
             owed -= Frame(1);
             ++steps;
         }
         if (owed >= Frame(1)) owed = owed % Frame(1);
         // The simulation has drawn its last frame into the renderer; show it.
-        if (steps > 0) window.present();
+        if (steps > 0) {
+            const auto p0 = Clock::now();
+            window.present();
+            const auto shown = Clock::now();
+            if (stats) stats->presented(due, shown, shown - p0, drawn == Screen::menu);
+        }
         if (!system.quit_requested())
             std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed));
     }
+    if (stats) stats->print(stderr);
     return 0;
 }
 
@@ -89,7 +106,7 @@ int run() {
 
 int main() {
     try {
-        return quorvex::run();
+        return quorvex::run(quorvex::frame_stats_wanted_by_environment());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex: %s\n", e.what());
         return 1;

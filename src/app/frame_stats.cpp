@@ -1,0 +1,93 @@
+#include "app/frame_stats.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+
+namespace quorvex {
+
+namespace {
+
+using Clock = FrameStats::Clock;
+
+// As near the start of the program as its own code gets: the first thing it does,
+// before main, is build its globals.
+const Clock::time_point program_start = Clock::now();
+
+std::int64_t ns(Clock::duration d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); }
+
+// The value at fraction q of the sorted times (nearest rank), in microseconds.
+double percentile_us(std::vector<std::int64_t> v, double q) {
+    if (v.empty()) return 0;
+    const auto rank = static_cast<std::size_t>(std::max(1.0, q * static_cast<double>(v.size()) + 0.999999)) - 1;
+    const auto at = v.begin() + static_cast<std::ptrdiff_t>(std::min(rank, v.size() - 1));
+    std::nth_element(v.begin(), at, v.end());
+    return static_cast<double>(*at) / 1000.0;
+}
+
+// The most memory the process held at once (its high-water resident size), in MiB.
+double peak_memory_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+}  // namespace
+
+void FrameStats::simulated(Clock::duration whole, Clock::duration draw) {
+    sim_.push_back(ns(whole - draw));
+    draw_.push_back(ns(draw));
+    last_whole_ = whole;
+    last_overran_ = whole > period;
+    if (last_overran_) ++overran_;
+}
+
+void FrameStats::presented(Clock::time_point due, Clock::time_point shown, Clock::duration present, bool menu) {
+    ++shown_;
+    if (!draw_.empty()) draw_.back() += ns(present);
+    // The frame's own work, its present included, did not fit in a frame.
+    if (!last_overran_ && last_whole_ + present > period) ++overran_;
+    last_overran_ = true;  // counted once whatever follows
+    const Clock::duration lateness = shown - due;
+    if (lateness > period) ++late_;
+    worst_late_ = std::max(worst_late_, lateness);
+    if (menu && first_menu_ns_ < 0) first_menu_ns_ = ns(shown - program_start);
+}
+
+void FrameStats::print(std::FILE* out) const {
+    std::fprintf(out, "frame stats: frames %llu shown %llu late %llu overran %llu worst-late-ms %.1f\n",
+                 static_cast<unsigned long long>(sim_.size()), static_cast<unsigned long long>(shown_),
+                 static_cast<unsigned long long>(late_), static_cast<unsigned long long>(overran_),
+                 static_cast<double>(ns(worst_late_)) / 1e6);
+    std::fprintf(out, "frame stats: simulation-us p50 %.1f p99 %.1f max %.1f\n", percentile_us(sim_, 0.5),
+                 percentile_us(sim_, 0.99), percentile_us(sim_, 1));
+    std::fprintf(out, "frame stats: draw-us p50 %.1f p99 %.1f max %.1f\n", percentile_us(draw_, 0.5),
+                 percentile_us(draw_, 0.99), percentile_us(draw_, 1));
+    std::fprintf(out, "frame stats: boot-ms %.1f peak-memory-mb %.1f\n",
+                 first_menu_ns_ < 0 ? -1.0 : static_cast<double>(first_menu_ns_) / 1e6, peak_memory_mb());
+    std::fflush(out);
+}
+
+void ClockedCanvas::begin_frame(const ViewRect& view) {
+    start_ = Clock::now();
+    c_.begin_frame(view);
+}
+
+void ClockedCanvas::end_frame() {
+    c_.end_frame();
+    drawn_ += Clock::now() - start_;
+}
+
+Clock::duration ClockedCanvas::take() { return std::exchange(drawn_, Clock::duration{}); }
+
+bool frame_stats_wanted_by_environment() {
+    const char* v = std::getenv("QUORVEX_FRAME_STATS");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,87 @@
+#pragma once
+// The game's own frame timing: how long each frame's simulation and drawing took, how
+// late each shown frame reached the screen, how long the start took and how much memory
+// the program held at most. Kept only when asked for (--frame-stats, QUORVEX_FRAME_STATS=1)
+// and printed when the game ends.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/canvas.h"
+
+namespace quorvex {
+
+class FrameStats {
+public:
+    using Clock = std::chrono::steady_clock;
+    // One frame of the game: 1/30 s.
+    static constexpr Clock::duration period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::ratio<1, 30>>(1));
+
+    // One simulated frame: its whole `World::frame` and, of that, the draw phase.
+    void simulated(Clock::duration whole, Clock::duration draw);
+    // A frame reached the screen: `due` is when the first frame simulated for it was due,
+    // `shown` when the present returned, `present` what the present itself took.
+    void presented(Clock::time_point due, Clock::time_point shown, Clock::duration present, bool menu);
+
+    // A shown frame is late when it reached the screen more than a frame after it was due.
+    // Most of those on a busy machine are the machine's doing; a frame whose own
+    // simulation, drawing and present took longer than a frame is the game's.
+    [[nodiscard]] std::uint64_t frames() const { return sim_.size(); }
+    [[nodiscard]] std::uint64_t late() const { return late_; }
+    [[nodiscard]] std::uint64_t overran() const { return overran_; }
+
+    // The report, a few lines of text.
+    void print(std::FILE* out) const;
+
+private:
+    std::vector<std::int64_t> sim_, draw_;  // nanoseconds, one per simulated frame
+    Clock::duration last_whole_{};          // the last simulated frame's work
+    bool last_overran_ = false;
+    std::uint64_t shown_ = 0, late_ = 0, overran_ = 0;
+    Clock::duration worst_late_{};
+    std::int64_t first_menu_ns_ = -1;       // since the program started
+};
+
+// Passes every call on to the real canvas and clocks the draw phase, from the frame's
+// first call to its last.
+class ClockedCanvas final : public Canvas {
+public:
+    explicit ClockedCanvas(Canvas& c) : c_(c) {}
+    void begin_frame(const ViewRect& view) override;
+    void sprite(const SpriteInfo& s, int frame, double x, double y, double xscale, double yscale,
+                double angle, Color tint, double alpha) override {
+        c_.sprite(s, frame, x, y, xscale, yscale, angle, tint, alpha);
+    }
+    void rect(double x1, double y1, double x2, double y2, Color color, double alpha, bool outline) override {
+        c_.rect(x1, y1, x2, y2, color, alpha, outline);
+    }
+    void line(double x1, double y1, double x2, double y2, Color color, double alpha, double width) override {
+        c_.line(x1, y1, x2, y2, color, alpha, width);
+    }
+    void text(Font font, double x, double y, std::string_view text, Align align, Color color, double alpha,
+              double scale, double line_width) override {
+        c_.text(font, x, y, text, align, color, alpha, scale, line_width);
+    }
+    double text_width(Font font, std::string_view text) override { return c_.text_width(font, text); }
+    double text_height(Font font) override { return c_.text_height(font); }
+    void layer(const LayerImage& image, double x, double y, Color tint, double alpha) override {
+        c_.layer(image, x, y, tint, alpha);
+    }
+    void end_frame() override;
+
+    // Time spent drawing since the last call.
+    FrameStats::Clock::duration take();
+
+private:
+    Canvas& c_;
+    FrameStats::Clock::time_point start_;
+    FrameStats::Clock::duration drawn_{};
+};
+
+// Whether the environment asks for the report (QUORVEX_FRAME_STATS set and not "0").
+[[nodiscard]] bool frame_stats_wanted_by_environment();
+
+}  // namespace quorvex
