@@ -52,10 +52,13 @@ data=$home/.local/share
 mkdir -p "$data"
 win=""
 exit_code=""
+log_mark=0
 
 step_start() {  # the game, with the same home and data directory as any run before
     [[ -z $game_pid ]] || fail "start: the game is still running"
-    HOME=$home XDG_DATA_HOME=$data "$bin" >>"$tmp/game.log" 2>&1 &
+    log_mark=$(wc -l <"$tmp/game.log" 2>/dev/null || echo 0)
+    # The game reports its own frame timing when it ends (checked by wait_exit).
+    HOME=$home XDG_DATA_HOME=$data QUORVEX_FRAME_STATS=1 "$bin" >>"$tmp/game.log" 2>&1 &
     game_pid=$!
     win=""
 }
@@ -116,6 +119,20 @@ step_wait_exit() {  # code
     set -e
     game_pid=""
     [[ $exit_code == "$1" ]] || fail "the game exited with $exit_code, expected $1"
+    [[ $exit_code == 0 ]] && check_frame_stats
+    return 0
+}
+# A frame shown more than a frame late is often the machine's doing on a busy CI host (the
+# scheduler, Xvfb, other tests), so late frames are only reported. A frame whose own
+# simulation, drawing and present took longer than a frame is the game's doing (painting
+# art, waiting on the disk inside a frame), and fails the run.
+check_frame_stats() {
+    local stats overran
+    tail -n +"$((log_mark + 1))" "$tmp/game.log" | grep '^frame stats:' | sed 's/^/e2e: /'
+    stats=$(tail -n +"$((log_mark + 1))" "$tmp/game.log" | grep '^frame stats: frames ' | tail -n1)
+    [[ -n $stats ]] || fail "the game printed no frame stats"
+    overran=$(awk '{ for (i = 1; i < NF; i++) if ($i == "overran") print $(i + 1) }' <<<"$stats")
+    [[ $overran == 0 ]] || fail "$overran frames took the game longer than a frame to make"
 }
 step_expect_file() {  # glob under the data directory
     compgen -G "$data/$1" >/dev/null || fail "no file $1 in the data directory"

@@ -2,6 +2,7 @@
 // SDL itself and the game's one window with its renderer.
 #include <SDL.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +27,12 @@ public:
     SdlRuntime(const SdlRuntime&) = delete;
     SdlRuntime& operator=(const SdlRuntime&) = delete;
 };
+
+// Which renderer draws the window. On its own the game takes the graphics card's, unless
+// the only OpenGL there is draws on the processor; QUORVEX_RENDERER=software or
+// =accelerated forces one (anything else: the game's own choice).
+enum class RendererChoice : std::uint8_t { automatic, software, accelerated };
+[[nodiscard]] RendererChoice renderer_choice();
 
 class SdlWindow {
 public:
