@@ -25,13 +25,20 @@ bool is_software(SDL_Renderer* r) {
 }
 
 // The farthest corner of the painted (not clear) pixels from the origin.
+// Along a row the distance is farthest at one of its ends, so only the row's first and
+// last lit pixels can hold the farthest corner.
 double reach_of(const Pixmap& pm, double origin_x, double origin_y) {
     double far = 0;
-    for (int y = 0; y < pm.height; ++y)
-        for (int x = 0; x < pm.width; ++x)
-            if (pm.pixels[static_cast<std::size_t>(y * pm.width + x)] & 255)
-                for (const double cx : {x - origin_x, x + 1 - origin_x})
-                    for (const double cy : {y - origin_y, y + 1 - origin_y}) far = std::max(far, std::hypot(cx, cy));
+    for (int y = 0; y < pm.height; ++y) {
+        const std::uint32_t* row = pm.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pm.width);
+        int first = 0, last = pm.width - 1;
+        while (first < pm.width && !(row[first] & 255)) ++first;
+        if (first == pm.width) continue;
+        while (!(row[last] & 255)) --last;
+        for (const int x : {first, last})
+            for (const double cx : {x - origin_x, x + 1 - origin_x})
+                for (const double cy : {y - origin_y, y + 1 - origin_y}) far = std::max(far, std::hypot(cx, cy));
+    }
     return far;
 }
 

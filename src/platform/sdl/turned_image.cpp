@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 namespace quorvex {
 
@@ -64,17 +66,32 @@ TurnedImage resample(const Pixmap& source, int w, int h, Map map) {
     out.pixels.height = std::max(0, h);
     out.pixels.pixels.assign(static_cast<std::size_t>(out.pixels.width) * static_cast<std::size_t>(out.pixels.height), 0);
     const Premultiplied src(source);
-    bool opaque = true;
-    std::uint32_t* px = out.pixels.pixels.data();
-    for (int y = 0; y < out.pixels.height; ++y) {
-        for (int x = 0; x < out.pixels.width; ++x, ++px) {
-            double u = 0, v = 0;
-            map(x + 0.5, y + 0.5, u, v);
-            *px = straight(src.sample(u, v));
-            opaque = opaque && (*px & 255) == 255;
+    auto rows = [&](int begin, int end) {
+        bool opaque = true;
+        std::uint32_t* px = out.pixels.pixels.data() + static_cast<std::size_t>(begin) * static_cast<std::size_t>(out.pixels.width);
+        for (int y = begin; y < end; ++y) {
+            for (int x = 0; x < out.pixels.width; ++x, ++px) {
+                double u = 0, v = 0;
+                map(x + 0.5, y + 0.5, u, v);
+                *px = straight(src.sample(u, v));
+                opaque = opaque && (*px & 255) == 255;
+            }
         }
-    }
-    out.opaque = opaque && !out.pixels.pixels.empty();
+        return opaque;
+    };
+    // A background the size of the window is made while a frame waits for it: its rows are
+    // shared out among a few threads, each row made exactly as one thread would make it.
+    const int h_px = out.pixels.height;
+    const int n = out.pixels.pixels.size() < (std::size_t{1} << 17)
+                      ? 1
+                      : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<char> opaque(static_cast<std::size_t>(n), 1);
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < n; ++k)
+        helpers.emplace_back([&, k] { opaque[static_cast<std::size_t>(k)] = rows(h_px * k / n, h_px * (k + 1) / n); });
+    opaque[0] = rows(0, h_px / n);
+    for (std::thread& t : helpers) t.join();
+    out.opaque = std::all_of(opaque.begin(), opaque.end(), [](char o) { return o != 0; }) && !out.pixels.pixels.empty();
     return out;
 }
 
