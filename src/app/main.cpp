@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/frame_stats.h"
+#include "art/catalogue.h"
 #include "audio/library.h"
 #include "core/world.h"
 #include "frontend/screens.h"
@@ -15,6 +16,7 @@
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/paint_ahead.h"
 #include "platform/sdl/sdl_window.h"
 
 #ifndef QUORVEX_PLATFORM
@@ -39,12 +41,15 @@ using Frame = std::chrono::duration<std::int64_t, std::ratio<1, 30>>;
 constexpr int max_catch_up = 5;
 
 int run(bool frame_stats) {
+    // First of all, so that the menu's images are being painted while SDL starts.
+    PaintAhead paintings(sprites_in_order_of_need());
     SdlRuntime sdl;
     const std::string dir = save_directory();
     FileStorage storage(dir);
     SdlWindow window(854, 480);
     SdlCanvas sdl_canvas(window);
     ClockedCanvas canvas(sdl_canvas);
+    sdl_canvas.take_paintings_from(paintings);
     SdlAudio audio(true, {}, sound_library);
     SdlDisplay display(window);
     SdlSystem system;

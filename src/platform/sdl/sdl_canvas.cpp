@@ -24,24 +24,6 @@ bool is_software(SDL_Renderer* r) {
     return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-// The farthest corner of the painted (not clear) pixels from the origin.
-// Along a row the distance is farthest at one of its ends, so only the row's first and
-// last lit pixels can hold the farthest corner.
-double reach_of(const Pixmap& pm, double origin_x, double origin_y) {
-    double far = 0;
-    for (int y = 0; y < pm.height; ++y) {
-        const std::uint32_t* row = pm.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pm.width);
-        int first = 0, last = pm.width - 1;
-        while (first < pm.width && !(row[first] & 255)) ++first;
-        if (first == pm.width) continue;
-        while (!(row[last] & 255)) --last;
-        for (const int x : {first, last})
-            for (const double cx : {x - origin_x, x + 1 - origin_x})
-                for (const double cy : {y - origin_y, y + 1 - origin_y}) far = std::max(far, std::hypot(cx, cy));
-    }
-    return far;
-}
-
 // Looked up per font: the HUD reads best in the heavier cut.
 constexpr std::array<const char*, 4> font_patterns{"DejaVu Sans", "DejaVu Sans", "DejaVu Sans",
                                                    "DejaVu Sans:bold"};
@@ -129,7 +111,16 @@ void SdlCanvas::begin_frame(const ViewRect& view) {
 
 SdlCanvas::Painted& SdlCanvas::painted(const SpriteInfo& s, int frame) {
     auto& frames = sprites_[&s];
-    if (frames.empty()) frames.resize(static_cast<std::size_t>(s.frames));
+    if (frames.empty()) {
+        frames.resize(static_cast<std::size_t>(s.frames));
+        if (ahead_) {
+            std::vector<PaintAhead::Painting> done = ahead_->take(s);
+            for (std::size_t f = 0; f < done.size() && f < frames.size(); ++f) {
+                frames[f].pixels = std::move(done[f].pixels);
+                frames[f].reach = done[f].reach;
+            }
+        }
+    }
     Painted& p = frames[static_cast<std::size_t>(frame)];
     if (p.pixels.pixels.empty()) {
         p.pixels.width = s.width;

@@ -20,6 +20,7 @@
 #include "platform/sprite.h"
 #include "platform/canvas.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/paint_ahead.h"
 #include "platform/sdl/turned_cache.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -54,6 +55,10 @@ public:
     double text_height(Font font) override;
     void layer(const LayerImage& image, double x, double y, Color tint, double alpha) override;
     void end_frame() override;
+
+    // Images painted ahead (paint_ahead.h) are taken from there rather than painted when
+    // first drawn. `ahead` must outlive the canvas.
+    void take_paintings_from(PaintAhead& ahead) { ahead_ = &ahead; }
 
     // The view of the frame last drawn: the input maps the pointer through it.
     [[nodiscard]] const ViewRect& view() const { return view_; }
@@ -116,6 +121,7 @@ private:
     std::map<const LayerImage*, Painted> layers_;
     TurnedCache turned_;
     std::map<TextKey, TextEntry> texts_;
+    PaintAhead* ahead_ = nullptr;
 };
 
 }  // namespace quorvex
