@@ -43,20 +43,32 @@ void FrameStats::simulated(Clock::duration whole, Clock::duration draw) {
     sim_.push_back(ns(whole - draw));
     draw_.push_back(ns(draw));
     last_whole_ = whole;
+    // Up to the first menu frame shown the game is starting: that time is the boot's figure.
     last_overran_ = whole > period;
-    if (last_overran_) ++overran_;
+    if (last_overran_ && started()) ++overran_;
 }
 
 void FrameStats::presented(Clock::time_point due, Clock::time_point shown, Clock::duration present, bool menu) {
     ++shown_;
     if (!draw_.empty()) draw_.back() += ns(present);
+    if (!started()) {
+        if (menu) {
+            first_menu_ns_ = ns(shown - program_start);
+            started_at_ = shown;
+            boot_frames_ = sim_.size();
+            sim_.clear();
+            draw_.clear();
+            shown_ = 0;
+        }
+        return;
+    }
     // The frame's own work, its present included, did not fit in a frame.
     if (!last_overran_ && last_whole_ + present > period) ++overran_;
     last_overran_ = true;  // counted once whatever follows
-    const Clock::duration lateness = shown - due;
+    // A frame that fell due while the first menu frame was being made waited on the start.
+    const Clock::duration lateness = shown - std::max(due, started_at_);
     if (lateness > period) ++late_;
     worst_late_ = std::max(worst_late_, lateness);
-    if (menu && first_menu_ns_ < 0) first_menu_ns_ = ns(shown - program_start);
 }
 
 void FrameStats::print(std::FILE* out) const {
@@ -68,8 +80,9 @@ void FrameStats::print(std::FILE* out) const {
                  percentile_us(sim_, 0.99), percentile_us(sim_, 1));
     std::fprintf(out, "frame stats: draw-us p50 %.1f p99 %.1f max %.1f\n", percentile_us(draw_, 0.5),
                  percentile_us(draw_, 0.99), percentile_us(draw_, 1));
-    std::fprintf(out, "frame stats: boot-ms %.1f peak-memory-mb %.1f\n",
-                 first_menu_ns_ < 0 ? -1.0 : static_cast<double>(first_menu_ns_) / 1e6, peak_memory_mb());
+    std::fprintf(out, "frame stats: boot-ms %.1f boot-frames %llu peak-memory-mb %.1f\n",
+                 first_menu_ns_ < 0 ? -1.0 : static_cast<double>(first_menu_ns_) / 1e6,
+                 static_cast<unsigned long long>(boot_frames_), peak_memory_mb());
     std::fflush(out);
 }
 

@@ -26,6 +26,9 @@ public:
     // `shown` when the present returned, `present` what the present itself took.
     void presented(Clock::time_point due, Clock::time_point shown, Clock::duration present, bool menu);
 
+    // Frames count from the first menu frame shown on; what came before is the start-up,
+    // reported as the boot time.
+    [[nodiscard]] bool started() const { return first_menu_ns_ >= 0; }
     // A shown frame is late when it reached the screen more than a frame after it was due.
     // Most of those on a busy machine are the machine's doing; a frame whose own
     // simulation, drawing and present took longer than a frame is the game's.
@@ -43,6 +46,8 @@ private:
     std::uint64_t shown_ = 0, late_ = 0, overran_ = 0;
     Clock::duration worst_late_{};
     std::int64_t first_menu_ns_ = -1;       // since the program started
+    Clock::time_point started_at_;          // when the first menu frame was shown
+    std::uint64_t boot_frames_ = 0;         // simulated up to and with it
 };
 
 // Passes every call on to the real canvas and clocks the draw phase, from the frame's
