@@ -10,6 +10,7 @@
 #include "art/catalogue.h"
 #include "audio/library.h"
 #include "core/world.h"
+#include "frontend/display_setup.h"
 #include "frontend/screens.h"
 #include "platform/posix/file_storage.h"
 #include "platform/sdl/sdl_audio.h"
@@ -47,11 +48,19 @@ int run(bool frame_stats) {
     const std::string dir = save_directory();
     FileStorage storage(dir);
     SdlWindow window(854, 480);
+    SdlDisplay display(window);
+    // Shown as the main menu's first opening will set it up, so the window never jumps.
+    const WindowSetup opening = opening_window(build_platform(), display, storage);
+    display.set_window_size(opening.w, opening.h);
+    window.show();
+    // Full screen only takes on a window that is on the screen.
+    if (opening.fullscreen) display.set_fullscreen(true);
     SdlCanvas sdl_canvas(window);
     ClockedCanvas canvas(sdl_canvas);
     sdl_canvas.take_paintings_from(paintings);
-    SdlAudio audio(true, {}, sound_library);
-    SdlDisplay display(window);
+    // The music and effects are made on worker threads while the menu already runs.
+    AudioLibrary sounds;
+    SdlAudio audio(sounds);
     SdlSystem system;
     SdlInput input(dir);
 
@@ -84,6 +93,7 @@ int run(bool frame_stats) {
             if (req.screenshot) window.request_screenshot(dir);
             if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
             if (req.quit) system.quit();
+            audio.update();
             const auto t0 = Clock::now();
             drawn = world.screen();
             world.frame(in);

@@ -27,6 +27,7 @@
 #include "modes/energymonitor.h"
 #include "modes/gameover.h"
 #include "modes/modes.h"
+#include "modes/music.h"
 #include "records/playtime.h"
 #include "shared/mode_table.h"
 
@@ -54,6 +55,7 @@ ScreenDef arena(std::function<void(World&)> populate) {
 constexpr double back_x = 24, next_x = 96;
 
 void menu_screen(World& w) {
+    w.create<menuaudiocontrol>(0, 0);  // first: the menu's entries show the flags it loads
     w.create<bgcontrollermenu>(0, 0);
     w.create<planet>(766, 424);
     w.create<flaircontrol>(0, 0);
@@ -189,6 +191,7 @@ ScreenTable make_screen_table() {
     at(endless.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<energymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
@@ -206,12 +209,15 @@ ScreenTable make_screen_table() {
     at(rush.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<rushenergymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
-        w.create<timer>(0, 0);
         w.create<rushdeathcontroller>(0, 0);
         w.create<player>(1040, 656);
+        // The clock steps after the ship, which takes back any pause while it is dead: a
+        // death costs its frames however the player taps the pause keys.
+        w.create<timer>(0, 0);
         w.create<multiplierindicatorctrl>(0, 0);
         w.create<ctrlspawner>(0, 0);
         w.create<rushenemyspawner>(0, 0);
@@ -221,6 +227,7 @@ ScreenTable make_screen_table() {
     at(pacifism.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<pacenergymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
