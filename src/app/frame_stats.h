@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -20,30 +21,43 @@ public:
     static constexpr Clock::duration period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::ratio<1, 30>>(1));
 
-    // One simulated frame: its whole `World::frame` and, of that, the draw phase.
-    void simulated(Clock::duration whole, Clock::duration draw);
-    // A frame reached the screen: `due` is when the first frame simulated for it was due,
-    // `shown` when the present returned, `present` what the present itself took.
-    void presented(Clock::time_point due, Clock::time_point shown, Clock::duration present, bool menu);
+    // Around one simulated frame (`World::frame`); `draw` is what its draw phase took.
+    void frame_begins();
+    void frame_ends(Clock::duration draw);
+    // Around the present of a frame; `due` is when the first frame simulated for it fell
+    // due, `menu` whether it shows the main menu.
+    void present_begins();
+    void present_ends(Clock::time_point due, bool menu);
 
     // Frames count from the first menu frame shown on; what came before is the start-up,
     // reported as the boot time.
     [[nodiscard]] bool started() const { return first_menu_ns_ >= 0; }
     // A shown frame is late when it reached the screen more than a frame after it was due.
-    // Most of those on a busy machine are the machine's doing; a frame whose own
-    // simulation, drawing and present took longer than a frame is the game's.
+    // It overran when its own simulation, drawing and present took longer than a frame, on
+    // the clock on the wall; and overran on the processor when the game's thread itself
+    // spent longer than a frame on it. On a busy machine the first two are often the
+    // machine's doing (the thread waited for a processor); the last is the game's alone.
     [[nodiscard]] std::uint64_t frames() const { return sim_.size(); }
     [[nodiscard]] std::uint64_t late() const { return late_; }
     [[nodiscard]] std::uint64_t overran() const { return overran_; }
+    [[nodiscard]] std::uint64_t overran_cpu() const { return overran_cpu_; }
 
     // The report, a few lines of text.
     void print(std::FILE* out) const;
 
 private:
+    // The frame's own work on both clocks, from its simulation to its present.
+    void finished(Clock::duration wall, std::chrono::nanoseconds cpu);
+
     std::vector<std::int64_t> sim_, draw_;  // nanoseconds, one per simulated frame
-    Clock::duration last_whole_{};          // the last simulated frame's work
-    bool last_overran_ = false;
-    std::uint64_t shown_ = 0, late_ = 0, overran_ = 0;
+    Clock::time_point wall_start_;
+    std::chrono::nanoseconds cpu_start_{};
+    Clock::duration last_wall_{};           // the last simulated frame's work
+    std::chrono::nanoseconds last_cpu_{};
+    bool last_counted_ = true;              // the last simulated frame has been judged
+    std::uint64_t shown_ = 0, late_ = 0, overran_ = 0, overran_cpu_ = 0;
+    // The first frames that overran on the processor: frame number and processor time.
+    std::vector<std::pair<std::uint64_t, std::int64_t>> heavy_;
     Clock::duration worst_late_{};
     std::int64_t first_menu_ns_ = -1;       // since the program started
     Clock::time_point started_at_;          // when the first menu frame was shown

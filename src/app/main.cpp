@@ -94,20 +94,19 @@ int run(bool frame_stats) {
             if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
             if (req.quit) system.quit();
             audio.update();
-            const auto t0 = Clock::now();
             drawn = world.screen();
+            if (stats) stats->frame_begins();
             world.frame(in);
-            if (stats) stats->simulated(Clock::now() - t0, canvas.take());
+            if (stats) stats->frame_ends(canvas.take());
             owed -= Frame(1);
             ++steps;
         }
         if (owed >= Frame(1)) owed = owed % Frame(1);
         // The simulation has drawn its last frame into the renderer; show it.
         if (steps > 0) {
-            const auto p0 = Clock::now();
+            if (stats) stats->present_begins();
             window.present();
-            const auto shown = Clock::now();
-            if (stats) stats->presented(due, shown, shown - p0, drawn == Screen::menu);
+            if (stats) stats->present_ends(due, drawn == Screen::menu);
         }
         if (!system.quit_requested())
             std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed));

@@ -122,17 +122,18 @@ step_wait_exit() {  # code
     [[ $exit_code == 0 ]] && check_frame_stats
     return 0
 }
-# A frame shown more than a frame late is often the machine's doing on a busy CI host (the
-# scheduler, Xvfb, other tests), so late frames are only reported. A frame whose own
-# simulation, drawing and present took longer than a frame is the game's doing (painting
-# art, waiting on the disk inside a frame), and fails the run.
+# A frame shown more than a frame late, or one that took longer than a frame on the clock
+# on the wall, is often the machine's doing on a busy CI host (the scheduler, Xvfb, the
+# other tests running beside this one), so those are only reported. A frame on which the
+# game's own thread spent more than a frame of processor time is the game's doing
+# (painting art or making pictures inside a frame) and fails the run.
 check_frame_stats() {
     local stats overran
     tail -n +"$((log_mark + 1))" "$tmp/game.log" | grep '^frame stats:' | sed 's/^/e2e: /'
     stats=$(tail -n +"$((log_mark + 1))" "$tmp/game.log" | grep '^frame stats: frames ' | tail -n1)
     [[ -n $stats ]] || fail "the game printed no frame stats"
-    overran=$(awk '{ for (i = 1; i < NF; i++) if ($i == "overran") print $(i + 1) }' <<<"$stats")
-    [[ $overran == 0 ]] || fail "$overran frames took the game longer than a frame to make"
+    overran=$(awk '{ for (i = 1; i < NF; i++) if ($i == "overran-cpu") print $(i + 1) }' <<<"$stats")
+    [[ $overran == 0 ]] || fail "$overran frames took the game more than a frame of processor time to make"
 }
 step_expect_file() {  # glob under the data directory
     compgen -G "$data/$1" >/dev/null || fail "no file $1 in the data directory"
