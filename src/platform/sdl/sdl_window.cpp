@@ -108,6 +108,7 @@ SdlWindow::SdlWindow(int width, int height) {
 }
 
 SdlWindow::~SdlWindow() {
+    if (screenshot_writer_.joinable()) screenshot_writer_.join();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
@@ -148,17 +149,22 @@ void SdlWindow::save_screenshot() {
     output_size(w, h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) return;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char name[64];
-        std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &local);
-        const std::string path = (std::filesystem::path(dir) / name).string();
-        if (IMG_SavePNG(shot, path.c_str()) == 0)
-            std::fprintf(stderr, "quorvex: screenshot saved to %s\n", path.c_str());
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+        SDL_FreeSurface(shot);
+        return;
     }
-    SDL_FreeSurface(shot);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &local);
+    const std::string path = (std::filesystem::path(dir) / name).string();
+    // Packing the picture as a PNG takes several frames' time: it is done beside the game.
+    if (screenshot_writer_.joinable()) screenshot_writer_.join();
+    screenshot_writer_ = std::thread([shot, path] {
+        if (IMG_SavePNG(shot, path.c_str()) == 0) std::fprintf(stderr, "quorvex: screenshot saved to %s\n", path.c_str());
+        SDL_FreeSurface(shot);
+    });
 }
 
 }  // namespace quorvex

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/sdl/letterbox.h"
 
@@ -69,6 +70,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::string screenshot_dir_;
+    std::thread screenshot_writer_;  // the last screenshot being written
 };
 
 }  // namespace quorvex
