@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config
-          libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
+          libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
           libsimpleini-dev libicu-dev nlohmann-json3-dev libcurl4-openssl-dev
           libfontconfig-dev fonts-dejavu-core scdoc libstk-dev
           libcpp-httplib-dev libsqlite3-dev)

@@ -2,11 +2,14 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <string_view>
 #include <thread>
 
+#include "app/command_line.h"
 #include "app/frame_stats.h"
+#include "app/replay_runner.h"
 #include "art/catalogue.h"
 #include "audio/library.h"
 #include "core/world.h"
@@ -118,9 +121,22 @@ int run(bool frame_stats) {
 }  // namespace
 }  // namespace quorvex
 
-int main() {
+int main(int argc, char** argv) {
+    const quorvex::ParsedCommandLine line = quorvex::parse_command_line(argc, argv);
+    if (!line.ok()) {
+        std::fprintf(stderr, "quorvex: %s\n", line.error.c_str());
+        return quorvex::usage_error;
+    }
+    if (line.options.help || line.options.version) {
+        std::cout << (line.options.help ? quorvex::usage_text() : quorvex::version_text());
+        return 0;
+    }
     try {
-        return quorvex::run(quorvex::frame_stats_wanted_by_environment());
+        // A replay check needs no window, no sound and no save directory.
+        if (line.options.replay)
+            return quorvex::replay_command(*line.options.replay, *line.options.mode,
+                                           quorvex::build_platform(), std::cout, std::cerr);
+        return quorvex::run(line.options.frame_stats || quorvex::frame_stats_wanted_by_environment());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex: %s\n", e.what());
         return 1;

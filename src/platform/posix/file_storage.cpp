@@ -55,6 +55,17 @@ std::optional<double> parse_number(std::string_view text) {
     return v;
 }
 
+// The number a line of a text file starts with, written in the shortest form that reads
+// back exactly (std::to_chars); a line that starts otherwise reads 0. Infinities and NaN
+// come through as they are, for the reader to refuse.
+double line_number(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), v);
+    if (ec != std::errc()) return 0;
+    return v;
+}
+
 // A file we could not make sense of: not text, or text with no section in it.
 bool unreadable(const std::string& content, CSimpleIniA& ini, SI_Error loaded) {
     if (loaded < 0) return true;
@@ -129,42 +140,67 @@ private:
     bool dirty_ = false;
 };
 
+// Reads a line at a time without keeping it: only the first characters can hold the number,
+// so a file of any size, or a line of any length, costs a few bytes of memory.
 class FileReader final : public TextReader {
 public:
-    explicit FileReader(const std::string& path) : in_(path) {}
-    [[nodiscard]] bool good() const { return static_cast<bool>(in_); }
+    explicit FileReader(const std::string& path) : in_(std::fopen(path.c_str(), "rb")) {}
+    ~FileReader() override {
+        if (in_) std::fclose(in_);
+    }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    [[nodiscard]] bool good() const { return in_ != nullptr; }
     double read_number_line() override {
-        std::string line;
-        if (!std::getline(in_, line)) {
-            end_ = true;
-            return 0;
+        if (end_) return 0;
+        char head[64];
+        std::size_t kept = 0;
+        bool any = false;
+        for (int c = std::getc(in_);; c = std::getc(in_)) {
+            if (c == EOF) {
+                end_ = true;
+                if (!any) return 0;
+                break;
+            }
+            any = true;
+            if (c == '\n') break;
+            if (kept < sizeof head) head[kept++] = static_cast<char>(c);
         }
-        // The number at the start of the line; anything after it is ignored.
-        const char* b = line.c_str();
-        char* e = nullptr;
-        const double v = std::strtod(b, &e);
-        return (e == b || !std::isfinite(v)) ? 0 : v;
+        return line_number(std::string_view(head, kept));
     }
     [[nodiscard]] bool at_end() const override { return end_; }
 
 private:
-    std::ifstream in_;
+    std::FILE* in_;
     bool end_ = false;
 };
 
+// Streams to the file as the numbers come, through the C library's buffer: a recording
+// never piles up in memory, and whatever was written before a crash is on the disk.
 class FileWriter final : public TextWriter {
 public:
-    FileWriter(FileStorage& storage, std::string name) : storage_(storage), name_(std::move(name)) {}
+    explicit FileWriter(const std::string& path) : out_(std::fopen(path.c_str(), "wb")) {}
+    ~FileWriter() override { close(); }
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+    [[nodiscard]] bool good() const { return out_ != nullptr; }
     void write_number_line(double value) override {
-        buffer_ += number_text(value);
-        buffer_ += '\n';
+        if (!out_) return;
+        char buf[40];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value);
+        if (ec != std::errc()) return;
+        *end = '\n';
+        std::fwrite(buf, 1, static_cast<std::size_t>(end + 1 - buf), out_);
     }
-    bool close() override { return storage_.replace_file(name_, buffer_); }
+    bool close() override {
+        if (!out_) return true;
+        const bool ok = std::fclose(out_) == 0;
+        out_ = nullptr;
+        return ok;
+    }
 
 private:
-    FileStorage& storage_;
-    std::string name_;
-    std::string buffer_;
+    std::FILE* out_;
 };
 
 }  // namespace
@@ -211,40 +247,84 @@ bool FileStorage::exists(std::string_view name) const {
 }
 
 std::unique_ptr<TextReader> FileStorage::open_read(std::string_view name) {
-    auto r = std::make_unique<FileReader>(path(name));
+    return open_line_reader(path(name));
+}
+
+std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
+    auto w = std::make_unique<FileWriter>(path(name));
+    if (!w->good()) return nullptr;
+    return w;
+}
+
+std::unique_ptr<TextReader> open_line_reader(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return nullptr;
+    auto r = std::make_unique<FileReader>(path);
     if (!r->good()) return nullptr;
     return r;
 }
 
-std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
-    return std::make_unique<FileWriter>(*this, std::string(name));
-}
-
 bool FileStorage::copy(std::string_view from, std::string_view to) {
-    const auto content = current(from);
-    if (!content) return false;
-    return replace_file(to, *content);
+    if (const auto it = staged_.find(from); it != staged_.end()) return replace_file(to, it->second);
+    return replace_file_from(to, path(from));
 }
 
 bool FileStorage::replace_file(std::string_view name, const std::string& content) {
+    return replace_with(name, [&](int fd) {
+        std::size_t done = 0;
+        while (done < content.size()) {
+            if (fault == Fault::write) {
+                // Half the file reaches the disk, then the write fails.
+                (void)::write(fd, content.data(), content.size() / 2);
+                return false;
+            }
+            const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    });
+}
+
+// A replay can be long: it is copied a block at a time, never read in whole.
+bool FileStorage::replace_file_from(std::string_view name, const std::string& source) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) {
+        ::close(in);
+        return false;
+    }
+    const bool ok = replace_with(name, [&](int fd) {
+        char block[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(in, block, sizeof block);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) return true;
+            if (fault == Fault::write) {
+                (void)::write(fd, block, static_cast<std::size_t>(got) / 2);
+                return false;
+            }
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t n = ::write(fd, block + done, static_cast<std::size_t>(got - done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return false;
+                done += n;
+            }
+        }
+    });
+    ::close(in);
+    return ok;
+}
+
+bool FileStorage::replace_with(std::string_view name, const std::function<bool(int fd)>& fill) {
     const std::string final_path = path(name);
     const std::string temp = final_path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < content.size()) {
-        if (fault == Fault::write) {
-            // Half the file reaches the disk, then the write fails.
-            (void)::write(fd, content.data(), content.size() / 2);
-            ok = false;
-            break;
-        }
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
+    bool ok = fill(fd);
     if (ok && (fault == Fault::sync || ::fsync(fd) != 0)) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && (fault == Fault::rename || std::rename(temp.c_str(), final_path.c_str()) != 0)) ok = false;

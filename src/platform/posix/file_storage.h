@@ -9,6 +9,10 @@
 
 namespace quorvex {
 
+// A text file anywhere, read a line at a time as TextReader reads; null when it cannot be
+// opened (absent, a directory, not readable).
+std::unique_ptr<TextReader> open_line_reader(const std::string& path);
+
 class FileStorage final : public Storage {
 public:
     explicit FileStorage(std::string directory);
@@ -33,12 +37,15 @@ public:
     // Writes `content` to `name` so that at every moment the file holds either its old or
     // its new content: a temporary file in the same directory, flushed, synced, renamed.
     bool replace_file(std::string_view name, const std::string& content);
+    // The same, with the content of the file at `source`, copied a block at a time.
+    bool replace_file_from(std::string_view name, const std::string& source);
 
     // Tests break the replace at a chosen point to show nothing is lost.
     enum class Fault { none, write, sync, rename };
     Fault fault = Fault::none;
 
 private:
+    bool replace_with(std::string_view name, const std::function<bool(int fd)>& fill);
     [[nodiscard]] std::string path(std::string_view name) const;
     std::string dir_;
     // Closed documents waiting for the end of the frame. A chain blast that kills twenty
