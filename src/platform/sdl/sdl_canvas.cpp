@@ -155,7 +155,9 @@ SDL_Texture* SdlCanvas::texture_of(Painted& p) {
 
 void SdlCanvas::sprite(const SpriteInfo& s, int frame, double x, double y, double xscale,
                        double yscale, double angle, Color tint, double alpha) {
-    if (s.frames <= 0 || !s.paint || xscale == 0 || yscale == 0 || s.width <= 0 || s.height <= 0) return;
+    // Nothing drawn at no opacity (a faded afterimage) costs nothing either.
+    if (s.frames <= 0 || !s.paint || xscale == 0 || yscale == 0 || s.width <= 0 || s.height <= 0 || to_byte(alpha) == 0)
+        return;
     const int n = ((frame % s.frames) + s.frames) % s.frames;
     Painted& p = painted(s, n);
     if (path_ == ImagePath::prepared) prepared_sprite(s, n, p, x, y, xscale, yscale, angle, tint, alpha);
@@ -258,6 +260,7 @@ void SdlCanvas::copy(const TurnedCache::Entry& e, int l, int t, Color tint, doub
 }
 
 void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alpha) {
+    if (to_byte(alpha) == 0) return;
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, to_byte(alpha));
     const SDL_FRect fr{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                        static_cast<float>(h)};
@@ -284,7 +287,7 @@ void SdlCanvas::line(double x1, double y1, double x2, double y2, Color color, do
                      double width) {
     const double ax = ox(x1), ay = oy(y1), bx = ox(x2), by = oy(y2);
     const double len = std::hypot(bx - ax, by - ay);
-    if (len <= 0) return;
+    if (len <= 0 || to_byte(alpha) == 0) return;
     const double half = std::max(1.0, width * lb_.scale) / 2;
     const double nx = -(by - ay) / len * half, ny = (bx - ax) / len * half;
     const SDL_Color c{color.r, color.g, color.b, to_byte(alpha)};
@@ -300,7 +303,7 @@ void SdlCanvas::line(double x1, double y1, double x2, double y2, Color color, do
 
 void SdlCanvas::text(Font font, double x, double y, std::string_view str, Align align,
                      Color color, double alpha, double scale, double line_width) {
-    if (str.empty() || scale <= 0) return;
+    if (str.empty() || scale <= 0 || to_byte(alpha) == 0) return;
     const double k = scale * lb_.scale;
     const int px = std::max(1, static_cast<int>(std::lround(font_sizes[static_cast<std::size_t>(font)] * k)));
     const int wrap = line_width > 0 ? std::max(1, static_cast<int>(std::lround(line_width * k))) : 0;
@@ -359,7 +362,7 @@ double SdlCanvas::text_height(Font font) {
 }
 
 void SdlCanvas::layer(const LayerImage& image, double x, double y, Color tint, double alpha) {
-    if (image.width <= 0 || image.height <= 0 || !image.paint) return;
+    if (image.width <= 0 || image.height <= 0 || !image.paint || to_byte(alpha) == 0) return;
     Painted& p = painted(image);
     SDL_Texture* tex = path_ == ImagePath::direct ? texture_of(p) : nullptr;
     if (path_ == ImagePath::direct) {
