@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_canvas.h"
 
+#include "platform/sdl/blend_fill.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -260,11 +262,34 @@ void SdlCanvas::copy(const TurnedCache::Entry& e, int l, int t, Color tint, doub
 }
 
 void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alpha) {
-    if (to_byte(alpha) == 0) return;
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, to_byte(alpha));
+    const Uint8 a = to_byte(alpha);
+    if (a == 0) return;
     const SDL_FRect fr{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                        static_cast<float>(h)};
+    // Large see-through fills on the software renderer: blended here, the same pixels.
+    if (path_ == ImagePath::prepared && a < 255 && w * h >= 4096 && blend_into_window(fr, c, a)) return;
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, a);
     SDL_RenderFillRectF(r_, &fr);
+}
+
+bool SdlCanvas::blend_into_window(const SDL_FRect& fr, Color c, Uint8 a) {
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(r_, &viewport);
+    if (SDL_GetRenderTarget(r_) || viewport.x != 0 || viewport.y != 0) return false;
+    // What is queued lands first; then the window's pixels are the renderer's own.
+    SDL_RenderFlush(r_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.window());
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return false;
+    // The rectangle as SDL's software renderer cuts it from the float one, then clipped.
+    const SDL_Rect wanted{static_cast<int>(fr.x), static_cast<int>(fr.y), std::max(static_cast<int>(fr.w), 1),
+                          std::max(static_cast<int>(fr.h), 1)};
+    SDL_Rect bounds{0, 0, surface->w, surface->h}, clip{};
+    SDL_RenderGetClipRect(r_, &clip);
+    if (SDL_RenderIsClipEnabled(r_) && !SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
+    SDL_Rect area{};
+    if (!SDL_IntersectRect(&wanted, &bounds, &area)) return true;
+    blend_fill_xrgb(surface->pixels, surface->pitch, area, c, a);
+    return true;
 }
 
 void SdlCanvas::rect(double x1, double y1, double x2, double y2, Color color, double alpha,

@@ -106,6 +106,8 @@ private:
     [[nodiscard]] double ox(double room_x) const { return lb_.to_out_x(room_x - view_.x); }
     [[nodiscard]] double oy(double room_y) const { return lb_.to_out_y(room_y - view_.y); }
     void fill(double x, double y, double w, double h, Color c, double alpha);
+    // Blends a fill straight into the window's pixels; false where that cannot be done.
+    bool blend_into_window(const SDL_FRect& fr, Color c, Uint8 a);
     void forget_unused_text();
 
     SdlWindow& window_;
