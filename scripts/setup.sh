@@ -14,7 +14,8 @@ packages=(build-essential cmake pkg-config
           libcpp-httplib-dev libsqlite3-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
-               dpkg-dev appstream desktop-file-utils)
+               dpkg-dev appstream desktop-file-utils
+               libcpp-httplib-dev openssl)
 packaging_packages=(dpkg-dev)
 
 mode=${1:-}

@@ -69,10 +69,9 @@ AudioLibrary::AudioLibrary(bool background) {
         e->make = std::move(make);
         entries_.push_back(std::move(e));
     };
-    add(tracks[0].name, true, tracks[0].song().seconds(), [](const auto& stop) {
-        // The one the player waits for: its notes are made by three hands.
-        return render_song(menu_song(), stop, 3);
-    });
+    // The menu's track first: it is the one the player waits for.
+    add(tracks[0].name, true, tracks[0].song().seconds(),
+        [](const auto& stop) { return render_song(menu_song(), stop); });
     for (const std::string_view s : sound_names())
         add(s, false, 0, [s](const auto&) { return render_effect(s); });
     for (std::size_t k = 1; k < std::size(tracks); ++k) {
@@ -84,14 +83,15 @@ AudioLibrary::AudioLibrary(bool background) {
         work();
         return;
     }
-    // Two workers: one makes the menu's track while the other makes the effects and goes on
-    // to the next track; neither holds up the game's own thread.
-    working_ = 2;
-    for (int k = 0; k < 2; ++k)
-        workers_.emplace_back([this] {
-            give_way();
-            work();
-        });
+    // One worker, which never holds up the game's own thread. Only one: every oscillator,
+    // envelope and filter of the synthesis library enters itself into one list that the
+    // library shares between all of them, unguarded, as it is made and taken away again, so
+    // two threads making notes at once would tear that list apart.
+    working_ = 1;
+    workers_.emplace_back([this] {
+        give_way();
+        work();
+    });
 }
 
 AudioLibrary::~AudioLibrary() {
