@@ -18,7 +18,7 @@ using std::chrono::milliseconds;
 
 // One simulated and shown frame that fell due `ago` before its present ends.
 void frame(FrameStats& s, Clock::duration ago, bool menu = true) {
-    s.frame_begins();
+    s.frame_begins(menu ? Screen::menu : Screen::boot);
     s.frame_ends(Clock::duration{});
     s.present_begins();
     s.present_ends(Clock::now() - ago, menu);
@@ -61,7 +61,7 @@ TEST(FrameStats, TheStartUpToTheFirstMenuFrameIsTheBootFigureNotALateFrame) {
     FrameStats s;
     frame(s, milliseconds(400), false);  // the boot screen
     EXPECT_FALSE(s.started());
-    s.frame_begins();
+    s.frame_begins(Screen::menu);
     burn(40);  // a first menu frame that paints its pictures
     s.frame_ends(Clock::duration{});
     s.present_begins();
@@ -80,7 +80,7 @@ TEST(FrameStats, AFrameOfMoreThanAFramesProcessorTimeIsTheGamesOwn) {
     frame(s, Clock::duration{});
     // Shown, and one that the loop simulated while catching up and never showed.
     for (const bool shown : {true, false}) {
-        s.frame_begins();
+        s.frame_begins(Screen::menu);
         burn(40);
         s.frame_ends(Clock::duration{});
         if (shown) {
@@ -92,8 +92,23 @@ TEST(FrameStats, AFrameOfMoreThanAFramesProcessorTimeIsTheGamesOwn) {
     EXPECT_EQ(s.overran_cpu(), 2u);
     EXPECT_GE(s.overran(), 2u);
     const std::string r = report(s);
-    EXPECT_NE(r.find("overran-cpu 2 "), std::string::npos) << r;
+    EXPECT_NE(r.find("overran-cpu 2 overran-entering 0 "), std::string::npos) << r;
     EXPECT_NE(r.find("frame stats: overran-cpu-frames 1:"), std::string::npos) << r;
+}
+
+TEST(FrameStats, TheFirstFrameOfAScreenIsCountedApart) {
+    FrameStats s;
+    frame(s, Clock::duration{});
+    for (const Screen screen : {Screen::game, Screen::game, Screen::menu}) {
+        s.frame_begins(screen);
+        burn(40);
+        s.frame_ends(Clock::duration{});
+        s.present_begins();
+        s.present_ends(Clock::now(), screen == Screen::menu);
+    }
+    // Entering the arena and coming back to the menu; the arena's second frame is its own.
+    EXPECT_EQ(s.overran_entering(), 2u);
+    EXPECT_EQ(s.overran_cpu(), 1u);
 }
 
 TEST(FrameStats, TheReportHoldsEveryFigureOnItsOwnKeyedLine) {
@@ -103,7 +118,7 @@ TEST(FrameStats, TheReportHoldsEveryFigureOnItsOwnKeyedLine) {
     frame(s, milliseconds(50));
     const std::string r = report(s);
     for (const std::string_view key :
-         {"frame stats: frames 1 shown 1 late 1 overran 0 overran-cpu 0 worst-late-ms ",
+         {"frame stats: frames 1 shown 1 late 1 overran 0 overran-cpu 0 overran-entering 0 worst-late-ms ",
           "frame stats: simulation-us p50 ", "frame stats: draw-us p50 ", "frame stats: boot-ms ",
           " peak-memory-mb "})
         EXPECT_NE(r.find(key), std::string::npos) << key << " in\n" << r;

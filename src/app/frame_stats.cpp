@@ -47,9 +47,11 @@ double peak_memory_mb() {
 
 }  // namespace
 
-void FrameStats::frame_begins() {
+void FrameStats::frame_begins(Screen screen) {
     // A frame simulated but never shown (the loop catching up) is judged on its own work.
     if (!last_counted_) finished(last_wall_, last_cpu_);
+    entering_ = screen_ != screen;
+    screen_ = screen;
     wall_start_ = Clock::now();
     cpu_start_ = thread_cpu_now();
 }
@@ -97,17 +99,21 @@ void FrameStats::finished(Clock::duration wall, std::chrono::nanoseconds cpu) {
     last_counted_ = true;
     if (!started()) return;
     if (wall > period) ++overran_;
-    if (cpu > period) {
+    if (cpu > period && entering_) {
+        ++overran_entering_;
+    } else if (cpu > period) {
         ++overran_cpu_;
         if (heavy_.size() < 10) heavy_.push_back({sim_.size(), ns(cpu)});
     }
 }
 
 void FrameStats::print(std::FILE* out) const {
-    std::fprintf(out, "frame stats: frames %llu shown %llu late %llu overran %llu overran-cpu %llu worst-late-ms %.1f\n",
+    std::fprintf(out,
+                 "frame stats: frames %llu shown %llu late %llu overran %llu overran-cpu %llu overran-entering %llu "
+                 "worst-late-ms %.1f\n",
                  static_cast<unsigned long long>(sim_.size()), static_cast<unsigned long long>(shown_),
                  static_cast<unsigned long long>(late_), static_cast<unsigned long long>(overran_),
-                 static_cast<unsigned long long>(overran_cpu_),
+                 static_cast<unsigned long long>(overran_cpu_), static_cast<unsigned long long>(overran_entering_),
                  static_cast<double>(ns(worst_late_)) / 1e6);
     std::fprintf(out, "frame stats: simulation-us p50 %.1f p99 %.1f max %.1f\n", percentile_us(sim_, 0.5),
                  percentile_us(sim_, 0.99), percentile_us(sim_, 1));

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/state.h"
 #include "platform/canvas.h"
 
 namespace quorvex {
@@ -21,8 +23,9 @@ public:
     static constexpr Clock::duration period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::ratio<1, 30>>(1));
 
-    // Around one simulated frame (`World::frame`); `draw` is what its draw phase took.
-    void frame_begins();
+    // Around one simulated frame (`World::frame`) of screen `screen`; `draw` is what its
+    // draw phase took.
+    void frame_begins(Screen screen);
     void frame_ends(Clock::duration draw);
     // Around the present of a frame; `due` is when the first frame simulated for it fell
     // due, `menu` whether it shows the main menu.
@@ -41,6 +44,10 @@ public:
     [[nodiscard]] std::uint64_t late() const { return late_; }
     [[nodiscard]] std::uint64_t overran() const { return overran_; }
     [[nodiscard]] std::uint64_t overran_cpu() const { return overran_cpu_; }
+    // The first frame of a screen makes that screen's window-sized pictures (its background
+    // at the view's scale) and may overrun on the processor for it: those are counted here,
+    // apart from `overran_cpu`.
+    [[nodiscard]] std::uint64_t overran_entering() const { return overran_entering_; }
 
     // The report, a few lines of text.
     void print(std::FILE* out) const;
@@ -55,7 +62,9 @@ private:
     Clock::duration last_wall_{};           // the last simulated frame's work
     std::chrono::nanoseconds last_cpu_{};
     bool last_counted_ = true;              // the last simulated frame has been judged
-    std::uint64_t shown_ = 0, late_ = 0, overran_ = 0, overran_cpu_ = 0;
+    std::optional<Screen> screen_;          // of the last simulated frame
+    bool entering_ = false;                 // the last simulated frame is its screen's first
+    std::uint64_t shown_ = 0, late_ = 0, overran_ = 0, overran_cpu_ = 0, overran_entering_ = 0;
     // The first frames that overran on the processor: frame number and processor time.
     std::vector<std::pair<std::uint64_t, std::int64_t>> heavy_;
     Clock::duration worst_late_{};

@@ -125,7 +125,7 @@ int run(bool frame_stats) {
             if (req.quit) system.quit();
             audio.update();
             drawn = world.screen();
-            if (stats) stats->frame_begins();
+            if (stats) stats->frame_begins(drawn);
             world.frame(in);
             if (stats) stats->frame_ends(canvas.take());
             owed -= Frame(1);

@@ -144,7 +144,9 @@ step_wait_exit() {  # code
 # on the wall, is often the machine's doing on a busy CI host (the scheduler, Xvfb, the
 # other tests running beside this one), so those are only reported. A frame on which the
 # game's own thread spent more than a frame of processor time is the game's doing
-# (painting art or making pictures inside a frame) and fails the run.
+# (painting art or making pictures inside a frame) and fails the run; the first frame of
+# each screen, which makes that screen's window-sized backgrounds, is reported apart
+# (overran-entering) and does not.
 check_frame_stats() {
     local stats overran
     tail -n +"$((log_mark + 1))" "$tmp/game.log" | grep '^frame stats:' | sed 's/^/e2e: /'
