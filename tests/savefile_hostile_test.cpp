@@ -226,6 +226,34 @@ TEST_F(HostileSave, ThePlayersOwnFileIsNeverStagedOverByAFileThatCannotBeKept) {
     EXPECT_NE(said().find("cannot be set aside"), std::string::npos) << said();
 }
 
+// The slider stores only values between its ends; others come from a damaged or edited file.
+TEST(SaveFileValues, PadScaleBeyondTheSlidersEndsIsBroughtToThemAtBoot) {
+    struct Case {
+        const char* stored;
+        double scale, knob;
+    };
+    const Case cases[] = {
+        {"controlscale = 1000\nsliderdistance = 1e9\n", 1.5, 192},
+        {"controlscale = 1e308\nsliderdistance = -1e308\n", 1.5, 0},
+        {"controlscale = -3\nsliderdistance = 500\n", 0.5, 192},
+        {"controlscale = 0.75\nsliderdistance = 48\n", 0.75, 48},
+        {"controlscale = nan\nsliderdistance = inf\n", 1, 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Harness h;
+        write_all(h.dir.path() / "savedata.ini", std::string("[Quorvex]\n") + c.stored);
+        h.boot();
+        EXPECT_EQ(h.world.app.controlscale, c.scale);
+        EXPECT_EQ(h.world.app.sliderdistance, c.knob);
+        h.enter(Screen::options);
+        h.step(2);
+        const auto& pad = h.only<optionsbackpad>();
+        EXPECT_LE(pad.image_xscale, 1.5);
+        EXPECT_GE(pad.image_xscale, 0.5);
+    }
+}
+
 // The options screen closes the file every frame; a close that changes nothing writes nothing.
 TEST(SaveFileWrites, AnIdleOptionsScreenDoesNotReplaceTheFile) {
     Harness h;
@@ -234,12 +262,13 @@ TEST(SaveFileWrites, AnIdleOptionsScreenDoesNotReplaceTheFile) {
     h.step(3);
     const fs::path file = h.dir.path() / "savedata.ini";
     ASSERT_TRUE(fs::exists(file));
-    const auto inode = [&] {
+    // A replace makes a new file: another inode or another modification time.
+    const auto identity = [&] {
         struct stat st {};
         ::stat(file.c_str(), &st);
-        return st.st_ino;
+        return std::tuple(st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     };
-    const auto before = inode();
+    const auto before = identity();
     int writes = 0;
     h.storage.inject = [&](FileStorage::Step s) {
         writes += s == FileStorage::Step::open;
@@ -247,7 +276,7 @@ TEST(SaveFileWrites, AnIdleOptionsScreenDoesNotReplaceTheFile) {
     };
     h.step(60);
     EXPECT_EQ(writes, 0);
-    EXPECT_EQ(inode(), before);  // a replace would have made a new file
+    EXPECT_EQ(identity(), before);
     // A change still reaches the disk at the end of its frame.
     h.world.app.sliderdistance = 0;
     if (auto* slider = h.world.first<optionsslider>()) slider->knob = 0;
