@@ -14,7 +14,7 @@
 #include "arena/trail.h"
 #include "core/world.h"
 #include "frontend/screens.h"
-#include "platform/file_storage.h"
+#include "platform/posix/file_storage.h"
 #include "platform/headless.h"
 
 namespace quorvex {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/sprite.h"
+#include "platform/sprite.h"
 #include "platform/sdl/sdl_canvas.h"
 
 namespace quorvex {

@@ -26,7 +26,7 @@
 #include "arena/trail.h"
 #include "core/world.h"
 #include "frontend/screens.h"
-#include "platform/file_storage.h"
+#include "platform/posix/file_storage.h"
 #include "platform/headless.h"
 #include "platform/sdl/sdl_canvas.h"
 

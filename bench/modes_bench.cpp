@@ -10,7 +10,7 @@
 #include "core/world.h"
 #include "frontend/screens.h"
 #include "modes/modes.h"
-#include "platform/file_storage.h"
+#include "platform/posix/file_storage.h"
 #include "platform/headless.h"
 
 namespace quorvex {

@@ -2,18 +2,22 @@
 # Installs what the game needs from Debian and builds a release build in build/.
 #   scripts/setup.sh          the game's packages, then the build
 #   scripts/setup.sh --test   also the packages the tests need (no build: test.sh builds)
+#   scripts/setup.sh --packaging   also what making the Debian packages needs (no build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config
           libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
           libsimpleini-dev libicu-dev nlohmann-json3-dev libcurl4-openssl-dev
-          libfontconfig-dev fonts-dejavu-core)
+          libfontconfig-dev fonts-dejavu-core scdoc)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-               xvfb xdotool x11-apps x11-utils imagemagick libx11-dev)
+               xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
+               dpkg-dev appstream desktop-file-utils)
+packaging_packages=(dpkg-dev)
 
 mode=${1:-}
 [[ $mode == --test ]] && packages+=("${test_packages[@]}")
+[[ $mode == --packaging ]] && packages+=("${packaging_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +31,6 @@ if ((${#missing[@]})); then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-[[ $mode == --test ]] && exit 0
+[[ $mode == --test || $mode == --packaging ]] && exit 0
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=OFF
 cmake --build build --parallel "$(nproc)" --target quorvex

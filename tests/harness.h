@@ -10,9 +10,9 @@
 
 #include "core/world.h"
 #include "frontend/screens.h"
-#include "platform/file_storage.h"
+#include "platform/posix/file_storage.h"
 #include "platform/headless.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex::testing {
 

@@ -7,7 +7,7 @@
 #include "arena/walk.h"
 #include "harness.h"
 #include "modes/modes.h"
-#include "modes/wall.h"
+#include "arena/wall.h"
 
 namespace quorvex::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include "arena/killer.h"
 #include "arena/multiplier.h"
 #include "arena/player.h"
-#include "frontend/screenflash.h"
+#include "shared/screenflash.h"
 #include "harness.h"
 #include "modes/modes.h"
 

@@ -7,7 +7,7 @@
 #include "frontend/backgrounds.h"
 #include "frontend/decorations.h"
 #include "frontend/flyby.h"
-#include "frontend/screenflash.h"
+#include "shared/screenflash.h"
 #include "harness.h"
 
 namespace quorvex::testing {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/screenflash.h"
+#include "shared/screenflash.h"
 #include "harness.h"
 #include "modes/gameover.h"
-#include "records/scorepost.h"
+#include "shared/scorepost.h"
 
 namespace quorvex::testing {
 namespace {

@@ -14,7 +14,7 @@ class MusicState : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         testing::use_dummy_drivers();
-        audio = std::make_unique<SdlAudio>(GetParam(), [this] { return now; });
+        audio = std::make_unique<SdlAudio>(GetParam(), [this] { return now; }, sound_library);
         ASSERT_EQ(audio->has_device(), GetParam());
     }
     void TearDown() override {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <tuple>
 
-#include "core/sprite.h"
+#include "platform/sprite.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "sdl_env.h"
 

@@ -5,9 +5,10 @@
 #include <string_view>
 #include <thread>
 
+#include "audio/library.h"
 #include "core/world.h"
 #include "frontend/screens.h"
-#include "platform/file_storage.h"
+#include "platform/posix/file_storage.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_display.h"
@@ -41,7 +42,7 @@ int run() {
     FileStorage storage(dir);
     SdlWindow window(854, 480);
     SdlCanvas canvas(window);
-    SdlAudio audio;
+    SdlAudio audio(true, {}, sound_library);
     SdlDisplay display(window);
     SdlSystem system;
     SdlInput input(dir);

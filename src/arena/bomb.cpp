@@ -3,7 +3,7 @@
 #include "arena/player.h"
 #include "arena/walk.h"
 #include "art/arena_sprites.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 

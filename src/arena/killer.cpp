@@ -7,7 +7,7 @@
 #include "arena/multiplier.h"
 #include "arena/player.h"
 #include "art/arena_sprites.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 

@@ -6,7 +6,7 @@
 #include "arena/player.h"
 #include "art/arena_sprites.h"
 #include "core/collision.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 

@@ -4,33 +4,13 @@
 #include <cmath>
 
 #include "arena/killer.h"
+#include "arena/packiller.h"
 #include "arena/touchpad.h"
 #include "arena/trail.h"
 #include "art/sprites.h"
-#include "modes/modes.h"
+#include "shared/mode_table.h"
 
 namespace quorvex {
-
-namespace {
-
-// The replay file each arena plays: the best run's, or the last run's.
-std::string_view replay_file(Screen s, bool recent) {
-    switch (s) {
-        case Screen::rushgame: return recent ? "rushreplay.txt" : "rushhsreplay.txt";
-        case Screen::pacifism: return recent ? "pacreplay.txt" : "pachsreplay.txt";
-        default: return recent ? "endreplay.txt" : "endhsreplay.txt";
-    }
-}
-
-Screen gameover_of(Screen arena) {
-    switch (arena) {
-        case Screen::rushgame: return Screen::rushgameover;
-        case Screen::pacifism: return Screen::pacgameover;
-        default: return Screen::gameover;
-    }
-}
-
-}  // namespace
 
 void player::create() {
     sprite_index = &sprites::player;
@@ -54,7 +34,8 @@ void player::create() {
 
     if (app().replaying.on()) {
         app().replay.reset();
-        app().replay = world().storage().open_read(replay_file(world().screen(), app().replayrecent.on()));
+        const ModeInfo& mode = mode_info(run().mode);
+        app().replay = world().storage().open_read(app().replayrecent.on() ? mode.lastreplay : mode.bestreplay);
     }
     follow_with_view();
 }
@@ -73,20 +54,16 @@ void player::begin_step() {
 }
 
 // Wherever the ship would leave for "the mode's game-over screen".
+// In Rush the ship only leaves once the clock has run out.
 void player::go_to_gameover() {
-    if (world().exists<pacenergymonitor>()) {
-        world().goto_screen(Screen::pacgameover);
-    } else if (const timer* t = world().first<timer>()) {
-        if (t->timeup.on()) world().goto_screen(Screen::rushgameover);
-    } else {
-        world().goto_screen(Screen::gameover);
-    }
+    if (run().mode == Mode::rush && !run().timeup.on()) return;
+    world().goto_screen(mode_info(run().mode).results);
 }
 
 void player::no_key() {
     if (app().replaying.on()) return;
     speed = 0;
-    if (touched.on()) run().pause = (died.on() && world().exists<timer>()) ? 0 : 1;
+    if (touched.on()) run().pause = (died.on() && run().mode == Mode::rush) ? 0 : 1;
 }
 
 void player::key_released(Key k) {
@@ -134,7 +111,7 @@ void player::step() {
     if (app().replaying.on()) {
         if (!run().pause.on()) read_replay_record();
         // A 0 where the walk should be: the recorded run is over.
-        if (run().stepx == 0) world().goto_screen(gameover_of(world().screen()));
+        if (run().stepx == 0) world().goto_screen(mode_info(run().mode).results);
     } else if (!run().pause.on()) {
         walk_advance(run(), world().random);
     }
@@ -263,7 +240,7 @@ void player::die(bool always_stop_music) {
     image_speed = 0.3;
     died = 1;
     if (!app().soundmute.on()) world().audio().play_sound("death");
-    if (always_stop_music || !world().exists<timer>()) world().audio().stop_music();
+    if (always_stop_music || run().mode != Mode::rush) world().audio().stop_music();
 }
 
 void player::collision(Instance& other) {
@@ -279,22 +256,18 @@ void player::end_step() {
         image_speed = 0;
         image_index = 6;
     }
-    const timer* clock = world().first<timer>();
+    const bool rush = run().mode == Mode::rush;
     if (died.on()) {
         if (!run().pause.on()) dietimer -= 1;
-        if (!clock || clock->timeup.on()) run().pause = 0;
+        if (!rush || run().timeup.on()) run().pause = 0;
     }
     if (dietimer <= 0) {
-        if (world().exists<pacenergymonitor>()) world().goto_screen(Screen::pacgameover);
-        else if (clock) {
-            if (clock->timeup.on()) world().goto_screen(Screen::rushgameover);
-            else run().rushdeath = 1;
-        } else {
-            world().goto_screen(Screen::gameover);
-        }
+        // A Rush death before the clock runs out costs time, not the run.
+        if (rush && !run().timeup.on()) run().rushdeath = 1;
+        else world().goto_screen(mode_info(run().mode).results);
     }
     if (!died.on()) {
-        if (world().exists<pacenergymonitor>()) image_index = 1;
+        if (run().mode == Mode::pacifism) image_index = 1;
         else image_index = run().chaintimer > 0 ? 0 : 1;
     }
     follow_with_view();

@@ -6,8 +6,7 @@
 
 namespace quorvex {
 
-// Trail pieces lie under the ship and its afterimages, over the arena's border.
-constexpr int trail_depth = 10;
+// Afterimages lie over the trail pieces, under the ship.
 constexpr int afterimage_depth = 5;
 
 const TrailStyle trail::style{
@@ -20,60 +19,6 @@ const TrailStyle trail::style{
     .leave = TrailStyle::Leave::alternate_sides,
     .observes_pause = true,
 };
-
-void TrailPiece::create() {
-    sprite_index = style_.sprite;
-    depth = trail_depth;
-    image_alpha = 0;
-    image_speed = 0;
-    timer = style_.hidden_steps;
-    setvisible = 0;
-    savedspeed = 0;
-    justpaused = 0;
-    speed = style_.start_speed;
-    if (style_.leave == TrailStyle::Leave::out_of_tail) {
-        direction = heading_ - 180;
-    } else if (!app().leftright.on()) {
-        direction = heading_ - 90;
-        app().leftright = 1;
-    } else {
-        direction = heading_ + 90;
-        app().leftright = 0;
-    }
-}
-
-void TrailPiece::step() {
-    image_blend = hue_color(app().hue.raw());
-    if (!frozen()) {
-        if (justpaused.on()) {
-            speed = savedspeed;
-            justpaused = 0;
-        }
-        timer -= 1;
-        if (timer <= 0) {
-            if (!setvisible.on()) {
-                image_alpha = 0.5;
-                setvisible = 1;
-            }
-            image_alpha -= 0.03;
-            image_xscale -= 0.03;
-            image_yscale -= 0.03;
-            if (image_alpha <= 0) destroy();
-        }
-        if (style_.push == TrailStyle::Push::in_step) speed += style_.speed_change;
-    } else if (!justpaused.on()) {
-        // Parked rather than zeroed for good, so the piece drifts on as it did once play resumes.
-        savedspeed = speed;
-        speed = 0;
-        justpaused = 1;
-    }
-}
-
-void TrailPiece::end_step() {
-    if (frozen()) return;
-    direction += world().random.uniform(2) >= 1 ? style_.turn : -style_.turn;
-    if (style_.push == TrailStyle::Push::in_end_step) speed += style_.speed_change;
-}
 
 namespace {
 Num chain_window(const Instance& self) { return self.run().chaintimer; }
@@ -112,12 +57,6 @@ void Afterimage::step() {
     // 1/60 a frame right after a blast, 1/2 with two frames left: the copies thin out
     // as the chance to chain runs out.
     if (window > 0) image_alpha -= 1 / window;
-}
-
-void cycle_hue(Num& hue, Num& goingup) {
-    hue += goingup.on() ? 3 : -3;
-    if (hue <= 0) goingup = 1;
-    if (hue >= 255) goingup = 0;
 }
 
 void trailcontroller::create() {

@@ -2,7 +2,7 @@
 // The images of the arena's hazards, bombs, blasts, pickups, touch pad and in-game menu
 // button, and the bomb's drift path.
 #include "core/path.h"
-#include "core/sprite.h"
+#include "platform/sprite.h"
 
 namespace quorvex::sprites {
 

@@ -3,7 +3,7 @@
 // ship, the logo, the new-high-score flair, and the two paths the menu's
 // decorations float along.
 #include "core/path.h"
-#include "core/sprite.h"
+#include "platform/sprite.h"
 
 namespace quorvex::sprites {
 

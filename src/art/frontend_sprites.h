@@ -1,7 +1,7 @@
 #pragma once
 // The front end's images: the touch buttons (frame 0 released, frame 1 pressed), the mode
 // pictures, the pad-scale slider and the preview pad of the options screen.
-#include "core/sprite.h"
+#include "platform/sprite.h"
 
 namespace quorvex::sprites {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The images of the trails and the HUD.
-#include "core/sprite.h"
+#include "platform/sprite.h"
 
 namespace quorvex::sprites {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The images of the Rush and Pacifism kinds.
-#include "core/sprite.h"
+#include "platform/sprite.h"
 
 namespace quorvex::sprites {
 

@@ -3,7 +3,7 @@
 // polygons and discs, all anti-aliased, painted once at start-up into a Pixmap.
 #include <vector>
 
-#include "core/sprite.h"
+#include "platform/sprite.h"
 #include "platform/canvas.h"
 
 namespace quorvex {

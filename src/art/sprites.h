@@ -1,7 +1,7 @@
 #pragma once
 // The ship's images. Each family of kinds keeps its images in a header of
 // its own in this folder.
-#include "core/sprite.h"
+#include "platform/sprite.h"
 
 namespace quorvex::sprites {
 

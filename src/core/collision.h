@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "core/sprite.h"
+#include "platform/sprite.h"
 
 namespace quorvex {
 

@@ -8,7 +8,7 @@
 #include "core/num.h"
 #include "core/numbers.h"
 #include "core/path.h"
-#include "core/sprite.h"
+#include "platform/sprite.h"
 #include "core/state.h"
 #include "platform/canvas.h"
 #include "platform/input.h"

@@ -27,6 +27,10 @@ enum class Screen : std::uint8_t {
 };
 
 [[nodiscard]] std::string_view screen_name(Screen s);
+
+// The three ways to play. What each of them is (its screens, save keys, replay files, ...)
+// is written once, in the mode table (shared/mode_table.h).
+enum class Mode : std::uint8_t { endless, rush, pacifism };
 [[nodiscard]] constexpr bool is_arena(Screen s) {
     return s == Screen::game || s == Screen::rushgame || s == Screen::pacifism;
 }
@@ -45,6 +49,10 @@ struct RunState {
     Num rempoints = 100;
     Num oldhighscore = 0;
     Num mouseovermenu = 0;
+    // Which mode runs: set by the run controller at run start, read by the arena's kinds.
+    Mode mode = Mode::endless;
+    // Rush: 1 once the clock has run out. The clock keeps it; the ship reads it here.
+    Num timeup = 0;
 };
 
 struct AppState {

@@ -128,7 +128,7 @@ public:
     RunState run;
     AppState app;
     Random random;
-    // Where a new best score goes (records/scorepost.h); none wired: nothing is posted.
+    // Where a new best score goes (shared/scorepost.h); none wired: nothing is posted.
     ScorePost* scorepost = nullptr;
     [[nodiscard]] PlatformKind platform() const { return platform_; }
     void set_platform(PlatformKind k) { platform_ = k; }

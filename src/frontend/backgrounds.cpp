@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "art/background_sprites.h"
-#include "frontend/screenflash.h"
+#include "shared/screenflash.h"
 
 namespace quorvex {
 

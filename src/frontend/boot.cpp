@@ -1,7 +1,7 @@
 #include "frontend/boot.h"
 
 #include "frontend/options.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 

@@ -1,7 +1,7 @@
 #include "frontend/buttons.h"
 
 #include "frontend/later_screens.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 

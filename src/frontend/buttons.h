@@ -3,6 +3,7 @@
 // screens, the mute buttons and the next-page buttons of help and credits.
 #include "art/frontend_sprites.h"
 #include "frontend/touchbutton.h"
+#include "shared/mode_table.h"
 
 namespace quorvex {
 
@@ -25,7 +26,7 @@ public:
     playrush() : touchbutton(sprites::row_large, Placement::view) {}
 
 private:
-    void action() override { world().goto_screen(Screen::rushgame); }
+    void action() override { world().goto_screen(mode_info(Mode::rush).arena); }
 };
 
 class playendless final : public touchbutton {
@@ -33,7 +34,7 @@ public:
     playendless() : touchbutton(sprites::row_large, Placement::view) {}
 
 private:
-    void action() override { world().goto_screen(Screen::game); }
+    void action() override { world().goto_screen(mode_info(Mode::endless).arena); }
 };
 
 class playpac final : public touchbutton {
@@ -41,7 +42,7 @@ public:
     playpac() : touchbutton(sprites::row_large, Placement::view) {}
 
 private:
-    void action() override { world().goto_screen(Screen::pacifism); }
+    void action() override { world().goto_screen(mode_info(Mode::pacifism).arena); }
 };
 
 class openstats final : public touchbutton {

@@ -4,6 +4,7 @@
 
 #include "frontend/later_screens.h"
 #include "frontend/layout.h"
+#include "shared/mode_table.h"
 
 namespace quorvex {
 
@@ -35,6 +36,7 @@ void controlpaddebug::step() {
 namespace {
 
 std::string_view hint_of(World& w) {
+    if (mode_of_results(w.screen())) return "A = PLAY, B = MENU";
     switch (w.screen()) {
         case Screen::menu: return "A = ENTER";
         case Screen::stats: return "A/B = MENU";
@@ -44,9 +46,6 @@ std::string_view hint_of(World& w) {
             const creditstext* page = w.first<creditstext>();
             return page && page->thanks.on() ? "A/B = MENU" : "A = NEXT, B = MENU";
         }
-        case Screen::gameover:
-        case Screen::rushgameover:
-        case Screen::pacgameover: return "A = PLAY, B = MENU";
         case Screen::quitconfirm: return "A = QUIT, B = MENU";
         default: return {};
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The menu's decorations: the floating logo, the rocking ship with its exhaust, the
 // turning planet, and the draw reset.
-#include "arena/trail.h"
+#include "shared/trailpiece.h"
 #include "core/world.h"
 
 namespace quorvex {

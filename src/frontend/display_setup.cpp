@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 

@@ -1,6 +1,6 @@
 #include "frontend/later_screens.h"
 
-#include "frontend/accept.h"
+#include "shared/accept.h"
 #include "frontend/layout.h"
 
 namespace quorvex {

@@ -3,8 +3,9 @@
 #include <array>
 
 #include "art/frontend_sprites.h"
-#include "frontend/accept.h"
+#include "shared/accept.h"
 #include "frontend/buttons.h"
+#include "shared/mode_table.h"
 
 namespace quorvex {
 
@@ -31,11 +32,20 @@ const menudraw::Entry& menudraw::entry(int position) {
     return list[static_cast<std::size_t>(position - 1)];
 }
 
+namespace {
+
+// The list starts with the three modes, in the table's order.
+const ModeInfo* mode_at(int position) {
+    return position >= 1 && position <= static_cast<int>(mode_table.size())
+               ? &mode_table[static_cast<std::size_t>(position - 1)]
+               : nullptr;
+}
+
+}  // namespace
+
 std::string_view menudraw::text(int position) const {
+    if (const ModeInfo* m = mode_at(position)) return m->title;
     switch (position) {
-        case 1: return "RUSH";
-        case 2: return "ENDLESS";
-        case 3: return "PACIFISM";
         case 4: return "STATS";
         case 5: return app().musicmute.on() ? "MUSIC OFF" : "MUSIC ON";
         case 6: return "HELP";
@@ -67,10 +77,11 @@ void menudraw::step() {
 }
 
 void menudraw::act(int position) {
+    if (const ModeInfo* m = mode_at(position)) {
+        world().goto_screen(m->arena);
+        return;
+    }
     switch (position) {
-        case 1: world().goto_screen(Screen::rushgame); break;
-        case 2: world().goto_screen(Screen::game); break;
-        case 3: world().goto_screen(Screen::pacifism); break;
         case 4: world().goto_screen(Screen::stats); break;
         case 5:
             if (mutecounter > music_guard) {

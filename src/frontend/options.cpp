@@ -3,7 +3,7 @@
 #include "frontend/buttons.h"
 #include "frontend/display_setup.h"
 #include "frontend/layout.h"
-#include "records/savefile.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 

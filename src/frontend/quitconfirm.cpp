@@ -1,6 +1,6 @@
 #include "frontend/quitconfirm.h"
 
-#include "frontend/accept.h"
+#include "shared/accept.h"
 #include "frontend/decorations.h"
 #include "frontend/layout.h"
 

@@ -7,6 +7,7 @@
 #include "arena/spawners.h"
 #include "arena/touchpad.h"
 #include "arena/trail.h"
+#include "arena/wall.h"
 #include "frontend/backgrounds.h"
 #include "frontend/boot.h"
 #include "frontend/buttons.h"
@@ -23,7 +24,7 @@
 #include "modes/energymonitor.h"
 #include "modes/gameover.h"
 #include "modes/modes.h"
-#include "modes/wall.h"
+#include "shared/mode_table.h"
 
 namespace quorvex {
 
@@ -164,7 +165,10 @@ ScreenTable make_screen_table() {
         w.create<quitconfirmcontrol>(0, 0);
         w.create<controlpaddebug>(0, 0);
     });
-    at(Screen::game) = arena([](World& w) {
+    const ModeInfo& endless = mode_info(Mode::endless);
+    const ModeInfo& rush = mode_info(Mode::rush);
+    const ModeInfo& pacifism = mode_info(Mode::pacifism);
+    at(endless.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<energymonitor>(0, 0);
         w.create<trailcontroller>(0, 0);
@@ -178,10 +182,10 @@ ScreenTable make_screen_table() {
         w.create<bombspawner>(0, 0);
         w.create<menuingamespawner>(0, 0);
     });
-    at(Screen::gameover) = result_screen<gameover>();
-    at(Screen::rushgameover) = result_screen<rushgameover>();
-    at(Screen::pacgameover) = result_screen<pacgameover>();
-    at(Screen::rushgame) = arena([](World& w) {
+    at(endless.results) = result_screen<gameover>();
+    at(rush.results) = result_screen<rushgameover>();
+    at(pacifism.results) = result_screen<pacgameover>();
+    at(rush.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<rushenergymonitor>(0, 0);
         w.create<trailcontroller>(0, 0);
@@ -196,7 +200,7 @@ ScreenTable make_screen_table() {
         w.create<rushbombspawner>(0, 0);
         w.create<menuingamespawner>(0, 0);
     });
-    at(Screen::pacifism) = arena([](World& w) {
+    at(pacifism.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<pacenergymonitor>(0, 0);
         w.create<trailcontroller>(0, 0);

@@ -3,9 +3,8 @@
 namespace quorvex {
 
 const RunRules energymonitor::rules{
+    .mode = Mode::endless,
     .start_run = start_bomb_run,
-    .best_key = "hscore",
-    .plays_key = "normplays",
     .counts_chaintimer = true,
     .chain_popup = true,
 };

@@ -4,31 +4,22 @@
 #include <string_view>
 
 #include "core/world.h"
-#include "records/scorepost.h"
+#include "shared/mode_table.h"
+#include "shared/scorepost.h"
 
 namespace quorvex {
 
-// What makes one mode's result screen its own.
+// What makes one mode's result screen its own: the mode's row of the table (its title, its
+// save keys, its replay files, its Game Center board, its arena to play again in) and the
+// online board's post for it.
 struct ResultMode {
-    std::string_view title;
-    std::string_view best_key;   // stored best score
-    std::string_view multi_key;  // stored best multiplier
-    std::string_view lastreplay;
-    std::string_view bestreplay;
-    std::string_view leaderboard;  // Game Center
-    void (ScorePost::*post)(std::string_view player, Num score);  // the online board
-    Screen again;  // playing again
+    const ModeInfo& info;
+    void (ScorePost::*post)(std::string_view player, Num score);
 };
 
-inline constexpr ResultMode endless_result{"ENDLESS", "hscore", "hmulti", "endreplay.txt",
-                                           "endhsreplay.txt", "Endless", &ScorePost::update_endscore,
-                                           Screen::game};
-inline constexpr ResultMode rush_result{"RUSH", "rushhs", "hrushmulti", "rushreplay.txt",
-                                        "rushhsreplay.txt", "Rush", &ScorePost::update_rushscore,
-                                        Screen::rushgame};
-inline constexpr ResultMode pacifism_result{"PACIFISM", "pachs", "hpacmulti", "pacreplay.txt",
-                                            "pachsreplay.txt", "Pacifism",
-                                            &ScorePost::update_pacscore, Screen::pacifism};
+inline constexpr ResultMode endless_result{mode_info(Mode::endless), &ScorePost::update_endscore};
+inline constexpr ResultMode rush_result{mode_info(Mode::rush), &ScorePost::update_rushscore};
+inline constexpr ResultMode pacifism_result{mode_info(Mode::pacifism), &ScorePost::update_pacscore};
 
 class menu;  // the back button
 

@@ -2,6 +2,7 @@
 // Pacifism: no bombs, no blasts. The ship flies through orbs whose value counts down, every
 // orb raises the multiplier by the orbs taken so far and lets loose one more bouncing hazard
 // that never goes away.
+#include "arena/packiller.h"
 #include "core/world.h"
 #include "modes/runcontroller.h"
 
@@ -43,21 +44,6 @@ public:
 class pacenemyspawner final : public Instance {
 public:
     void step() override;
-};
-
-// The bouncing hazard.
-class packiller final : public Instance {
-public:
-    static constexpr double pace = 3;
-
-    void create() override;
-    void begin_step() override;
-
-    Num cankill = 45;  // frames of harmless spawn-in left
-    Num alphadirection = 0;
-    Num spinspeed = 0;
-    Num goingup = 0;
-    Num scaleamount = 0;
 };
 
 // The arrow around the ship that points at the orb.

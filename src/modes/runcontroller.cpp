@@ -3,7 +3,8 @@
 #include "arena/player.h"
 #include "art/hud_sprites.h"
 #include "modes/popup.h"
-#include "records/savefile.h"
+#include "shared/mode_table.h"
+#include "shared/savefile.h"
 
 namespace quorvex {
 
@@ -20,6 +21,7 @@ void start_bomb_run(RunState& run) {
 
 void RunController::create() {
     depth = hud_depth;
+    run().mode = rules_.mode;
     rules_.start_run(run());
     newhs = 0;
     timer = 0;
@@ -27,13 +29,14 @@ void RunController::create() {
     scaling = 0;
     setalpha = 0;
 
+    const ModeInfo& mode = mode_info(rules_.mode);
     SaveFile save(world().storage());
-    best_ = save.read(rules_.best_key, 0);
-    plays_ = save.read(rules_.plays_key, 0);
+    best_ = save.read(mode.best_key, 0);
+    plays_ = save.read(mode.plays_key, 0);
     // Watching a replay is not playing.
     if (!app().replaying.on()) {
         plays_ += 1;
-        save.write(rules_.plays_key, plays_);
+        save.write(mode.plays_key, plays_);
     }
 }
 

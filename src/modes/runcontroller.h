@@ -1,16 +1,13 @@
 #pragma once
 // The run controller: starts a run, counts the chain window down and draws the HUD. The
 // three modes' controllers are this one class with their own `RunRules`.
-#include <string_view>
-
 #include "core/world.h"
 
 namespace quorvex {
 
 struct RunRules {
+    Mode mode;                         // its save keys are the mode table's
     void (*start_run)(RunState& run);  // the run-wide fields this mode sets at run start
-    std::string_view best_key;         // save key of the mode's stored best score
-    std::string_view plays_key;        // save key of the mode's play count
     bool counts_chaintimer;            // a mode with bombs closes its chain window
     bool chain_popup;                  // and shows "CHAIN" for a chain blast
 };

@@ -4,7 +4,7 @@
 #include "arena/killer.h"
 #include "arena/multiplier.h"
 #include "arena/player.h"
-#include "frontend/screenflash.h"
+#include "shared/screenflash.h"
 
 namespace quorvex {
 
@@ -20,9 +20,8 @@ void start_rush_run(RunState& r) {
 }  // namespace
 
 const RunRules rushenergymonitor::rules{
+    .mode = Mode::rush,
     .start_run = start_rush_run,
-    .best_key = "rushhs",
-    .plays_key = "rushplays",
     .counts_chaintimer = true,
     .chain_popup = true,
 };
@@ -34,6 +33,7 @@ void timer::create() {
     secondsleft = 3600;
     seconds = minutes = 0;
     timeup = 0;
+    run().timeup = 0;
 }
 
 void timer::step() {
@@ -47,6 +47,7 @@ void timer::step() {
             ship->died = 1;
         }
         timeup = 1;
+        run().timeup = 1;
     }
 }
 

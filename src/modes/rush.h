@@ -19,7 +19,7 @@ public:
     Num rushplays = 0;  // Rush runs played, this one included
 };
 
-// The Rush clock. Its presence is what tells the other kinds that Rush runs.
+// The Rush clock. It shows its `timeup` to the arena's kinds in the run state.
 class timer final : public Instance {
 public:
     void create() override;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sprite.h"
+#include "platform/sprite.h"
 #include "platform/audio.h"
 #include "platform/canvas.h"
 #include "platform/display.h"

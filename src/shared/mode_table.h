@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/state.h"
+#include "core/state.h"  // Mode, Screen
 
 namespace quorvex {
-
-enum class Mode : std::uint8_t { endless, rush, pacifism };
 
 struct ModeInfo {
     Mode mode;

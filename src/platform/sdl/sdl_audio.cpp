@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/library.h"
 
 namespace quorvex {
 
@@ -54,8 +53,9 @@ std::vector<std::uint8_t> wav_bytes(const SoundData& d) {
 
 }  // namespace
 
-SdlAudio::SdlAudio(bool use_device, MusicChannel::Clock clock)
-    : channel_(clock ? std::move(clock) : MusicChannel::Clock(steady_seconds)), use_device_(use_device) {
+SdlAudio::SdlAudio(bool use_device, MusicChannel::Clock clock, SoundBank bank)
+    : bank_(bank),
+      channel_(clock ? std::move(clock) : MusicChannel::Clock(steady_seconds)), use_device_(use_device) {
     if (use_device_ && !open_device()) std::fprintf(stderr, "quorvex: no audio device, running silent\n");
 }
 
@@ -105,7 +105,7 @@ void SdlAudio::reopen() {
 
 Mix_Music* SdlAudio::music_for(const std::string& track) {
     if (const auto it = music_.find(track); it != music_.end()) return it->second;
-    const SoundData* data = find_track(track);
+    const SoundData* data = bank_.find_track(track);
     if (!data) return nullptr;
     auto& bytes = wav_[track] = wav_bytes(*data);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -116,7 +116,7 @@ Mix_Music* SdlAudio::music_for(const std::string& track) {
 
 Mix_Chunk* SdlAudio::chunk_for(const std::string& sound) {
     if (const auto it = chunks_.find(sound); it != chunks_.end()) return it->second;
-    const SoundData* data = find_sound(sound);
+    const SoundData* data = bank_.find_sound(sound);
     if (!data) return nullptr;
     const auto bytes = wav_bytes(*data);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -126,7 +126,7 @@ Mix_Chunk* SdlAudio::chunk_for(const std::string& sound) {
 }
 
 void SdlAudio::play_music(std::string_view track, bool loop) {
-    const SoundData* data = find_track(track);
+    const SoundData* data = bank_.find_track(track);
     channel_.play(track, loop, data ? data->seconds() : 0);
     if (!open_) return;
     if (Mix_Music* m = music_for(std::string(track))) Mix_PlayMusic(m, loop ? -1 : 1);

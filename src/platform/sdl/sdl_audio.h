@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/sound_data.h"
 #include "platform/sdl/music_channel.h"
 
 namespace quorvex {
@@ -17,8 +18,9 @@ class SdlAudio final : public Audio {
 public:
     static constexpr int sound_channels = 16;
 
-    // With `use_device` false (or no device to open) it runs silent from the start.
-    explicit SdlAudio(bool use_device = true, MusicChannel::Clock clock = {});
+    // With `use_device` false (or no device to open) it runs silent from the start. `bank`
+    // holds the PCM of every track and sound the game names; the program hands it over.
+    explicit SdlAudio(bool use_device = true, MusicChannel::Clock clock = {}, SoundBank bank = {});
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -41,6 +43,7 @@ private:
     Mix_Music* music_for(const std::string& track);
     Mix_Chunk* chunk_for(const std::string& sound);
 
+    SoundBank bank_;
     MusicChannel channel_;
     bool use_device_;
     bool open_ = false;

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/sprite.h"
+#include "platform/sprite.h"
 #include "platform/canvas.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/turned_cache.h"

@@ -2,7 +2,7 @@
 // A sprite frame made ahead as it lands on screen: scaled to its final size in output
 // pixels, mirrored and turned. SDL's software renderer stretches and turns every copy
 // anew, through temporary surfaces; a picture already the right shape only needs copying.
-#include "core/sprite.h"
+#include "platform/sprite.h"
 #include "platform/canvas.h"
 
 namespace quorvex {

@@ -1,4 +1,4 @@
-#include "records/scorepost.h"
+#include "shared/scorepost.h"
 
 #include "core/world.h"
 

@@ -1,4 +1,4 @@
-#include "platform/file_storage.h"
+#include "platform/posix/file_storage.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "modes/wall.h"
+#include "arena/wall.h"
 
 #include <algorithm>
 #include <cmath>

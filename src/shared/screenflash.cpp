@@ -1,4 +1,4 @@
-#include "frontend/screenflash.h"
+#include "shared/screenflash.h"
 
 namespace quorvex {
 

@@ -1,0 +1,86 @@
+# Debian packages made by CPack from this build: `quorvex` (the game) and, when the
+# score-board service is built, `quorvex-board` with its systemd unit and system user.
+# scripts/package.sh is the one command that makes them.
+
+set(QUORVEX_HOMEPAGE "https://quorvex.github.io" CACHE STRING
+    "Where the game is published; the AppStream screenshot is looked for under it")
+
+# The manual pages are written in scdoc and turned into roff at build time.
+find_program(SCDOC scdoc REQUIRED)
+set(QUORVEX_MAN_PAGES quorvex.6 quorvex-board.8)
+set(man_outputs "")
+foreach(page IN LISTS QUORVEX_MAN_PAGES)
+  set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND sh -c "${SCDOC} < '${CMAKE_SOURCE_DIR}/data/man/${page}.scd' | gzip -9n > '${out}'"
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/man/${page}.scd
+    VERBATIM)
+  list(APPEND man_outputs ${out})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_outputs})
+
+configure_file(data/io.github.quorvex.Quorvex.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/io.github.quorvex.Quorvex.metainfo.xml @ONLY)
+
+install(TARGETS quorvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+install(FILES data/quorvex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
+install(FILES data/quorvex.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        COMPONENT game)
+install(FILES ${CMAKE_BINARY_DIR}/io.github.quorvex.Quorvex.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
+install(FILES ${CMAKE_BINARY_DIR}/man/quorvex.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+        COMPONENT game)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvex RENAME copyright
+        COMPONENT game)
+
+set(CPACK_PACKAGE_NAME quorvex)
+set(CPACK_PACKAGE_VENDOR "The Quorvex developers")
+set(CPACK_PACKAGE_CONTACT "The Quorvex developers <quorvex@users.noreply.github.com>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Neon arcade game: steer through the swarm, chain the blasts")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUORVEX_HOMEPAGE})
+# The shared libraries a program links come from dpkg-shlibdeps; what it opens at run
+# time (the fonts through fontconfig) is declared by hand.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME quorvex)
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_COMPONENT_GAME_DESCRIPTION
+    "Quorvex is a single-player arcade game. Steer a small ship through hazards that chase
+you, touch bombs to set off blasts and chain them for a rising multiplier. Three modes
+(Endless, Rush, Pacifism), replays in a Theatre, stats and online score boards.")
+set(CPACK_COMPONENTS_ALL game)
+
+if(TARGET quorvex-board)
+  install(FILES ${CMAKE_BINARY_DIR}/man/quorvex-board.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
+          COMPONENT board)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvex-board RENAME copyright
+          COMPONENT board)
+  set(CPACK_DEBIAN_BOARD_PACKAGE_NAME quorvex-board)
+  set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION net)
+  set(CPACK_COMPONENT_BOARD_DESCRIPTION_SUMMARY "Score-board service for the Quorvex game")
+  set(CPACK_DEBIAN_BOARD_PACKAGE_DEPENDS "adduser")
+  set(CPACK_COMPONENT_BOARD_DESCRIPTION
+      "quorvex-board keeps the online high-score boards of Quorvex's three modes and answers
+the game over HTTP. One entry per player and board, the ten best as JSON.")
+  set(CPACK_DEBIAN_BOARD_PACKAGE_CONTROL_EXTRA
+      ${CMAKE_SOURCE_DIR}/data/debian/board/postinst
+      ${CMAKE_SOURCE_DIR}/data/debian/board/prerm
+      ${CMAKE_SOURCE_DIR}/data/debian/board/postrm)
+  set(CPACK_DEBIAN_BOARD_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  list(APPEND CPACK_COMPONENTS_ALL board)
+endif()
+
+include(CPack)
+
+if(QUORVEX_TESTS)
+  add_test(NAME package COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(package PROPERTIES TIMEOUT 300)
+endif()
