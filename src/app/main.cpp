@@ -9,6 +9,8 @@
 #include "core/world.h"
 #include "frontend/screens.h"
 #include "platform/posix/file_storage.h"
+#include "platform/posix/quit_signals.h"
+#include "platform/sdl/display_lost.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_display.h"
@@ -48,6 +50,8 @@ int run() {
     SdlInput input(dir);
 
     World world(Services{canvas, audio, storage, display, system}, build_platform(), make_screen_table());
+    catch_quit_signals();
+    on_display_lost([&storage] { storage.flush(); });
     // The pointer is read in the view the next frame runs in.
     input.set_pointer_map([&](double wx, double wy, double& vx, double& vy) {
         window.window_to_view(wx, wy, world.view.w, world.view.h, vx, vy);
@@ -70,7 +74,7 @@ int run() {
             if (req.toggle_fullscreen) window.toggle_fullscreen();
             if (req.screenshot) window.request_screenshot(dir);
             if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
-            if (req.quit) system.quit();
+            if (req.quit || quit_signalled()) system.quit();
             world.frame(in);
             owed -= Frame(1);
             ++steps;

@@ -148,6 +148,23 @@ step_expect_ini_value() {  # file key value
 step_expect_log() {  # text the game printed
     grep -qF -- "$*" "$tmp/game.log" || fail "the game did not print: $*"
 }
+step_expect_no_log() {  # text the game must not have printed
+    ! grep -qF -- "$*" "$tmp/game.log" || fail "the game printed: $*"
+}
+step_signal() {  # NAME: send the running game a signal (HUP, QUIT, TERM, ...)
+    running || fail "the game is not running"
+    kill -s "$1" "$game_pid"
+}
+step_fifo() {  # FILE: a named pipe in place of a file under the data directory
+    mkdir -p "$(dirname "$data/$1")"
+    rm -f "$data/$1"
+    mkfifo "$data/$1"
+}
+step_lose_display() {  # the X server goes away under the game; only the last step of a flow
+    kill -9 "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+}
 
 line_no=0
 while IFS= read -r line || [[ -n $line ]]; do
