@@ -144,10 +144,14 @@ public:
     }
     void write_text(std::string_view section, std::string_view key, std::string_view value) override {
         check_section(section);
-        // One line per key: a line break in a name would split the file.
+        // One line per key: a line break in a name would split the file, a NUL end it.
         std::string clean;
         for (const char c : value)
-            if (c != '\n' && c != '\r') clean.push_back(c);
+            if (c != '\n' && c != '\r' && c != '\0') clean.push_back(c);
+        // The file trims the spaces around a value and a read takes off one pair of quotes:
+        // a text that would lose either is stored quoted, so it reads back as written.
+        const auto edge = [](char c) { return c == ' ' || c == '\t' || c == '"'; };
+        if (!clean.empty() && (edge(clean.front()) || edge(clean.back()))) clean = '"' + clean + '"';
         ini_.SetValue(std::string(section).c_str(), std::string(key).c_str(), clean.c_str());
         dirty_ = true;
     }
@@ -264,7 +268,7 @@ private:
 FileStorage::~FileStorage() {
     flush();
     for (const std::string& name : failing_)
-        std::fprintf(stderr, "quorvex: %s could not be written; what changed in it since the first failure is lost\n",
+        std::fprintf(notices, "quorvex: %s could not be written; what changed in it since the first failure is lost\n",
                      name.c_str());
 }
 
@@ -326,7 +330,7 @@ bool FileStorage::copy(std::string_view from, std::string_view to) {
 
 void FileStorage::notice_unreadable(std::string_view name, const std::string& why) {
     if (!noticed_unreadable_.insert(std::string(name)).second) return;
-    std::fprintf(stderr, "quorvex: cannot read %.*s (%s); playing with the defaults, and the file is set aside at the next save\n",
+    std::fprintf(notices, "quorvex: cannot read %.*s (%s); playing with the defaults, and the file is set aside at the next save\n",
                  static_cast<int>(name.size()), name.data(), why.c_str());
 }
 
@@ -361,12 +365,12 @@ void FileStorage::note_result(std::string_view name, bool ok, const std::string&
     if (ok) {
         if (it == failing_.end()) return;
         failing_.erase(it);
-        std::fprintf(stderr, "quorvex: %.*s is saved again\n", static_cast<int>(name.size()), name.data());
+        std::fprintf(notices, "quorvex: %.*s is saved again\n", static_cast<int>(name.size()), name.data());
         return;
     }
     if (it != failing_.end()) return;
     failing_.insert(std::string(name));
-    std::fprintf(stderr, "quorvex: cannot write %.*s (%s); playing on, and trying again\n",
+    std::fprintf(notices, "quorvex: cannot write %.*s (%s); playing on, and trying again\n",
                  static_cast<int>(name.size()), name.data(), why.c_str());
 }
 

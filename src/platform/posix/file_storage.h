@@ -1,5 +1,6 @@
 #pragma once
 // Files in one directory: the player's save directory in the game, a temporary one in tests.
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -58,6 +59,9 @@ public:
     enum class Step { open, write, fsync, close, rename, dir_fsync };
     // Returns the errno a step fails with, or 0 to let it run.
     std::function<int(Step)> inject;
+
+    // Where the one-line notices about unreadable and unwritable files go.
+    std::FILE* notices = stderr;
 
     // Files whose last write failed and that still wait to be written.
     [[nodiscard]] const std::set<std::string, std::less<>>& failing() const { return failing_; }
