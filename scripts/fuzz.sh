@@ -12,6 +12,10 @@
 #   build-fuzz/fuzz/<name> build-fuzz/artifacts/<name>/crash-...
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Stacks with names and lines.
+if [[ -z ${ASAN_SYMBOLIZER_PATH:-} && -x /usr/bin/llvm-symbolizer-14 ]]; then
+    export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+fi
 
 seconds=${1:-60}
 shift || true

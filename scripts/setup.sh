@@ -12,7 +12,8 @@ packages=(build-essential cmake pkg-config
           libfontconfig-dev fonts-dejavu-core scdoc)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
-               dpkg-dev appstream desktop-file-utils)
+               dpkg-dev appstream desktop-file-utils
+               clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
 packaging_packages=(dpkg-dev)
 
 mode=${1:-}

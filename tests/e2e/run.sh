@@ -55,7 +55,10 @@ exit_code=""
 
 step_start() {  # the game, with the same home and data directory as any run before
     [[ -z $game_pid ]] || fail "start: the game is still running"
-    HOME=$home XDG_DATA_HOME=$data "$bin" >>"$tmp/game.log" 2>&1 &
+    # The sanitizer build keeps the GL driver loaded to the end (scripts/sanitize.sh).
+    local preload=()
+    [[ -n ${QUORVEX_E2E_PRELOAD:-} ]] && preload=(env "LD_PRELOAD=$QUORVEX_E2E_PRELOAD")
+    HOME=$home XDG_DATA_HOME=$data "${preload[@]}" "$bin" >>"$tmp/game.log" 2>&1 &
     game_pid=$!
     win=""
 }
