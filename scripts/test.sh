@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
+scripts/check_layers.sh
 stage_start=$SECONDS
 stage_done() { echo "test: stage $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DQUORVEX_WERROR=ON -DQUORVEX_TESTS=ON -DQUORVEX_BENCH=ON

@@ -1,7 +1,8 @@
 #include "frontend/buttons.h"
 
-#include "frontend/later_screens.h"
+#include "frontend/credits.h"
 #include "shared/savefile.h"
+#include "shared/screenflash.h"
 
 namespace quorvex {
 
@@ -41,7 +42,10 @@ void menuexit::begin_step() {
     touchbutton::begin_step();
 }
 
+// The touch way to the thanks flashes and goes; gamepad A turns the page quietly and leaves
+// the button, which still flashes and goes if it is touched afterwards.
 void creditsnext::action() {
+    world().create<screenflash>(0, 0);
     if (creditstext* page = world().first<creditstext>()) page->thanks = 1;
     destroy();
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "frontend/later_screens.h"
+#include "frontend/credits.h"
 #include "frontend/layout.h"
 #include "shared/mode_table.h"
 

@@ -12,18 +12,22 @@
 #include "frontend/boot.h"
 #include "frontend/buttons.h"
 #include "frontend/controlpaddebug.h"
+#include "frontend/credits.h"
 #include "frontend/decorations.h"
 #include "frontend/display_setup.h"
 #include "frontend/flyby.h"
+#include "frontend/help.h"
 #include "frontend/layout.h"
 #include "frontend/later_screens.h"
 #include "frontend/menudraw.h"
 #include "frontend/options.h"
 #include "frontend/quitconfirm.h"
+#include "frontend/stats_screen.h"
 #include "modes/banners.h"
 #include "modes/energymonitor.h"
 #include "modes/gameover.h"
 #include "modes/modes.h"
+#include "records/playtime.h"
 #include "shared/mode_table.h"
 
 namespace quorvex {
@@ -33,6 +37,11 @@ namespace {
 // A front-end screen: the view shows all of it.
 ScreenDef front(std::function<void(World&)> populate) {
     return ScreenDef{854, 480, 854, 480, std::move(populate)};
+}
+
+// A help page: taller than the view, whose centre comes to lie on the examples' line.
+ScreenDef help_page(std::function<void(World&)> populate) {
+    return ScreenDef{854, 2 * help_line_y, 854, 480, std::move(populate)};
 }
 
 // An arena: 2080 x 1312 with its centre at (1040, 656); the view follows the ship.
@@ -111,7 +120,11 @@ ScreenTable make_screen_table() {
     auto at = [&t](Screen s) -> ScreenDef& { return t[static_cast<std::size_t>(s)]; };
     for (auto& def : t) def = front({});
 
-    at(Screen::boot) = front([](World& w) { w.create<globalresset>(0, 0); });
+    // The play-time counter is made here, once, and lives on through every screen.
+    at(Screen::boot) = front([](World& w) {
+        w.create<globalresset>(0, 0);
+        w.create<playtimecounter>(0, 0);
+    });
     at(Screen::menu) = front(menu_screen);
     at(Screen::options) = front(options_screen);
     // The front-end screens between runs share the swaying stats field, carried from one
@@ -122,19 +135,24 @@ ScreenTable make_screen_table() {
         w.create<controlpaddebug>(0, 0);
         w.create<menu>(back_x, 0);
     });
-    at(Screen::help) = front([](World& w) {
+    at(Screen::help) = help_page([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
         w.create<flairkiller>(0, 0);
+        w.create<helptrailercontroller>(0, 0);
         w.create<helpconductor>(0, 0);
         w.create<controlpaddebug>(0, 0);
+        start_help_cycle(w);
         w.create<nexthelp>(next_x, 0);
         w.create<menu>(back_x, 0);
     });
-    at(Screen::helppac) = front([](World& w) {
+    at(Screen::helppac) = help_page([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
         w.create<flairkiller>(0, 0);
+        w.create<helptrailercontroller>(0, 0);
         w.create<helppacconductor>(0, 0);
         w.create<controlpaddebug>(0, 0);
+        start_pachelp_cycle(w);
+        w.create<helpnextpointer>(0, 0);
         w.create<menu>(back_x, 0);
     });
     at(Screen::credits) = front([](World& w) {

@@ -148,6 +148,20 @@ step_expect_ini_value() {  # file key value
     v=$(ini_value "$1" "$2")
     [[ $v == "$3" ]] || fail "$1: $2 is '$v', expected '$3'"
 }
+step_remember_ini() {  # file key: keeps the key's value for wait_ini_above
+    remembered=$(ini_value "$1" "$2")
+    [[ -n $remembered ]] || fail "$1 has no key $2 to remember"
+}
+step_wait_ini_above() {  # file key seconds: the game writes a value above the remembered one
+    local tries=$(( ${3%.*} * 10 )) v
+    for _ in $(seq "$tries"); do
+        v=$(ini_value "$1" "$2")
+        [[ -n $v ]] && awk -v a="$v" -v b="$remembered" 'BEGIN { exit !(a > b) }' && return 0
+        running || fail "the game ended while waiting for $2 above $remembered"
+        sleep 0.1
+    done
+    fail "$1: $2 is '$v' after $3 seconds, not above $remembered"
+}
 step_expect_log() {  # text the game printed
     grep -qF -- "$*" "$tmp/game.log" || fail "the game did not print: $*"
 }
