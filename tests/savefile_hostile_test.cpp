@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "frontend/options.h"
+#include "records/playtime.h"
 #include "harness.h"
 
 namespace quorvex::testing {
@@ -259,6 +260,8 @@ TEST(SaveFileWrites, AnIdleOptionsScreenDoesNotReplaceTheFile) {
     Harness h;
     h.boot();
     h.enter(Screen::options);
+    // The play-time counter saves every 31st frame on its own; only the slider is watched.
+    h.world.each<playtimecounter>([](Instance& i) { i.destroy(); });
     h.step(3);
     const fs::path file = h.dir.path() / "savedata.ini";
     ASSERT_TRUE(fs::exists(file));
