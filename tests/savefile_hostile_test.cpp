@@ -227,6 +227,21 @@ TEST_F(HostileSave, ThePlayersOwnFileIsNeverStagedOverByAFileThatCannotBeKept) {
     EXPECT_NE(said().find("cannot be set aside"), std::string::npos) << said();
 }
 
+TEST_F(HostileSave, CopiesReadOnlyRegularFilesButNoSizeBoundOfASave) {
+    // A replay of a long run is megabytes: the save's bound is not the copy's.
+    std::string replay;
+    for (int i = 0; i < 400000; ++i) replay += std::to_string(i % 1000) + "\n";
+    ASSERT_GT(replay.size(), FileStorage::max_file_size);
+    write_all(dir.path() / "last.txt", replay);
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.txt").c_str(), 0644), 0);
+    FileStorage storage(dir.str());
+    EXPECT_TRUE(storage.copy("last.txt", "best.txt"));
+    EXPECT_EQ(read_all(dir.path() / "best.txt"), replay);
+    EXPECT_FALSE(storage.copy("pipe.txt", "best.txt"));  // would block for ever
+    EXPECT_EQ(read_all(dir.path() / "best.txt"), replay);
+    EXPECT_EQ(storage.open_read("pipe.txt"), nullptr);
+}
+
 // The slider stores only values between its ends; others come from a damaged or edited file.
 TEST(SaveFileValues, PadScaleBeyondTheSlidersEndsIsBroughtToThemAtBoot) {
     struct Case {

@@ -28,7 +28,7 @@ std::string error_text(int e) { return std::strerror(e); }
 
 // Reads a whole file without ever blocking: a FIFO or a device put where a save belongs
 // would otherwise hang the start or read for ever. Only a regular file of a sane size is read.
-FileRead read_file(const std::string& path) {
+FileRead read_file(const std::string& path, std::size_t max_size) {
     FileRead r;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -54,8 +54,8 @@ FileRead read_file(const std::string& path) {
         ::close(fd);
         return r;
     }
-    if (static_cast<std::uint64_t>(st.st_size) > FileStorage::max_file_size) {
-        r.why = "larger than 1 MB";
+    if (static_cast<std::uint64_t>(st.st_size) > max_size) {
+        r.why = "too large";
         ::close(fd);
         return r;
     }
@@ -71,8 +71,8 @@ FileRead read_file(const std::string& path) {
         }
         if (n == 0) break;
         content.append(buf, static_cast<std::size_t>(n));
-        if (content.size() > FileStorage::max_file_size) {
-            r.why = "larger than 1 MB";
+        if (content.size() > max_size) {
+            r.why = "too large";
             ::close(fd);
             return r;
         }
@@ -275,7 +275,7 @@ FileStorage::~FileStorage() {
 FileRead FileStorage::current(std::string_view name) const {
     if (const auto it = staged_.find(name); it != staged_.end())
         return FileRead{FileRead::Outcome::read, it->second, {}};
-    return read_file(path(name));
+    return read_file(path(name), max_file_size);
 }
 
 void FileStorage::stage(std::string_view name, std::string content) {
@@ -323,7 +323,12 @@ std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
 }
 
 bool FileStorage::copy(std::string_view from, std::string_view to) {
-    const FileRead content = current(from);
+    // A replay of a long run is far larger than a save; the copy still reads only a
+    // regular file, and never without end.
+    constexpr std::size_t max_copy_size = std::size_t{256} << 20;
+    const auto staged = staged_.find(from);
+    const FileRead content = staged != staged_.end() ? FileRead{FileRead::Outcome::read, staged->second, {}}
+                                                     : read_file(path(from), max_copy_size);
     if (content.outcome != FileRead::Outcome::read) return false;
     return replace_file(to, content.content);
 }
