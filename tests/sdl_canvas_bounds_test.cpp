@@ -49,6 +49,9 @@ TEST_P(CanvasBounds, HugeScalesAndFarPlacesPrepareNothingHuge) {
             canvas->sprite(sprites::preview_padtop, 0, a.x, a.y, a.scale, a.scale, a.angle, white, 1);
             canvas->sprite(sprites::preview_padtop, 0, a.x, a.y, -a.scale, a.scale, a.angle, white, 0.5);
             canvas->text(Font::regular, a.x, a.y, "Pad Scale", Align::center, white, 1, a.scale, a.scale);
+            canvas->rect(a.x, a.y, a.x * a.scale, a.y * a.scale, white, 1, false);
+            canvas->rect(-a.x * a.scale, a.y, a.x, a.y * a.scale, white, 1, true);
+            canvas->line(a.x, a.y, a.x * a.scale, a.y - a.scale, white, 1, a.scale);
         }
         canvas->end_frame();
     }

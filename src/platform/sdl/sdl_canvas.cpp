@@ -279,6 +279,14 @@ void SdlCanvas::copy(const TurnedCache::Entry& e, int l, int t, Color tint, doub
 }
 
 void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alpha) {
+    // A rectangle reaching far beyond the window is drawn cut to a size a float holds.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return;
+    const double l = std::max(x, -max_output_offset), t = std::max(y, -max_output_offset);
+    w = std::min(x + w, max_output_offset) - l;
+    h = std::min(y + h, max_output_offset) - t;
+    x = l;
+    y = t;
+    if (w <= 0 || h <= 0) return;
     SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, to_byte(alpha));
     const SDL_FRect fr{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                        static_cast<float>(h)};
@@ -304,6 +312,8 @@ void SdlCanvas::rect(double x1, double y1, double x2, double y2, Color color, do
 void SdlCanvas::line(double x1, double y1, double x2, double y2, Color color, double alpha,
                      double width) {
     const double ax = ox(x1), ay = oy(y1), bx = ox(x2), by = oy(y2);
+    if (!sane_offset(ax) || !sane_offset(ay) || !sane_offset(bx) || !sane_offset(by) || !(width <= max_picture_side))
+        return;
     const double len = std::hypot(bx - ax, by - ay);
     if (len <= 0) return;
     const double half = std::max(1.0, width * lb_.scale) / 2;
