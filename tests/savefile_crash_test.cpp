@@ -59,33 +59,42 @@ TEST(SaveCrash, KilledAtRandomMomentsTheFileIsAlwaysTheOldOrTheNewOne) {
     // Hundreds of kills; more by QUORVEX_CRASH_KILLS for a longer hunt.
     const char* env = std::getenv("QUORVEX_CRASH_KILLS");
     const int kills = env ? std::atoi(env) : 300;
-    int last = 0, advanced = 0;
+    int last = 0, mid_replace = 0;
     for (int k = 0; k < kills; ++k) {
         const int first = last + 1;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Saves as the game does, one version after another, until it is killed.
+            // Saves as the game does, one version after another, until it is killed. It says
+            // when its first save is done, so every kill falls inside the run of saves.
+            ::close(ready[0]);
             FileStorage storage(dir.str());
-            for (int n = first;; ++n) write_version(storage, n);
+            write_version(storage, first);
+            (void)!::write(ready[1], "s", 1);
+            for (int n = first + 1;; ++n) write_version(storage, n);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500)(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
+        mid_replace += fs::exists(dir.path() / "savedata.ini.tmp");
         const int now = version_on_disk(dir.str());
         ASSERT_GE(now, 0) << "after kill " << k << " the file is torn:\n" << read_all(dir.path() / "savedata.ini");
-        // The old one (the last seen, or an earlier save of this child) or a newer one.
-        ASSERT_TRUE(now == last || now >= first) << "kill " << k << ": " << now << " after " << last;
-        advanced += now != last;
+        // The child's first save was whole before the kill; after it, the old or a new one.
+        ASSERT_GE(now, first) << "kill " << k << ": " << now << " after " << last;
         last = now;
     }
-    // The kills fell while saves were under way, not only before the first.
-    EXPECT_GT(advanced, kills / 4);
-    RecordProperty("kills", kills);
-    std::printf("save crash test: %d kills survived, the file advanced %d times to version %d\n", kills, advanced,
-                last);
+    // Some kills fell between the temporary file's creation and its rename.
+    EXPECT_GT(mid_replace, 0);
+    std::printf("save crash test: %d kills survived, %d of them in the middle of a replace, last version %d\n", kills,
+                mid_replace, last);
 }
 
 struct StepCase {

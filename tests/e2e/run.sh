@@ -72,11 +72,15 @@ step_window() {
     xdotool mousemove --window "$win" 5 5
     xdotool windowfocus --sync "$win"
 }
-step_expect_window() {  # WxH
+step_expect_window() {  # WxH, within a few seconds (a slow machine resizes late)
     need_window
     local size
-    size=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
-    [[ $size == "$1" ]] || fail "window is $size, expected $1"
+    for _ in $(seq 50); do
+        size=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
+        [[ $size == "$1" ]] && return 0
+        sleep 0.1
+    done
+    fail "window is $size, expected $1"
 }
 step_key() { need_window; running || fail "game ended before key $*"; xdotool key --delay 60 "$@"; }
 step_hold() {  # key seconds
