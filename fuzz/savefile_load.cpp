@@ -1,6 +1,7 @@
 // The save file as the game meets it on disk: any bytes in savedata.ini, read through the
 // real file store (size and kind checks, parsing, setting a bad file aside), every key read
-// as a number and as text, then a save. Whatever was there, the save must read back.
+// as a number and as text, then a save. Whatever was there, the save must read back and
+// a counter must go on from what the file held.
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(dir / "savedata.ini", std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    double bombs_before = 0;
     {
         FileStorage storage(dir.string());
         storage.notices = quiet();
@@ -56,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 sum += save.read(key, 1).raw();
                 text += save.read_text(key, "Anonymous").size();
             }
+            bombs_before = save.read("bombs", 0).raw();
             (void)sum;
             (void)text;
         }
@@ -70,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fresh.notices = quiet();
     SaveFile save(fresh);
     if (save.read_text("playername", "") != "AcePilot20") std::abort();
-    if (!(save.read("bombs", -1) >= 1)) std::abort();
+    // A lifetime counter goes on from what the file held (or from 0 when it was not ours).
+    if (save.read("bombs", -1).raw() != bombs_before + 1) std::abort();
     return 0;
 }
