@@ -27,7 +27,13 @@ done
 if ((${#missing[@]})); then
     echo "setup: installing ${missing[*]}"
     sudo=()
-    [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+    if [[ $(id -u) -ne 0 ]]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "setup: no sudo here; as root, run: apt-get install -y --no-install-recommends ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi

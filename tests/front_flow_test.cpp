@@ -283,5 +283,27 @@ TEST(QuitConfirm, AsksAboveItsLogoAndShowsItsHint) {
     EXPECT_DOUBLE_EQ(hint->y, h.world.view.h - 48);
 }
 
+// Only a run pauses when the window loses the focus: the menus and the result screens go on
+// exactly as they would have without it (no quitting, no page change, no pause).
+TEST(FrontFlow, LosingTheWindowFocusChangesNothingOutsideARun) {
+    for (Screen s : {Screen::menu, Screen::options, Screen::stats, Screen::help, Screen::gameover,
+                     Screen::rushgameover, Screen::pacgameover}) {
+        SCOPED_TRACE(screen_name(s));
+        Harness with, without;
+        for (Harness* h : {&with, &without}) {
+            h->enter(s);
+            h->step(Frame().pad(0), 5);
+        }
+        with.step(Frame().pad(0).lose_focus());
+        without.step(Frame().pad(0));
+        with.step(Frame().pad(0), 30);
+        without.step(Frame().pad(0), 30);
+        EXPECT_EQ(with.world.screen(), without.world.screen());
+        EXPECT_EQ(with.world.run.pause, without.world.run.pause);
+        EXPECT_EQ(with.system.quits, 0);
+        EXPECT_EQ(with.canvas.texts(), without.canvas.texts());
+    }
+}
+
 }  // namespace
 }  // namespace quorvex::testing

@@ -1,9 +1,11 @@
 // The options screen's slider and reset, the window-size buttons, and the views that the
 // menu and the arenas set up for each build.
 #include <string>
+#include <vector>
 
 #include "front_support.h"
 #include "frontend/buttons.h"
+#include "frontend/display_setup.h"
 #include "frontend/options.h"
 
 namespace quorvex::testing {
@@ -150,8 +152,9 @@ TEST(MenuSetup, SizesTheWindowOncePerRunForEachBuild) {
          1024, 768, false, 640.5},
         {"store app: nonsense is kept usable", P::storeapp, {{"resw", 0}, {"resh", -40}}, 640, 360, false,
          480.375},
-        {"store app: beyond the display", P::storeapp, {{"resw", 1e9}, {"resh", 1e9}}, 1920, 1080, false,
-         480.375},
+        // The view takes the stored shape; the window keeps that shape inside the display.
+        {"store app: beyond the display", P::storeapp, {{"resw", 1e9}, {"resh", 1e9}}, 1080, 1080, false,
+         854},
         {"phones fit the display", P::ios, {}, 0, 0, false, 1080 * 854.0 / 1920},
     };
     for (const Row& r : rows) {
@@ -220,6 +223,97 @@ TEST(ArenaView, ADesktopRunThroughTheMenuSeesTenTwentyFourByFiveSeventySix) {
     ASSERT_TRUE(is_arena(h.world.screen()));
     EXPECT_DOUBLE_EQ(h.world.view.w, 1024);
     EXPECT_DOUBLE_EQ(h.world.view.h, 576);
+}
+
+// A window system keeps a full-screen window at the display's size (the test display drops
+// a size asked for meanwhile): the size buttons leave full screen first.
+TEST(WindowSize, ASizeButtonAfterFullScreenLeavesItAndSizesTheWindow) {
+    Harness h;
+    h.display.display_w = 1920;
+    h.display.display_h = 1200;
+    h.enter(Screen::options);
+    h.step();
+    click<fullscreen>(h);
+    ASSERT_TRUE(h.display.full);
+    click<size854x480>(h);
+    EXPECT_FALSE(h.display.full);
+    EXPECT_EQ(h.display.window_width(), 854);
+    EXPECT_EQ(h.display.window_height(), 480);
+    EXPECT_EQ(h.saved("resw"), 854);
+    EXPECT_EQ(h.saved("resh"), 480);
+    EXPECT_EQ(h.saved("fullscreen"), 0);
+}
+
+// A display too small for the window: the window stays inside it, in its own shape, and the
+// views keep their sizes, letterboxed into it.
+TEST(DisplaySetup, ASmallDisplayFitsTheWindowAndKeepsTheViews) {
+    Harness h;
+    h.display.display_w = 1024;
+    h.display.display_h = 768;
+    h.boot();
+    h.step();
+    EXPECT_EQ(h.world.app.resw, 1280);
+    EXPECT_EQ(h.world.app.resh, 720);
+    EXPECT_EQ(h.display.window_w, 1024);
+    EXPECT_EQ(h.display.window_h, 576);
+    EXPECT_DOUBLE_EQ(h.world.view.w, 854);
+    EXPECT_DOUBLE_EQ(h.world.view.h, 480.375);
+    h.world.goto_screen(Screen::game);
+    h.step();
+    EXPECT_DOUBLE_EQ(h.world.view.w, 1024);
+    EXPECT_DOUBLE_EQ(h.world.view.h, 576);
+
+    // The options' 1280 x 720 is stored as asked and shown within the display.
+    h.world.goto_screen(Screen::options);
+    h.step();
+    click<size1280x720>(h);
+    EXPECT_EQ(h.saved("resw"), 1280);
+    EXPECT_EQ(h.world.app.resw, 1280);
+    EXPECT_EQ(h.world.app.resh, 720);
+    EXPECT_EQ(h.display.window_w, 1024);
+    EXPECT_EQ(h.display.window_h, 576);
+    EXPECT_DOUBLE_EQ(h.world.view.h, 480.375);
+}
+
+// The program opens its window as the menu's first opening will set it up, so the window
+// never jumps from one size to another.
+TEST(DisplaySetup, TheWindowOpensAsTheMenuWillSetItUp) {
+    struct Row {
+        const char* name;
+        PlatformKind kind;
+        int display_w, display_h;
+        std::vector<std::pair<const char*, double>> stored;
+        int w, h;
+        bool full;
+    };
+    using P = PlatformKind;
+    const Row rows[] = {
+        {"desktop", P::linux, 1920, 1080, {{"resw", 640}, {"resh", 360}}, 1280, 720, false},
+        {"desktop in full screen", P::macos, 1920, 1080, {{"fullscreen", 1}}, 1280, 720, true},
+        {"desktop on a small display", P::windows, 1024, 768, {}, 1024, 576, false},
+        {"store app, stored size", P::storeapp, 1920, 1080, {{"resw", 1024}, {"resh", 768}, {"fullscreen", 1}},
+         1024, 768, false},
+        {"store app, no save file", P::storeapp, 1600, 900, {}, 1600, 900, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Harness h(r.kind);
+        h.display.display_w = r.display_w;
+        h.display.display_h = r.display_h;
+        for (const auto& [key, v] : r.stored) h.save(key, v);
+        const WindowSetup opening = opening_window(r.kind, h.display, h.storage);
+        EXPECT_EQ(opening.w, r.w);
+        EXPECT_EQ(opening.h, r.h);
+        EXPECT_EQ(opening.fullscreen, r.full);
+        h.display.window_w = opening.w;
+        h.display.window_h = opening.h;
+        h.display.full = opening.fullscreen;
+        h.boot();
+        h.step();
+        EXPECT_EQ(h.display.window_w, opening.w);
+        EXPECT_EQ(h.display.window_h, opening.h);
+        EXPECT_EQ(h.display.full, opening.fullscreen);
+    }
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ struct Frame {
     Frame& touch_down() { in.pointer_pressed = true; in.pointer_held = true; return *this; }
     Frame& touch_held() { in.pointer_held = true; return *this; }
     Frame& touch_up() { in.pointer_released = true; in.pointer_held = false; return *this; }
+    Frame& lose_focus() { in.focus_lost = true; return *this; }
     Frame& pad(int slot) { in.pads[static_cast<std::size_t>(slot)].connected = true; return *this; }
     Frame& stick(double x, double y, int slot = 0) {
         pad(slot);

@@ -196,6 +196,22 @@ TEST_F(Pacifism, PauseFreezesOrbValueHazardsAndHidesTheHelpers) {
     EXPECT_NE(k.x, kx);
 }
 
+// A hazard that stands still in a pause has no motion to take it into a wall: it keeps its
+// heading, and turns only when it moves again, before it could touch the wall.
+TEST_F(Pacifism, APausedHazardBesideAWallKeepsItsHeading) {
+    h.step();
+    packiller& k = h.world.create<packiller>(1000, 429);  // 13 pixels below the top face
+    k.direction = 60;
+    run().pause = 1;
+    h.step(20);
+    EXPECT_EQ(Num(k.direction), 60);
+    EXPECT_EQ(k.y, 429);
+    run().pause = 0;
+    h.step();
+    EXPECT_EQ(Num(k.direction), 300);
+    EXPECT_GE(k.y.raw(), 416 + 11);
+}
+
 TEST_F(Pacifism, ValueShowsUnderTheShipAndThePointerAimsAtTheOrb) {
     h.step();
     pacbomb& orb = h.only<pacbomb>();

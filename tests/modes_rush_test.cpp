@@ -16,10 +16,11 @@ namespace {
 ScreenTable quiet_rush() {
     ScreenTable t = make_screen_table();
     t[static_cast<std::size_t>(Screen::rushgame)].populate = [](World& w) {
+        // In the shipped order: the clock after the ship.
         w.create<rushenergymonitor>(0, 0);
-        w.create<timer>(0, 0);
         w.create<rushdeathcontroller>(0, 0);
         w.create<player>(1040, 656);
+        w.create<timer>(0, 0);
     };
     return t;
 }
@@ -215,6 +216,31 @@ TEST_F(Rush, ChainWindowClosesAndChainShowsAsInEndless) {
     EXPECT_NE(h.canvas.find_text("CHAIN"), nullptr);
     h.step();
     EXPECT_EQ(h.canvas.find_text("CHAIN"), nullptr);
+}
+
+// Tapping the pause keys while the ship is dead must not save time: the clock steps after
+// the ship, which takes the pause back in every frame of its death.
+TEST(RushDeath, CostsItsNinetyFramesHoweverThePlayerTaps) {
+    for (Key k : {Key::backspace, Key::escape}) {
+        SCOPED_TRACE(k == Key::backspace ? "Backspace" : "Escape");
+        Harness h;  // the shipped Rush arena, spawners and all
+        h.enter(Screen::rushgame);
+        h.step(10);
+        player& ship = h.only<player>();
+        killer& hazard = h.world.create<killer>(ship.x, ship.y);
+        hazard.cankill = 0;
+        h.step();
+        ASSERT_EQ(ship.died, 1);
+        hazard.destroy();
+        const Num at_death = h.only<timer>().secondsleft;
+        Frame tap;
+        tap.release(k);
+        h.step(tap, 89);
+        ASSERT_EQ(h.world.screen(), Screen::rushgame);
+        h.step();  // the respawn
+        EXPECT_EQ(ship.died, 0);
+        EXPECT_EQ(h.only<timer>().secondsleft, at_death - 90);
+    }
 }
 
 }  // namespace

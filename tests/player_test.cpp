@@ -256,6 +256,83 @@ TEST_F(Ship, ViewKeepsTheShipInSight) {
     }
 }
 
+// Held keys fly the ship on the desktop builds; a pause holds it where it is all the same,
+// so nothing can be taken, set off or run into while the arena stands frozen.
+TEST_F(Ship, APauseHoldsTheKeyboardShipStillUntilItEnds) {
+    struct Case {
+        const char* what;
+        Key key;
+    };
+    for (const Case c : {Case{"Escape", Key::escape}, Case{"Backspace", Key::backspace}}) {
+        SCOPED_TRACE(c.what);
+        h.enter(Screen::game);
+        Frame fly;
+        fly.hold({Key::d});
+        h.step(fly);
+        ASSERT_EQ(ship().speed, 7);
+        const Num x = ship().x;
+        // An armed hazard a few frames ahead of the ship.
+        killer& hazard = h.world.create<killer>(x + 30, ship().y);
+        hazard.cankill = 0;
+        Frame pause = fly;
+        pause.release(c.key);
+        h.step(pause);
+        EXPECT_EQ(run().pause, 1);
+        EXPECT_EQ(ship().x, x);
+        h.step(fly, 20);
+        EXPECT_EQ(ship().x, x);
+        EXPECT_EQ(ship().speed, 0);
+        EXPECT_EQ(ship().died, 0);
+        hazard.destroy();
+        // The end of the pause gives the keys the ship again.
+        Frame resume = fly;
+        resume.pad_press(PadButton::start);
+        h.step(resume);
+        EXPECT_EQ(run().pause, 0);
+        EXPECT_EQ(ship().x, x + 7);
+    }
+}
+
+// Two rules of one frame, both of which ask for a screen: the later one, the game-over
+// screen, is where the run goes, so its score still meets the records.
+TEST_F(Ship, GamepadAReleasedWhileDeadAndPausedGoesToTheGameOverScreen) {
+    ship().died = 1;
+    Frame f;
+    f.release(Key::backspace);  // pauses after the dead ship's begin step cleared the pause
+    f.pad_release(PadButton::a);
+    h.step(f);
+    EXPECT_EQ(h.world.screen(), Screen::gameover);
+}
+
+TEST_F(Ship, GamepadAReleasedWhileDeadAndPausedInRushBeforeTimeUpGoesToTheMenu) {
+    run().mode = Mode::rush;  // as the Rush run controller sets it
+    ship().died = 1;
+    Frame f;
+    f.release(Key::backspace);
+    f.pad_release(PadButton::a);
+    h.step(f);
+    EXPECT_EQ(h.world.screen(), Screen::menu);  // a Rush death before time up has no way out
+}
+
+// Another window takes the keyboard: the run pauses as Backspace would pause it and stays
+// paused, whatever the ship was doing.
+TEST_F(Ship, LosingTheWindowFocusPausesTheRunAndNothingResumesIt) {
+    Frame fly;
+    fly.hold({Key::d});
+    h.step(fly);
+    Frame away = fly;
+    away.lose_focus();
+    h.step(away);
+    EXPECT_EQ(run().pause, 1);
+    const Num x = ship().x;
+    h.step(60);
+    EXPECT_EQ(run().pause, 1);
+    EXPECT_EQ(ship().x, x);
+    // It is a pause like any other: Escape from it leaves for the menu.
+    h.step(Frame().release(Key::escape));
+    EXPECT_EQ(h.world.screen(), Screen::menu);
+}
+
 class WindowsShip : public Ship {
 protected:
     WindowsShip() : Ship(PlatformKind::windows) {}

@@ -1,6 +1,7 @@
 // Backgrounds, decorations, the fly-by and the screen flash: what persists across screens,
 // what scrolls and wraps, and what the flash draws.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "art/background_sprites.h"
@@ -189,7 +190,13 @@ TEST(FlyBy, TrailPiecesLeaveToEitherSideInTurn) {
     h.step(125);
     std::vector<Num> sides;
     const Num heading = h.only<flairplayer>().image_angle;
-    h.world.each<flairtrail>([&](flairtrail& t) { sides.push_back(angle_difference(t.direction, heading)); });
+    // The first piece leaves before the ship has first turned to its target (checked on its
+    // own below); the later ones leave a ship that heads about where it heads now.
+    bool first = true;
+    h.world.each<flairtrail>([&](flairtrail& t) {
+        if (!first) sides.push_back(angle_difference(t.direction, heading));
+        first = false;
+    });
     ASSERT_GE(sides.size(), 4u);
     // Pieces turn 2 degrees a frame at random, and the ship turns after the target: only roughly 90.
     for (std::size_t i = 0; i < sides.size(); ++i) {
@@ -251,6 +258,42 @@ TEST(ScreenFlash, EveryArenaStartsWithOne) {
         h.enter(s);
         EXPECT_EQ(h.world.count<screenflash>(), 1) << screen_name(s);
     }
+}
+
+TEST(ScreenFlash, EachOpeningOfTheMainMenuStartsOne) {
+    Harness h;
+    h.boot();
+    ASSERT_EQ(h.world.screen(), Screen::menu);
+    EXPECT_EQ(h.world.count<screenflash>(), 1);
+    h.step();
+    const auto drawn = rects(h.canvas);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_DOUBLE_EQ(drawn.back()->alpha, 0.25);
+    go(h, Screen::options);
+    EXPECT_FALSE(h.world.exists<screenflash>());
+    go(h, Screen::menu);
+    EXPECT_EQ(h.world.count<screenflash>(), 1);
+}
+
+// The fly-by ship turns toward its target at the beginning of each of its frames, not at
+// its creation: in its first frame it still lies at rotation 0, and its first exhaust puff
+// leaves square to that.
+TEST(FlyBy, TheShipTakesItsHeadingAtCreationAndItsRotationInItsFirstBeginStep) {
+    Harness h;
+    h.enter(Screen::menu);
+    h.step(120);
+    const flairplayer& ship = h.only<flairplayer>();
+    EXPECT_EQ(ship.image_angle, 0);
+    EXPECT_EQ(Num(ship.direction), point_direction(-32, 672, 1424, -544));
+    EXPECT_FALSE(h.world.exists<flairtrail>());
+    h.step();
+    const flairtrail& puff = h.only<flairtrail>();
+    // Square to rotation 0, give or take its one random turn of 2 degrees.
+    const double off = std::min(std::fabs(angle_difference(puff.direction, 90).raw()),
+                                std::fabs(angle_difference(puff.direction, 270).raw()));
+    EXPECT_LE(off, 2 + 1e-9);
+    EXPECT_EQ(ship.image_angle, Num(ship.direction));
+    EXPECT_NE(ship.image_angle, 0);
 }
 
 }  // namespace

@@ -155,5 +155,19 @@ TEST_F(Gamepads, LeftStickReadsMinusOneToOnePositiveRightAndDown) {
     }
 }
 
+// Not a gamepad, but the same poll: the window losing the keyboard reaches the game in the
+// frame it happens, and only in that frame.
+TEST_F(Gamepads, AWindowThatLosesTheFocusSaysSoForOneFrame) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    EXPECT_FALSE(input->poll().focus_lost);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    EXPECT_TRUE(input->poll().focus_lost);
+    EXPECT_FALSE(input->poll().focus_lost);
+}
+
 }  // namespace
 }  // namespace quorvex

@@ -1,6 +1,7 @@
 // The frame model: phase order, creation and removal within a frame, screen changes,
 // collisions, paths, alarms and animation.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -310,6 +311,83 @@ TEST_F(WorldTest, PointerLeavingAnInstanceIsReported) {
     away.pointer(200, 200).touch_held();
     h.step(away);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:leave"), 1);
+}
+
+TEST_F(WorldTest, MotionAndCollisionsRunBetweenStepAndEndStep) {
+    w.start(Screen::options);
+    auto& mover = w.create<probe>(100, 100, "m");
+    mover.direction = 0;
+    mover.speed = 20;
+    mover.collides_with<target>();
+    mover.on_step = [](probe& self) { self.note("at " + std::to_string(self.x.whole())); };
+    // 25 apart: the boxes (10 wide) meet only once the frame's motion has moved "m" by 20.
+    w.create<target>(125, 100, "t");
+    journal.clear();
+    h.step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"m:begin", "t:begin", "m:nokey", "t:nokey", "m:step",
+                                                 "m:at 100", "t:step", "m:hit t", "m:end", "t:end",
+                                                 "m:draw", "t:draw"}));
+    EXPECT_EQ(mover.x, 120);
+}
+
+// Sets off what it touches: the trigger is replaced by a blast (a `target`) where it stood.
+class igniter final : public probe {
+public:
+    using probe::probe;
+    void collision(Instance& other) override {
+        probe::collision(other);
+        world().create<target>(other.x, other.y, "blast");
+        other.destroy();
+    }
+};
+class trigger final : public probe {
+public:
+    using probe::probe;
+};
+
+TEST_F(WorldTest, InstanceMadeInTheCollisionPhaseIsMetFromTheNextFrameWhateverAskedFirst) {
+    // Whether an older, unrelated instance asked for the blast's kind before the blast was
+    // made must not decide whether a later one meets it in the same frame.
+    for (const bool older_asks_first : {true, false}) {
+        SCOPED_TRACE(older_asks_first ? "an older instance asked first" : "nobody asked first");
+        w.start(Screen::options);
+        if (older_asks_first) w.create<probe>(700, 500, "watcher").collides_with<target>();
+        auto& ship = w.create<igniter>(100, 100, "ship");
+        ship.collides_with<trigger>();
+        w.create<trigger>(104, 100, "bomb");
+        w.create<probe>(108, 100, "hazard").collides_with<target>();
+        journal.clear();
+        h.step();
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "blast:create"), 1);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "hazard:hit blast"), 0)
+            << "the blast was made in the collision phase: it joins the phases after it";
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "blast:end"), 1);
+        journal.clear();
+        h.step();
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "hazard:hit blast"), 1);
+    }
+}
+
+// Kinds that no instance of the test has: asking for each grows the world's list of kinds.
+template <int N>
+class unseen final : public Instance {};
+template <int... N>
+int count_unseen(World& w, std::integer_sequence<int, N...>) {
+    return (w.count<unseen<N>>() + ...);
+}
+
+TEST_F(WorldTest, EachSurvivesACallbackThatAsksForKindsNotSeenBefore) {
+    w.start(Screen::options);
+    for (const char* name : {"e1", "e2", "e3"}) w.create<target>(0, 0, name);
+    std::vector<std::string> seen;
+    w.each<target>([&](target& t) {
+        seen.push_back(t.name);
+        if (seen.size() == 1) {
+            EXPECT_EQ(count_unseen(w, std::make_integer_sequence<int, 64>{}), 0);
+            t.world().create<target>(0, 0, "made in the pass");
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"e1", "e2", "e3"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "audio/library.h"
 #include "core/world.h"
+#include "frontend/display_setup.h"
 #include "frontend/screens.h"
 #include "platform/posix/file_storage.h"
 #include "platform/posix/quit_signals.h"
@@ -43,9 +44,15 @@ int run() {
     const std::string dir = save_directory();
     FileStorage storage(dir);
     SdlWindow window(854, 480);
+    SdlDisplay display(window);
+    // Shown as the main menu's first opening will set it up, so the window never jumps.
+    const WindowSetup opening = opening_window(build_platform(), display, storage);
+    display.set_window_size(opening.w, opening.h);
+    window.show();
+    // Full screen only takes on a window that is on the screen.
+    if (opening.fullscreen) display.set_fullscreen(true);
     SdlCanvas canvas(window);
     SdlAudio audio(true, {}, sound_library);
-    SdlDisplay display(window);
     SdlSystem system;
     SdlInput input(dir);
 

@@ -23,13 +23,11 @@ void packiller::begin_step() {
     const player* ship = world().first<player>();
     const bool paused = run().pause.on();
     const bool ship_dead = ship && ship->died.on();
-    // Tested at its pace even while it stands: a bounce then only turns it early, and the
-    // first frame after a pause can never carry it into a wall.
-    const Num reach = image_xscale * sprites::packiller.mask.radius;
-    bounce_off_walls(world(), *this, pace, reach);
-
     // The hazards move on while the ship dies, so its last moment never looks frozen.
     if (!paused || ship_dead) {
+        // Tested against this frame's motion: one that stands in a pause has none and keeps
+        // its heading, and the first frame after the pause turns it before it reaches a wall.
+        bounce_off_walls(world(), *this, pace, image_xscale * sprites::packiller.mask.radius);
         speed = pace;
         image_angle += 30 - spinspeed;
         if (cankill > 0) {

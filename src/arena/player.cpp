@@ -51,6 +51,9 @@ void player::begin_step() {
             ghost += 1;
         }
     }
+    // Another window took the keyboard: the run pauses as Backspace would pause it, and
+    // waits for the player to come back.
+    if (input().focus_lost) run().pause = 1;
 }
 
 // Wherever the ship would leave for "the mode's game-over screen".
@@ -103,8 +106,10 @@ void player::read_replay_record() {
 void player::step() {
     const int pad = app().gpi.whole();
     if (input().pad_released(pad, PadButton::a)) {
+        // Two rules, each with its own request: dead and paused, the later one (the
+        // game-over screen) wins, so the run still meets the records.
         if (run().pause.on()) world().goto_screen(Screen::menu);
-        else if (died.on()) go_to_gameover();
+        if (died.on()) go_to_gameover();
     }
     if (input().pad_pressed(pad, PadButton::start)) run().pause = run().pause.on() ? 0 : 1;
 
@@ -187,7 +192,13 @@ void player::stick_steering() {
 }
 
 void player::keyboard_steering() {
-    if (died.on() || run().pause.on()) return;
+    if (died.on()) return;
+    if (run().pause.on()) {
+        // Held keys keep their speed from frame to frame; a pause holds the ship still
+        // whatever is held, and the keys fly it again once the pause ends.
+        speed = 0;
+        return;
+    }
     const InputFrame& in = input();
     const bool right = in.is_held(Key::d) || in.is_held(Key::right);
     const bool left = in.is_held(Key::a) || in.is_held(Key::left);

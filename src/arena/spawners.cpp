@@ -38,7 +38,7 @@ const BombRules rushbombspawner::rules{0.8, 0.00025, 0.4, 8, 160};
 
 // ---- hazards
 
-void hazardspawning::create() {
+void HazardSpawner::create() {
     spawnlimit = 0;
     spawnrate = 1;
     spawntimer = rules_.spawntimer;
@@ -47,7 +47,7 @@ void hazardspawning::create() {
     y = top;
 }
 
-void hazardspawning::spawn() {
+void HazardSpawner::spawn() {
     const bool paused = run().pause.on();
     if (!paused) corner_cycle();
     const int hazards = world().count<killer>();  // the dying count too
@@ -74,7 +74,7 @@ void hazardspawning::spawn() {
 }
 
 // Five frames at each of the first three corners, six at the last.
-void hazardspawning::corner_cycle() {
+void HazardSpawner::corner_cycle() {
     if (moving == 20) {
         moving = 0;
         return;
@@ -85,7 +85,7 @@ void hazardspawning::corner_cycle() {
     moving += 1;
 }
 
-void hazardspawning::release(const HazardBand& band) {
+void HazardSpawner::release(const HazardBand& band) {
     auto add = [this](Num dx, Num dy) { world().create<killer>(x + dx, y + dy); };
     if (band.group == 3) {
         add(-8, 0);
@@ -103,12 +103,12 @@ void hazardspawning::release(const HazardBand& band) {
 
 // ---- bombs
 
-void bombspawning::create() {
+void BombSpawner::create() {
     spawnrate = rules_.spawnrate;
     spawntimer = 60;
 }
 
-void bombspawning::spawn(Num hazard_spawnlimit) {
+void BombSpawner::spawn(Num hazard_spawnlimit) {
     const bool paused = run().pause.on();
     const bool room = !hazard_spawnlimit.on();
     if (!paused && room && spawnrate > rules_.floor) spawnrate -= rules_.decay;

@@ -26,8 +26,9 @@ struct HazardRules {
     int band_count;
 };
 
-// Steps around the four corners and releases groups of hazards ever faster.
-class hazardspawning : public Instance {
+// The hazard-spawner pattern: steps around the four corners and releases groups of hazards
+// ever faster, by the mode's `HazardRules`.
+class HazardSpawner : public Instance {
 public:
     // The corners of the spawn area.
     static constexpr double left = 672, right = 1392, top = 464, bottom = 832;
@@ -40,7 +41,7 @@ public:
     void create() override;
 
 protected:
-    explicit hazardspawning(const HazardRules& rules) : rules_(rules) {}
+    explicit HazardSpawner(const HazardRules& rules) : rules_(rules) {}
     void spawn();
 
 private:
@@ -49,19 +50,22 @@ private:
     const HazardRules& rules_;
 };
 
+// The pattern's name before it was written as one.
+using hazardspawning = HazardSpawner;
+
 // Endless: acts in the begin step; goes on while the ship plays its death.
-class enemyspawner final : public hazardspawning {
+class enemyspawner final : public HazardSpawner {
 public:
     static const HazardRules rules;
-    enemyspawner() : hazardspawning(rules) {}
+    enemyspawner() : HazardSpawner(rules) {}
     void begin_step() override { spawn(); }
 };
 
 // Rush: acts in the step; nothing comes while the ship is dead.
-class rushenemyspawner final : public hazardspawning {
+class rushenemyspawner final : public HazardSpawner {
 public:
     static const HazardRules rules;
-    rushenemyspawner() : hazardspawning(rules) {}
+    rushenemyspawner() : HazardSpawner(rules) {}
     void step() override { spawn(); }
 };
 
@@ -73,9 +77,9 @@ struct BombRules {
     double rearm;      // spawntimer <- rearm x spawnrate
 };
 
-// Releases a bomb at the walk's point whenever its timer runs out, the hazards are below
-// their cap and the mode's guard allows.
-class bombspawning : public Instance {
+// The bomb-spawner pattern: releases a bomb at the walk's point whenever its timer runs
+// out, the hazards are below their cap and the mode's guard allows.
+class BombSpawner : public Instance {
 public:
     Num spawnrate = 1;
     Num spawntimer = 60;
@@ -83,7 +87,7 @@ public:
     void create() override;
 
 protected:
-    explicit bombspawning(const BombRules& rules) : rules_(rules) {}
+    explicit BombSpawner(const BombRules& rules) : rules_(rules) {}
     void spawn(Num hazard_spawnlimit);
     [[nodiscard]] virtual bool guard() const = 0;
 
@@ -91,10 +95,13 @@ private:
     const BombRules& rules_;
 };
 
-class bombspawner final : public bombspawning {
+// The pattern's name before it was written as one.
+using bombspawning = BombSpawner;
+
+class bombspawner final : public BombSpawner {
 public:
     static const BombRules rules;
-    bombspawner() : bombspawning(rules) {}
+    bombspawner() : BombSpawner(rules) {}
     void begin_step() override;
 
 private:
@@ -102,10 +109,10 @@ private:
     [[nodiscard]] bool guard() const override;
 };
 
-class rushbombspawner final : public bombspawning {
+class rushbombspawner final : public BombSpawner {
 public:
     static const BombRules rules;
-    rushbombspawner() : bombspawning(rules) {}
+    rushbombspawner() : BombSpawner(rules) {}
     void begin_step() override;
 
 private:

@@ -3,7 +3,7 @@
 // the two small controllers that colour the trail and pick the side of its first piece.
 //
 // Every trail in the game (the arena's, the menu ship's, the help examples', the fly-by's)
-// is the same piece with a different `TrailStyle`; every afterimage is the same copy of a
+// is the same piece (shared/trailpiece.h) with a different `TrailStyle`; every afterimage is the same copy of a
 // ship with a different `AfterimageStyle`. A new kind is a style and a three-line class.
 #include "core/world.h"
 #include "shared/trailpiece.h"

@@ -58,23 +58,51 @@ public:
     virtual ~Instance() = default;
 
     // ---- handlers, in the order a frame runs them
+    //
+    // What every handler may do: read and write its own fields, other instances' fields and
+    // the shared records (RunState, AppState); create and destroy instances (itself too);
+    // ask for a screen change (the last request of the frame wins, at the frame's end); play
+    // sounds and music and read or write the save file through the World's services. What
+    // none may do: read a clock or the platform directly (time is the frame count; input
+    // is the frame's InputFrame), or keep a pointer to another instance across frames (keep
+    // an InstanceRef). An instance created by a handler joins the phases after the one that
+    // made it; one destroyed finishes the handler it is in and is gone for every query.
+
+    // Once, when the instance is made: at screen entry, or inside the handler that makes
+    // it, before that handler goes on. Its position is set; its first phase comes after.
     virtual void create() {}
+    // First thing in the frame, before any input is read: sees what the last frame left.
     virtual void begin_step() {}
+    // After the begin step: alarm n has counted down to 0 this frame (one run per alarm).
     virtual void alarm(int /*n*/) {}
+    // The keyboard phase. In every frame in which no key at all is held.
     virtual void no_key() {}
+    // The keyboard phase: a key went down, or came up, this frame; once per key.
     virtual void key_pressed(Key /*k*/) {}
     virtual void key_released(Key /*k*/) {}
+    // The mouse phase, first the handlers bound to one instance (only for kinds that set
+    // `pointer_events`): the pointer went down or came up on this instance's shape, or
+    // left it.
     virtual void mouse_pressed_on() {}
     virtual void mouse_released_on() {}
     virtual void mouse_leave() {}
+    // The mouse phase, then the handlers that act anywhere on the screen.
     virtual void mouse_held() {}      // left button or touch held, anywhere
     virtual void mouse_pressed() {}   // pressed this frame, anywhere
     virtual void mouse_released() {}  // released this frame, anywhere
+    // After input, before the frame's motion moves the instance by `speed` and its path.
     virtual void step() {}
+    // The collision phase, after the motion: once for each instance of a kind this one
+    // `collides_with` whose shape overlaps its own, in creation order. It may move, resize
+    // or destroy either party; later meetings of the phase see where they are now.
     virtual void collision(Instance& /*other*/) {}
+    // After the collisions, before the animation advances.
     virtual void end_step() {}
+    // The animation phase: the image index has just wrapped past the last frame (or the first).
     virtual void animation_end() {}
-    // Without a draw handler of its own an instance draws its sprite.
+    // Last, back to front by depth. Without a draw handler of its own an instance draws its
+    // sprite. Draw handlers may advance state (counters, fades, the HUD's fields) as the
+    // game's always have: so the loop must draw every frame it simulates, never skip one.
     virtual void draw(Canvas& canvas) { draw_self(canvas); }
 
     // ---- what every instance has
@@ -130,6 +158,7 @@ public:
 
 private:
     friend class World;
+    friend class CollisionSweep;
     World* world_ = nullptr;
     KindId kind_ = -1;
     std::uint64_t id_ = 0;

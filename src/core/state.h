@@ -31,9 +31,6 @@ enum class Screen : std::uint8_t {
 // The three ways to play. What each of them is (its screens, save keys, replay files, ...)
 // is written once, in the mode table (shared/mode_table.h).
 enum class Mode : std::uint8_t { endless, rush, pacifism };
-[[nodiscard]] constexpr bool is_arena(Screen s) {
-    return s == Screen::game || s == Screen::rushgame || s == Screen::pacifism;
-}
 
 struct RunState {
     Num score = 0;

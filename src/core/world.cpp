@@ -6,96 +6,15 @@
 #include <numbers>
 
 #include "core/collision.h"
+#include "core/collision_sweep.h"
 
 namespace quorvex {
-
-namespace {
-
-// What a collision shape depends on. A crowd of hazards asks for each other's shapes many
-// times a frame, and most of them have not moved since the last time.
-struct Placement {
-    double x, y, angle, xscale, yscale;
-    const SpriteInfo* mask;
-    static Placement of(const Instance& i) {
-        return {i.x.raw(), i.y.raw(), i.image_angle.raw(), i.image_xscale.raw(),
-                i.image_yscale.raw(), i.mask_index ? i.mask_index : i.sprite_index};
-    }
-    bool operator==(const Placement&) const = default;
-    // The same shape, perhaps somewhere else.
-    [[nodiscard]] bool same_figure(const Placement& o) const {
-        return angle == o.angle && xscale == o.xscale && yscale == o.yscale && mask == o.mask;
-    }
-};
-
-}  // namespace
-
-// Broad phase: the instances of each kind that someone collides with, sorted by the left
-// edge of their bounding box; a query walks only the slice that can reach it. The slice is
-// read from a compact copy of the boxes, so that rejecting a far neighbour touches neither
-// the instance nor its shape; the boxes are kept true as handlers move what they touch.
-struct World::CollisionScratch {
-    struct Entry {
-        Instance* inst;
-        Placement at;  // where `shape` was worked out
-        Shape shape;
-    };
-    struct Slot {
-        double left, right, top, bottom;  // the box of entries[entry].shape
-        const Instance* inst;
-        std::uint32_t entry;
-    };
-    struct Sweep {
-        std::vector<Entry> entries;
-        std::vector<Slot> slots;           // by left edge
-        std::vector<std::uint32_t> slot_of;  // entry -> its place in `slots`
-        double widest = 0;
-        bool built = false;
-
-        // Brings an entry's shape to where its instance stands now; false if it already was.
-        static bool bring_up_to_date(Entry& e) {
-            const Placement now = Placement::of(*e.inst);
-            if (now == e.at) return false;
-            // Only moved (a hazard pushed by its neighbours): carry the shape along.
-            if (now.same_figure(e.at)) translate(e.shape, now.x - e.at.x, now.y - e.at.y);
-            else e.shape = world_shape(*e.inst);
-            e.at = now;
-            return true;
-        }
-
-        // Puts an entry's new box into its slot and the slot back in order.
-        void reslot(std::uint32_t entry) {
-            const Shape& sh = entries[entry].shape;
-            std::size_t p = slot_of[entry];
-            slots[p] = {sh.left, sh.right, sh.top, sh.bottom, entries[entry].inst, entry};
-            if (sh.kind == Shape::Kind::none) {
-                // Nothing to meet any more: a box no query passes.
-                slots[p].top = std::numeric_limits<double>::infinity();
-                slots[p].bottom = -std::numeric_limits<double>::infinity();
-            } else {
-                widest = std::max(widest, sh.right - sh.left);
-            }
-            auto swap_with = [&](std::size_t q) {
-                std::swap(slots[p], slots[q]);
-                slot_of[slots[p].entry] = static_cast<std::uint32_t>(p);
-                p = q;
-                slot_of[slots[p].entry] = static_cast<std::uint32_t>(p);
-            };
-            while (p > 0 && slots[p - 1].left > slots[p].left) swap_with(p - 1);
-            while (p + 1 < slots.size() && slots[p + 1].left < slots[p].left) swap_with(p + 1);
-        }
-    };
-    std::vector<Sweep> sweeps;
-    std::vector<std::uint32_t> near;      // entries of the sweep being asked whose boxes reach
-    std::vector<std::uint32_t> hits;      // ... and whose shapes overlap
-    std::vector<std::uint32_t> redrawn;   // entries whose shape a query had to bring up to date
-    std::vector<Instance*> touched;       // the parties of the handlers just run
-};
 
 World::World(Services services, PlatformKind platform, ScreenTable screens)
     : services_(services),
       platform_(platform),
       screens_(std::move(screens)),
-      scratch_(std::make_unique<CollisionScratch>()) {}
+      sweep_(std::make_unique<CollisionSweep>()) {}
 
 World::~World() = default;
 
@@ -187,11 +106,29 @@ void World::reclaim() {
     dirty_ = false;
 }
 
+// One frame, phase by phase, in the order every handler of the game is written for.
 void World::frame(const InputFrame& input) {
     input_ = input;
     ++frame_number_;
 
+    begin_step_phase();
+    alarm_phase();
+    keyboard_phase();
+    mouse_phase();
+    step_phase();
+    motion_phase();
+    collision_phase();
+    end_step_phase();
+    animation_phase();
+    draw_phase();
+    end_of_frame();
+}
+
+void World::begin_step_phase() {
     pass([](Instance& i) { i.begin_step(); });
+}
+
+void World::alarm_phase() {
     pass([](Instance& i) {
         // Most instances have no alarm set: one look at all twelve spares them the loop.
         bool any = false;
@@ -207,23 +144,6 @@ void World::frame(const InputFrame& input) {
             }
         }
     });
-    keyboard_phase();
-    mouse_phase();
-    pass([](Instance& i) { i.step(); });
-    motion_phase();
-    collision_phase();
-    pass([](Instance& i) { i.end_step(); });
-    animation_phase();
-    draw_phase();
-
-    reclaim();
-    if (pending_) {
-        const Screen next = *pending_;
-        pending_.reset();
-        enter(next);
-    }
-    // What this frame's handlers closed reaches the disk now, in one replace per file.
-    services_.storage.flush();
 }
 
 void World::keyboard_phase() {
@@ -272,105 +192,14 @@ void World::motion_phase() {
     });
 }
 
-void World::collision_phase() {
-    using Sweep = CollisionScratch::Sweep;
-    using Slot = CollisionScratch::Slot;
-    auto& sweeps = scratch_->sweeps;
-    if (sweeps.size() < by_kind_.size()) sweeps.resize(by_kind_.size());
-    for (Sweep& s : sweeps) {
-        s.entries.clear();
-        s.slots.clear();
-        s.slot_of.clear();
-        s.widest = 0;
-        s.built = false;
-    }
-    auto sweep_of = [&](KindId kind) -> Sweep& {
-        Sweep& s = sweeps[static_cast<std::size_t>(kind)];
-        if (s.built) return s;
-        s.built = true;
-        for (Instance* i : by_kind_[static_cast<std::size_t>(kind)]) {
-            if (!i->alive_) continue;
-            auto& e = s.entries.emplace_back(CollisionScratch::Entry{i, Placement::of(*i), world_shape(*i)});
-            if (e.shape.kind == Shape::Kind::none) {
-                s.entries.pop_back();
-                continue;
-            }
-            const auto entry = static_cast<std::uint32_t>(s.entries.size() - 1);
-            i->collision_entry_ = entry;
-            s.widest = std::max(s.widest, e.shape.right - e.shape.left);
-            s.slots.push_back({e.shape.left, e.shape.right, e.shape.top, e.shape.bottom, i, entry});
-        }
-        std::sort(s.slots.begin(), s.slots.end(), [](const Slot& a, const Slot& b) { return a.left < b.left; });
-        s.slot_of.resize(s.entries.size());
-        for (std::size_t p = 0; p < s.slots.size(); ++p) s.slot_of[s.slots[p].entry] = static_cast<std::uint32_t>(p);
-        return s;
-    };
-    // A handler may move, turn, rescale or remove itself and the instance it met: later
-    // queries must find both where they are now, however far they went.
-    auto follow = [&](Instance& i) {
-        const auto kind = static_cast<std::size_t>(i.kind_);
-        if (kind >= sweeps.size() || !sweeps[kind].built) return;
-        Sweep& s = sweeps[kind];
-        const std::uint32_t entry = i.collision_entry_;
-        if (entry >= s.entries.size() || s.entries[entry].inst != &i) return;
-        auto& e = s.entries[entry];
-        if (!i.alive_) {
-            e.shape.kind = Shape::Kind::none;
-            s.reslot(entry);
-        } else if (Sweep::bring_up_to_date(e)) {
-            s.reslot(entry);
-        }
-    };
+void World::step_phase() {
+    pass([](Instance& i) { i.step(); });
+}
 
-    auto& near = scratch_->near;
-    auto& hits = scratch_->hits;
-    auto& redrawn = scratch_->redrawn;
-    auto& touched = scratch_->touched;
-    pass([&](Instance& self) {
-        if (self.collide_kinds_.empty()) return;
-        const Shape mine = world_shape(self);
-        if (mine.kind == Shape::Kind::none) return;
-        for (const KindId kind : self.collide_kinds_) {
-            if (static_cast<std::size_t>(kind) >= sweeps.size()) continue;
-            Sweep& s = sweep_of(kind);
-            hits.clear();
-            redrawn.clear();
-            const double from = mine.left - s.widest;
-            auto it = std::lower_bound(s.slots.begin(), s.slots.end(), from,
-                                       [](const Slot& k, double v) { return k.left < v; });
-            // First the boxes that reach `mine`, read from the slots alone.
-            if (near.size() < s.slots.size()) near.resize(s.slots.size());
-            std::size_t reaching = 0;
-            for (; it != s.slots.end() && it->left <= mine.right; ++it) {
-                if (it->top > mine.bottom || it->bottom < mine.top || it->right < mine.left || it->inst == &self)
-                    continue;
-                near[reaching++] = it->entry;
-            }
-            for (std::size_t k = 0; k < reaching; ++k) {
-                const std::uint32_t entry = near[k];
-                auto& e = s.entries[entry];
-                if (!e.inst->alive_) continue;
-                // Exact test on where the other stands now, should something else have moved it.
-                if (Sweep::bring_up_to_date(e)) redrawn.push_back(entry);
-                if (overlaps(mine, e.shape)) hits.push_back(entry);
-            }
-            for (const std::uint32_t entry : redrawn) s.reslot(entry);
-            std::sort(hits.begin(), hits.end(), [&](std::uint32_t a, std::uint32_t b) {
-                return s.entries[a].inst->id_ < s.entries[b].inst->id_;
-            });
-            touched.clear();
-            touched.push_back(&self);
-            for (const std::uint32_t entry : hits) {
-                if (!self.alive_) break;
-                Instance* other = s.entries[entry].inst;
-                if (!other->alive_) continue;
-                self.collision(*other);
-                touched.push_back(other);
-            }
-            for (Instance* i : touched) follow(*i);
-            if (!self.alive_) return;
-        }
-    });
+void World::collision_phase() { sweep_->run(all_, by_kind_); }
+
+void World::end_step_phase() {
+    pass([](Instance& i) { i.end_step(); });
 }
 
 void World::animation_phase() {
@@ -424,6 +253,18 @@ void World::draw_phase() {
     for (Instance* i : order)
         if (i->alive_) i->draw(c);
     c.end_frame();
+}
+
+// What the frame's handlers removed is gone, a screen change asked for takes effect, and
+// what they closed in the save directory reaches the disk, in one replace per file.
+void World::end_of_frame() {
+    reclaim();
+    if (pending_) {
+        const Screen next = *pending_;
+        pending_.reset();
+        enter(next);
+    }
+    services_.storage.flush();
 }
 
 }  // namespace quorvex

@@ -20,6 +20,7 @@ namespace quorvex {
 
 class World;
 class ScorePost;
+class CollisionSweep;
 
 // What a screen is: its area, its view and the instances it starts with, in order.
 struct ScreenDef {
@@ -78,10 +79,14 @@ public:
     // are not visited in this pass.
     template <class T, class F>
     void each(F&& f) {
-        auto& list = bucket(kind_of<T>());
-        const std::size_t n = list.size();
-        for (std::size_t k = 0; k < n; ++k)
-            if (list[k]->alive_) f(*static_cast<T*>(list[k]));
+        const KindId kind = kind_of<T>();
+        const std::size_t n = bucket(kind).size();
+        // By place, never through a reference held across f: f may create instances or ask
+        // for a kind not seen before, and either can move the list.
+        for (std::size_t k = 0; k < n; ++k) {
+            Instance* i = by_kind_[static_cast<std::size_t>(kind)][k];
+            if (i->alive_) f(*static_cast<T*>(i));
+        }
     }
     template <class T>
     T* find(InstanceRef ref) {
@@ -158,12 +163,18 @@ private:
             if (i->alive_) handler(*i);
         }
     }
+    // The phases of a frame, in the order `frame` runs them.
+    void begin_step_phase();
+    void alarm_phase();
     void keyboard_phase();
     void mouse_phase();
+    void step_phase();
     void motion_phase();
     void collision_phase();
+    void end_step_phase();
     void animation_phase();
     void draw_phase();
+    void end_of_frame();
 
     Services services_;
     PlatformKind platform_;
@@ -178,8 +189,7 @@ private:
     std::vector<Instance*> draw_order_;
     std::vector<std::pair<int, std::size_t>> draw_depths_;
     bool dirty_ = false;  // something was removed and awaits reclaiming
-    struct CollisionScratch;
-    std::unique_ptr<CollisionScratch> scratch_;  // kept between frames to spare the heap
+    std::unique_ptr<CollisionSweep> sweep_;  // kept between frames to spare the heap
 };
 
 }  // namespace quorvex

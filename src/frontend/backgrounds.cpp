@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "art/background_sprites.h"
+#include "shared/mode_table.h"
 #include "shared/screenflash.h"
 
 namespace quorvex {

@@ -39,7 +39,7 @@ void menuexit::begin_step() {
         destroy();
         return;
     }
-    touchbutton::begin_step();
+    TouchButton::begin_step();
 }
 
 // The touch way to the thanks flashes and goes; gamepad A turns the page quietly and leaves
@@ -51,12 +51,12 @@ void creditsnext::action() {
 }
 
 void gamecenter::create() {
-    touchbutton::create();
+    TouchButton::create();
     if (platform() != PlatformKind::ios) destroy();
 }
 
 void rank::create() {
-    touchbutton::create();
+    TouchButton::create();
     if (platform() == PlatformKind::ios || platform() == PlatformKind::storeapp) destroy();
 }
 

@@ -13,58 +13,58 @@ void toggle_music(World& w);
 void toggle_sound(World& w);
 
 // The back button: after a replay's result it returns to the Theatre, otherwise to the menu.
-class menu final : public touchbutton {
+class menu final : public TouchButton {
 public:
-    menu() : touchbutton(sprites::button_back, Placement::bottom) {}
+    menu() : TouchButton(sprites::button_back, Placement::bottom) {}
 
 private:
     void action() override;
 };
 
-class playrush final : public touchbutton {
+class playrush final : public TouchButton {
 public:
-    playrush() : touchbutton(sprites::row_large, Placement::view) {}
+    playrush() : TouchButton(sprites::row_large, Placement::view) {}
 
 private:
     void action() override { world().goto_screen(mode_info(Mode::rush).arena); }
 };
 
-class playendless final : public touchbutton {
+class playendless final : public TouchButton {
 public:
-    playendless() : touchbutton(sprites::row_large, Placement::view) {}
+    playendless() : TouchButton(sprites::row_large, Placement::view) {}
 
 private:
     void action() override { world().goto_screen(mode_info(Mode::endless).arena); }
 };
 
-class playpac final : public touchbutton {
+class playpac final : public TouchButton {
 public:
-    playpac() : touchbutton(sprites::row_large, Placement::view) {}
+    playpac() : TouchButton(sprites::row_large, Placement::view) {}
 
 private:
     void action() override { world().goto_screen(mode_info(Mode::pacifism).arena); }
 };
 
-class openstats final : public touchbutton {
+class openstats final : public TouchButton {
 public:
-    openstats() : touchbutton(sprites::row_regular, Placement::view) {}
+    openstats() : TouchButton(sprites::row_regular, Placement::view) {}
 
 private:
     void action() override { world().goto_screen(Screen::stats); }
 };
 
-class musicmute final : public touchbutton {
+class musicmute final : public TouchButton {
 public:
-    musicmute() : touchbutton(sprites::music_on, Placement::view) {}
+    musicmute() : TouchButton(sprites::music_on, Placement::view) {}
     void step() override { sprite_index = app().musicmute.on() ? &sprites::music_off : &sprites::music_on; }
 
 private:
     void action() override { toggle_music(world()); }
 };
 
-class soundmute final : public touchbutton {
+class soundmute final : public TouchButton {
 public:
-    soundmute() : touchbutton(sprites::sound_on, Placement::view) {}
+    soundmute() : TouchButton(sprites::sound_on, Placement::view) {}
     void step() override { sprite_index = app().soundmute.on() ? &sprites::sound_off : &sprites::sound_on; }
 
 private:
@@ -72,67 +72,67 @@ private:
 };
 
 // Quits at once. Phones and the store app end the program their own way, so it leaves them.
-class menuexit final : public touchbutton {
+class menuexit final : public TouchButton {
 public:
-    menuexit() : touchbutton(sprites::button_exit, Placement::bottom) {}
+    menuexit() : TouchButton(sprites::button_exit, Placement::bottom) {}
     void begin_step() override;
 
 private:
     void action() override { world().system().quit(); }
 };
 
-class creditsbutton final : public touchbutton {
+class creditsbutton final : public TouchButton {
 public:
-    creditsbutton() : touchbutton(sprites::button_credits, Placement::bottom) {}
+    creditsbutton() : TouchButton(sprites::button_credits, Placement::bottom) {}
 
 private:
     void action() override { world().goto_screen(Screen::credits); }
 };
 
-class replaysbuttonmenu final : public touchbutton {
+class replaysbuttonmenu final : public TouchButton {
 public:
-    replaysbuttonmenu() : touchbutton(sprites::button_theatre, Placement::bottom) {}
+    replaysbuttonmenu() : TouchButton(sprites::button_theatre, Placement::bottom) {}
 
 private:
     void action() override { world().goto_screen(Screen::replays); }
 };
 
-class helpbutton final : public touchbutton {
+class helpbutton final : public TouchButton {
 public:
-    helpbutton() : touchbutton(sprites::button_help, Placement::bottom) {}
+    helpbutton() : TouchButton(sprites::button_help, Placement::bottom) {}
 
 private:
     void action() override { world().goto_screen(Screen::help); }
 };
 
-class settings final : public touchbutton {
+class settings final : public TouchButton {
 public:
-    settings() : touchbutton(sprites::button_settings, Placement::bottom) {}
+    settings() : TouchButton(sprites::button_settings, Placement::bottom) {}
 
 private:
     void action() override { world().goto_screen(Screen::options); }
 };
 
-class nexthelp final : public touchbutton {
+class nexthelp final : public TouchButton {
 public:
-    nexthelp() : touchbutton(sprites::button_next, Placement::bottom) {}
+    nexthelp() : TouchButton(sprites::button_next, Placement::bottom) {}
 
 private:
     void action() override { world().goto_screen(Screen::helppac); }
 };
 
-class creditsnext final : public touchbutton {
+class creditsnext final : public TouchButton {
 public:
-    creditsnext() : touchbutton(sprites::button_next, Placement::bottom) {}
+    creditsnext() : TouchButton(sprites::button_next, Placement::bottom) {}
 
 private:
     void action() override;
 };
 
 // The way to the Game Center screen, on ios only.
-class gamecenter final : public touchbutton {
+class gamecenter final : public TouchButton {
 public:
-    gamecenter() : touchbutton(sprites::button_gamecenter, Placement::bottom) {}
+    gamecenter() : TouchButton(sprites::button_gamecenter, Placement::bottom) {}
     void create() override;
 
 private:
@@ -140,9 +140,9 @@ private:
 };
 
 // The way to the online boards; ios has Game Center instead and the store app no board.
-class rank final : public touchbutton {
+class rank final : public TouchButton {
 public:
-    rank() : touchbutton(sprites::button_rank, Placement::bottom) {}
+    rank() : TouchButton(sprites::button_rank, Placement::bottom) {}
     void create() override;
 
 private:

@@ -1,8 +1,10 @@
 #include "frontend/display_setup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shared/savefile.h"
+#include "shared/screenflash.h"
 
 namespace quorvex {
 
@@ -10,17 +12,52 @@ namespace {
 
 constexpr double smallest_w = 640, smallest_h = 360;
 
-Num usable(Num v, double smallest, int display) {
-    if (!std::isfinite(v.raw())) v = display > 0 ? display : smallest;
-    const double top = display > 0 ? display : 1e9;
-    return clamp_num(round_even(v), std::min(smallest, top), top);
+Num usable(Num v, double smallest) {
+    if (!std::isfinite(v.raw())) v = smallest;
+    return max_num(round_even(v), smallest);
+}
+
+// The menu's choice of window, before the window is touched: the desktop builds open at
+// 1280 x 720 (in full screen if the player left it so), the store app at its stored size or
+// the display's.
+struct MenuWindow {
+    Num resw = 1280, resh = 720, fullscreen = 0;
+};
+
+MenuWindow menu_window(PlatformKind kind, const Display& d, Storage& storage) {
+    MenuWindow m;
+    if (is_desktop(kind)) {
+        m.fullscreen = SaveFile(storage).read("fullscreen", 0);
+    } else if (kind == PlatformKind::storeapp) {
+        SaveFile save(storage);
+        m.resw = save.read("resw", d.display_width());
+        m.resh = save.read("resh", d.display_height());
+    }
+    keep_window_usable(m.resw, m.resh);
+    return m;
 }
 
 }  // namespace
 
-void keep_window_usable(Num& w, Num& h, const Display& display) {
-    w = usable(w, smallest_w, display.display_width());
-    h = usable(h, smallest_h, display.display_height());
+void keep_window_usable(Num& w, Num& h) {
+    w = usable(w, smallest_w);
+    h = usable(h, smallest_h);
+}
+
+WindowSize window_within_display(Num resw, Num resh, const Display& display) {
+    const double w = resw.raw(), h = resh.raw();
+    const int dw = display.display_width(), dh = display.display_height();
+    // A display that tells no size cannot be fitted into.
+    const double k = std::min({1.0, dw > 0 ? dw / w : 1.0, dh > 0 ? dh / h : 1.0});
+    return {static_cast<int>(std::lround(w * k)), static_cast<int>(std::lround(h * k))};
+}
+
+WindowSetup opening_window(PlatformKind kind, const Display& display, Storage& storage) {
+    // The phones' window is the display; the menu leaves it alone.
+    if (is_phone(kind)) return {display.display_width(), display.display_height(), false};
+    const MenuWindow m = menu_window(kind, display, storage);
+    const WindowSize size = window_within_display(m.resw, m.resh, display);
+    return {size.w, size.h, m.fullscreen.on() && is_desktop(kind)};
 }
 
 void fit_front_view(World& w, Num window_w, Num window_h) {
@@ -32,20 +69,12 @@ void fit_front_view(World& w, Num window_w, Num window_h) {
 }
 
 void menures::create() {
-    // The screen flash of each opening of the menu joins here once the flash exists.
+    world().create<screenflash>(0, 0);
+    const MenuWindow m = menu_window(platform(), world().display(), world().storage());
     AppState& a = app();
-    a.resw = 1280;
-    a.resh = 720;
-    a.fullscreen = 0;
-    Display& d = world().display();
-    if (is_desktop(platform())) {
-        a.fullscreen = SaveFile(world().storage()).read("fullscreen", 0);
-    } else if (platform() == PlatformKind::storeapp) {
-        SaveFile save(world().storage());
-        a.resw = save.read("resw", d.display_width());
-        a.resh = save.read("resh", d.display_height());
-    }
-    keep_window_usable(a.resw, a.resh, d);
+    a.resw = m.resw;
+    a.resh = m.resh;
+    a.fullscreen = m.fullscreen;
 }
 
 void menures::step() {
@@ -59,7 +88,8 @@ void menures::step() {
     }
     fit_front_view(world(), a.resw, a.resh);
     if (!a.resset.on()) {
-        d.set_window_size(a.resw.whole(), a.resh.whole());
+        const WindowSize size = window_within_display(a.resw, a.resh, d);
+        d.set_window_size(size.w, size.h);
         if (a.fullscreen.on() && is_desktop(platform())) d.set_fullscreen(true);
         a.resset = 1;
     }

@@ -61,8 +61,9 @@ void flairplayer::create() {
     image_index = 1;
     image_speed = 0;
     depth = flyby_depth;
+    // Heading only: the rotation follows at the beginning of its frames, so its first frame
+    // and first exhaust puff still show it unturned.
     direction = heading_to_target(*this);
-    image_angle = direction;
     speed = 6;
     alarms[0] = 360;
 }

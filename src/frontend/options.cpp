@@ -146,7 +146,7 @@ void optionstoppad::step() {
 // ---- steering toggle
 
 void tilttoggle::create() {
-    touchbutton::create();
+    TouchButton::create();
     if (is_desktop(platform())) destroy();
 }
 
@@ -174,10 +174,14 @@ void windowsize::action() {
         a.resh = save.read("resh", 480);
         if (!full_) a.fullscreen = save.read("fullscreen", 0);
     }
-    keep_window_usable(a.resw, a.resh, world().display());
+    keep_window_usable(a.resw, a.resh);
     fit_front_view(world(), a.resw, a.resh);
-    world().display().set_window_size(a.resw.whole(), a.resh.whole());
-    world().display().set_fullscreen(full_);
+    Display& d = world().display();
+    const WindowSize size = window_within_display(a.resw, a.resh, d);
+    // A full-screen window keeps the display's size: leave it before sizing the window.
+    if (!full_) d.set_fullscreen(false);
+    d.set_window_size(size.w, size.h);
+    if (full_) d.set_fullscreen(true);
 }
 
 }  // namespace quorvex

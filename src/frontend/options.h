@@ -25,9 +25,9 @@ public:
     bool dragging = false;
 };
 
-class reset final : public touchbutton {
+class reset final : public TouchButton {
 public:
-    reset() : touchbutton(sprites::button_reset, Placement::layout) {}
+    reset() : TouchButton(sprites::button_reset, Placement::layout) {}
     void step() override;
 
 private:
@@ -51,9 +51,9 @@ public:
 };
 
 // Touch builds only: stick steering or the touch pad.
-class tilttoggle final : public touchbutton {
+class tilttoggle final : public TouchButton {
 public:
-    tilttoggle() : touchbutton(sprites::tilt_on, Placement::view) {}
+    tilttoggle() : TouchButton(sprites::tilt_on, Placement::view) {}
     void create() override;
     void step() override { sprite_index = app().tilt.on() ? &sprites::tilt_on : &sprites::tilt_off; }
 
@@ -62,10 +62,10 @@ private:
 };
 
 // A window-size button of the desktop builds: what it stores and how it sets the window.
-class windowsize : public touchbutton {
+class windowsize : public TouchButton {
 public:
     windowsize(const SpriteInfo& image, Num w, Num h, bool full)
-        : touchbutton(image, Placement::view), w_(w), h_(h), full_(full) {}
+        : TouchButton(image, Placement::view), w_(w), h_(h), full_(full) {}
 
 protected:
     void action() override;

@@ -209,9 +209,11 @@ ScreenTable make_screen_table() {
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
-        w.create<timer>(0, 0);
         w.create<rushdeathcontroller>(0, 0);
         w.create<player>(1040, 656);
+        // The clock steps after the ship, which takes back any pause while it is dead: a
+        // death costs its frames however the player taps the pause keys.
+        w.create<timer>(0, 0);
         w.create<multiplierindicatorctrl>(0, 0);
         w.create<ctrlspawner>(0, 0);
         w.create<rushenemyspawner>(0, 0);

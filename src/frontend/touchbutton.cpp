@@ -4,10 +4,10 @@
 
 namespace quorvex {
 
-touchbutton::touchbutton(const SpriteInfo& image, Placement placement)
+TouchButton::TouchButton(const SpriteInfo& image, Placement placement)
     : image_(image), placement_(placement) {}
 
-void touchbutton::create() {
+void TouchButton::create() {
     sprite_index = &image_;
     pointer_events = true;
     touched = 0;
@@ -17,7 +17,7 @@ void touchbutton::create() {
     view_dy_ = y - world().view.y;
 }
 
-void touchbutton::begin_step() {
+void TouchButton::begin_step() {
     const ViewRect& v = world().view;
     switch (placement_) {
         case Placement::layout: break;
@@ -29,17 +29,17 @@ void touchbutton::begin_step() {
     }
 }
 
-void touchbutton::mouse_pressed_on() {
+void TouchButton::mouse_pressed_on() {
     touched = 1;
     image_index = 1;
 }
 
-void touchbutton::mouse_leave() {
+void TouchButton::mouse_leave() {
     touched = 0;
     image_index = 0;
 }
 
-void touchbutton::mouse_released_on() {
+void TouchButton::mouse_released_on() {
     if (!touched.on()) return;
     image_index = 0;
     action();

@@ -6,7 +6,8 @@
 
 namespace quorvex {
 
-class touchbutton : public Instance {
+// The touch-button pattern; a button kind gives its image, its placement and its action.
+class TouchButton : public Instance {
 public:
     enum class Placement {
         layout,  // stands where it was created
@@ -14,7 +15,7 @@ public:
         bottom,  // keeps its x and stands 85 pixels above the view's bottom
     };
 
-    touchbutton(const SpriteInfo& image, Placement placement);
+    TouchButton(const SpriteInfo& image, Placement placement);
 
     void create() override;
     void begin_step() override;
@@ -32,5 +33,7 @@ private:
     Placement placement_;
     Num view_dx_ = 0, view_dy_ = 0;
 };
+// The pattern's name before it was written as one.
+using touchbutton = TouchButton;
 
 }  // namespace quorvex

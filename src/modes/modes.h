@@ -1,5 +1,5 @@
 #pragma once
-// The mode kinds that the arena's kinds ask for: which run controller or clock stands in
-// the screen tells every kind which mode runs.
+// The kinds of the Rush and Pacifism modes in one include. Which mode runs is the run's
+// own fact (`RunState::mode`, set by the run controller at run start).
 #include "modes/pacifism.h"
 #include "modes/rush.h"

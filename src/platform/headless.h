@@ -124,9 +124,12 @@ class FixedDisplay final : public Display {
 public:
     [[nodiscard]] int display_width() const override { return display_w; }
     [[nodiscard]] int display_height() const override { return display_h; }
-    [[nodiscard]] int window_width() const override { return window_w; }
-    [[nodiscard]] int window_height() const override { return window_h; }
+    // As a window system does, full screen keeps the window at the display's size and a size
+    // asked for meanwhile is dropped.
+    [[nodiscard]] int window_width() const override { return full ? display_w : window_w; }
+    [[nodiscard]] int window_height() const override { return full ? display_h : window_h; }
     void set_window_size(int w, int h) override {
+        if (full) return;
         window_w = w;
         window_h = h;
     }

@@ -44,6 +44,9 @@ struct InputFrame {
 
     std::array<GamepadState, pad_slots> pads{};
 
+    // The game's window lost the keyboard to another window in this frame.
+    bool focus_lost = false;
+
     [[nodiscard]] bool is_held(Key k) const { return held.test(static_cast<std::size_t>(k)); }
     [[nodiscard]] bool was_pressed(Key k) const { return pressed.test(static_cast<std::size_t>(k)); }
     [[nodiscard]] bool was_released(Key k) const { return released.test(static_cast<std::size_t>(k)); }

@@ -63,6 +63,8 @@ inline constexpr std::array<ModeInfo, 3> mode_table{{
         if (info.results == s) return &info;
     return nullptr;
 }
+// Whether `s` is a screen where a run is played.
+[[nodiscard]] constexpr bool is_arena(Screen s) { return mode_of_arena(s) != nullptr; }
 // By the id a command line gives ("endless", "rush", "pacifism"), or null.
 [[nodiscard]] constexpr const ModeInfo* mode_by_id(std::string_view id) {
     for (const auto& info : mode_table)

@@ -102,6 +102,7 @@ void SdlInput::handle(const SDL_Event& e, InputFrame& f) {
         case SDL_QUIT: requests_.quit = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) requests_.quit = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) f.focus_lost = true;
             break;
         case SDL_KEYDOWN: {
             if (e.key.repeat) break;

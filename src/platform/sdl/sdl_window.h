@@ -29,6 +29,8 @@ public:
 
 class SdlWindow {
 public:
+    // The window opens hidden, so that it can be given its size before the player first
+    // sees it; show() then puts it on the screen.
     SdlWindow(int width, int height);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
@@ -43,6 +45,8 @@ public:
     // size) as view pixels, for a view of view_w x view_h letterboxed into the output.
     void window_to_view(double wx, double wy, double view_w, double view_h, double& vx,
                         double& vy) const;
+
+    void show() { SDL_ShowWindow(window_); }
 
     [[nodiscard]] bool fullscreen() const;
     void set_fullscreen(bool on);

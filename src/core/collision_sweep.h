@@ -1,0 +1,84 @@
+#pragma once
+// The collision phase of a frame: every instance that collides with some kinds meets each
+// living instance of those kinds whose shape overlaps its own, in creation order, and its
+// collision handler runs once per such pair.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/collision.h"
+#include "core/instance.h"
+
+namespace quorvex {
+
+// Broad phase: the instances of each kind that someone collides with, sorted by the left
+// edge of their bounding box; a query walks only the slice that can reach it. The slice is
+// read from a compact copy of the boxes, so that rejecting a far neighbour touches neither
+// the instance nor its shape; the boxes are kept true as handlers move what they touch.
+// Kept between frames to spare the heap.
+class CollisionSweep {
+public:
+    // Runs the phase over `all` (every instance, in creation order) with `by_kind` (the
+    // instances of each kind, in creation order). Handlers may create and remove instances,
+    // and move, turn, rescale or remove themselves and the instance they met; later queries
+    // find both where they are now. An instance created during the phase takes part in the
+    // phases after it, not in this one: it neither looks nor is met, whatever the order in
+    // which the kinds were first asked for.
+    void run(const std::vector<std::unique_ptr<Instance>>& all,
+             const std::vector<std::vector<Instance*>>& by_kind);
+
+private:
+    // What a collision shape depends on. A crowd of hazards asks for each other's shapes
+    // many times a frame, and most of them have not moved since the last time.
+    struct Placement {
+        double x, y, angle, xscale, yscale;
+        const SpriteInfo* mask;
+        static Placement of(const Instance& i);
+        bool operator==(const Placement&) const = default;
+        // The same shape, perhaps somewhere else.
+        [[nodiscard]] bool same_figure(const Placement& o) const {
+            return angle == o.angle && xscale == o.xscale && yscale == o.yscale && mask == o.mask;
+        }
+    };
+    struct Entry {
+        Instance* inst;
+        Placement at;  // where `shape` was worked out
+        Shape shape;
+    };
+    struct Slot {
+        double left, right, top, bottom;  // the box of entries[entry].shape
+        const Instance* inst;
+        std::uint32_t entry;
+    };
+    // One kind's instances as this frame's queries see them.
+    struct Sweep {
+        std::vector<Entry> entries;
+        std::vector<Slot> slots;             // by left edge
+        std::vector<std::uint32_t> slot_of;  // entry -> its place in `slots`
+        double widest = 0;
+        bool built = false;
+
+        void clear();
+        // Brings an entry's shape to where its instance stands now; false if it already was.
+        static bool bring_up_to_date(Entry& e);
+        // Puts an entry's new box into its slot and the slot back in order.
+        void reslot(std::uint32_t entry);
+    };
+
+    // The sweep of `kind`, built at its first query of the phase from the instances that
+    // were alive when the phase began.
+    Sweep& sweep_of(KindId kind, const std::vector<std::vector<Instance*>>& by_kind);
+    // After a handler: keeps `i`'s entry (if it has one) true to where `i` is now.
+    void follow(Instance& i);
+    // Runs `self`'s collision handler on everything of `kind` that it overlaps.
+    void meet(Instance& self, const Shape& mine, Sweep& s);
+
+    std::vector<Sweep> sweeps_;
+    std::uint64_t last_old_id_ = 0;      // the newest instance that was alive as the phase began
+    std::vector<std::uint32_t> near_;     // entries of the sweep being asked whose boxes reach
+    std::vector<std::uint32_t> hits_;     // ... and whose shapes overlap
+    std::vector<std::uint32_t> redrawn_;  // entries whose shape a query had to bring up to date
+    std::vector<Instance*> touched_;      // the parties of the handlers just run
+};
+
+}  // namespace quorvex
