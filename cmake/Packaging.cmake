@@ -39,7 +39,8 @@ set(CPACK_PACKAGE_NAME quorvex)
 set(CPACK_PACKAGE_VENDOR "The Quorvex developers")
 set(CPACK_PACKAGE_CONTACT "The Quorvex developers <quorvex@users.noreply.github.com>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Neon arcade game: steer through the swarm, chain the blasts")
+# Each package's description starts with its own summary line: a project-wide summary
+# would be put in front of both.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -52,8 +53,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME quorvex)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
-set(CPACK_COMPONENT_GAME_DESCRIPTION
-    "Quorvex is a single-player arcade game. Steer a small ship through hazards that chase
+set(CPACK_DEBIAN_GAME_DESCRIPTION
+    "Neon arcade game: steer through the swarm, chain the blasts\nQuorvex is a single-player arcade game. Steer a small ship through hazards that chase
 you, touch bombs to set off blasts and chain them for a rising multiplier. Three modes
 (Endless, Rush, Pacifism), replays in a Theatre, stats and online score boards.")
 set(CPACK_COMPONENTS_ALL game)
@@ -65,10 +66,9 @@ if(TARGET quorvex-board)
           COMPONENT board)
   set(CPACK_DEBIAN_BOARD_PACKAGE_NAME quorvex-board)
   set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION net)
-  set(CPACK_COMPONENT_BOARD_DESCRIPTION_SUMMARY "Score-board service for the Quorvex game")
   set(CPACK_DEBIAN_BOARD_PACKAGE_DEPENDS "adduser")
-  set(CPACK_COMPONENT_BOARD_DESCRIPTION
-      "quorvex-board keeps the online high-score boards of Quorvex's three modes and answers
+  set(CPACK_DEBIAN_BOARD_DESCRIPTION
+      "Score-board service for the Quorvex game\nquorvex-board keeps the online high-score boards of Quorvex's three modes and answers
 the game over HTTP. One entry per player and board, the ten best as JSON.")
   set(CPACK_DEBIAN_BOARD_PACKAGE_CONTROL_EXTRA
       ${CMAKE_SOURCE_DIR}/data/debian/board/postinst
@@ -83,4 +83,10 @@ include(CPack)
 if(QUORVEX_TESTS)
   add_test(NAME package COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(package PROPERTIES TIMEOUT 300)
+  set(cli_programs $<TARGET_FILE:quorvex>)
+  if(TARGET quorvex-board)
+    list(APPEND cli_programs $<TARGET_FILE:quorvex-board>)
+  endif()
+  add_test(NAME command_line
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/cli_test.sh ${PROJECT_VERSION} ${cli_programs})
 endif()

@@ -3,13 +3,15 @@
 #   scripts/setup.sh          the game's packages, then the build
 #   scripts/setup.sh --test   also the packages the tests need (no build: test.sh builds)
 #   scripts/setup.sh --packaging   also what making the Debian packages needs (no build)
+#   scripts/setup.sh --board  the game's packages, then the score-board service instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config
-          libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
+          libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
           libsimpleini-dev libicu-dev nlohmann-json3-dev libcurl4-openssl-dev
-          libfontconfig-dev fonts-dejavu-core scdoc)
+          libfontconfig-dev fonts-dejavu-core scdoc libstk-dev
+          libcpp-httplib-dev libsqlite3-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
                dpkg-dev appstream desktop-file-utils
@@ -40,4 +42,6 @@ fi
 
 [[ $mode == --test || $mode == --packaging ]] && exit 0
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=OFF
-cmake --build build --parallel "$(nproc)" --target quorvex
+target=quorvex
+[[ $mode == --board ]] && target=quorvex-board
+cmake --build build --parallel "$(nproc)" --target "$target"

@@ -1,28 +1,71 @@
 // The music channel as the game sees it, with SDL's dummy sound card and with none at all:
-// the two must answer the same at every step.
+// the two must answer the same at every step. And the mixer under it: priorities when the
+// voices run out, a limiter that never lets the sum clip, loops that wrap on the sample.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "audio/library.h"
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <memory>
+
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sound_mixer.h"
 #include "sdl_env.h"
 
 namespace quorvex {
 namespace {
 
+// A steady tone of `seconds` at `level` of full scale.
+SoundData tone(double seconds, double level) {
+    SoundData d;
+    const auto frames = static_cast<std::size_t>(seconds * d.rate);
+    d.samples.assign(frames * 2, static_cast<std::int16_t>(level * 32767));
+    return d;
+}
+
+class SmallBank final : public SoundBank {
+public:
+    SmallBank() {
+        tracks_["music_menu"] = tone(2, 0.2);
+        tracks_["music_rush"] = tone(3, 0.2);
+        tracks_["music_endless"] = tone(2, 0.2);
+        sounds_["explosion"] = tone(5, 0.3);  // long, so the voices fill up
+        sounds_["newhighscore"] = tone(5, 0.3);
+    }
+    const SoundData* track(std::string_view name) const override {
+        if (!made) return nullptr;
+        const auto it = tracks_.find(name);
+        return it == tracks_.end() ? nullptr : &it->second;
+    }
+    const SoundData* sound(std::string_view name) const override {
+        const auto it = sounds_.find(name);
+        return it == sounds_.end() ? nullptr : &it->second;
+    }
+    double track_seconds(std::string_view name) const override {
+        const auto it = tracks_.find(name);
+        return it == tracks_.end() ? 0 : it->second.seconds();
+    }
+    bool made = true;
+
+private:
+    std::map<std::string, SoundData, std::less<>> tracks_, sounds_;
+};
+
 class MusicState : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         testing::use_dummy_drivers();
-        audio = std::make_unique<SdlAudio>(GetParam(), [this] { return now; }, sound_library);
+        audio = std::make_unique<SdlAudio>(bank, GetParam(), [this] { return now; });
         ASSERT_EQ(audio->has_device(), GetParam());
     }
     void TearDown() override {
         audio.reset();
         SDL_Quit();
     }
-    [[nodiscard]] static double length(std::string_view track) { return find_track(track)->seconds(); }
+    [[nodiscard]] double length(std::string_view track) const { return bank.track_seconds(track); }
 
+    SmallBank bank;
     double now = 100;
     std::unique_ptr<SdlAudio> audio;
 };
@@ -80,25 +123,123 @@ TEST_P(MusicState, SoundsPlayOverEachOtherWithoutTouchingTheMusic) {
     audio->play_music("music_menu", true);
     for (int i = 0; i < SdlAudio::sound_channels * 2; ++i) audio->play_sound("explosion", i % 3 * 5);
     audio->play_sound("newhighscore", 10);
+    audio->play_sound("no such sound", 10);
     EXPECT_TRUE(audio->music_playing("music_menu"));
-    if (audio->has_device()) {
-        EXPECT_EQ(Mix_Playing(-1), SdlAudio::sound_channels);
-    }
+    EXPECT_EQ(audio->sounding(), audio->has_device() ? SdlAudio::sound_channels : 0);
+}
+
+// A track asked for while it is still being made starts once it is there, at the point the
+// channel has reached; a card that comes back picks it up at that point too.
+TEST_P(MusicState, LateTrackAndNewCardStartWhereTheChannelIs) {
+    if (!audio->has_device()) GTEST_SKIP() << "nothing reaches a mixer without a card";
+    bank.made = false;
+    audio->play_music("music_menu", true);
+    now += 0.5;
+    audio->pause_music();  // holds the card's position still while we look
+    audio->update();
+    EXPECT_EQ(audio->music_frame(), 0u) << "not made yet: nothing in the mixer";
+    bank.made = true;
+    audio->update();
+    EXPECT_EQ(audio->music_frame(), 22050u);
+    audio->resume_music();
+    now += 0.75;
+    audio->pause_music();
+    audio->reopen();
+    EXPECT_TRUE(audio->has_device());
+    EXPECT_EQ(audio->music_frame(), 55125u) << "1.25 s in, not back at the start";
+    EXPECT_TRUE(audio->music_paused());
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutDevice, MusicState, ::testing::Values(true, false),
                          [](const auto& param_info) { return param_info.param ? "dummy_device" : "silent"; });
 
-TEST(SoundLibrary, EveryNameHasItsOwnStablePcm) {
-    const SoundData* a = find_sound("explosion");
-    const SoundData* b = find_sound("death");
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a, find_sound("explosion")) << "made once, the same data after";
-    EXPECT_NE(a->samples, b->samples);
-    EXPECT_GT(a->seconds(), 0);
-    EXPECT_EQ(a->samples.size() % static_cast<std::size_t>(a->channels), 0u);
-    EXPECT_EQ(find_track(""), nullptr);
+// A sound card that cannot be opened leaves one notice and a game that runs silent, with
+// the channel answering as ever.
+TEST(NoMixer, ADriverThatCannotOpenRunsSilent) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string kept = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SmallBank bank;
+    double now = 0;
+    ::testing::internal::CaptureStderr();
+    {
+        SdlAudio audio(bank, true, [&] { return now; });
+        EXPECT_FALSE(audio.has_device());
+        audio.play_music("music_menu", true);
+        audio.play_sound("explosion", 0);
+        audio.update();
+        EXPECT_TRUE(audio.music_playing("music_menu"));
+        EXPECT_EQ(audio.sounding(), 0);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "quorvex: no audio device, running silent\n");
+    if (before) setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    SDL_Quit();
+}
+
+// Priorities when every voice sounds: the lowest claim at or below the new one gives way,
+// the oldest first; a higher one never does.
+TEST(SoundMixer, FullVoicesGiveWayByPriorityThenAge) {
+    const SoundData longer = tone(1, 0.01);
+    struct Row {
+        const char* name;
+        int fill;      // priority of the sixteen sounding voices
+        int incoming;  // priority of the new one
+        bool heard;
+    };
+    const Row rows[] = {
+        {"default over defaults: the oldest gives way", 0, 0, true},
+        {"ten over defaults", 0, 10, true},
+        {"default never over tens", 10, 0, false},
+        {"ten over tens: the oldest gives way", 10, 10, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SoundMixer m;
+        for (int i = 0; i < SoundMixer::voices; ++i) ASSERT_TRUE(m.play_sound(&longer, r.fill));
+        EXPECT_EQ(m.play_sound(&longer, r.incoming), r.heard);
+        EXPECT_EQ(m.sounding(), SoundMixer::voices);
+    }
+    // Mixed: a ten takes the one default among tens, then finds only tens.
+    SoundMixer m;
+    for (int i = 0; i < SoundMixer::voices; ++i) m.play_sound(&longer, i == 7 ? 0 : 10);
+    EXPECT_TRUE(m.play_sound(&longer, 5)) << "the default voice gives way to a 5";
+    EXPECT_FALSE(m.play_sound(&longer, 0)) << "now all are above a default";
+}
+
+TEST(SoundMixer, StackedSoundsOverMusicNeverClipAndTheMusicComesBack) {
+    const SoundData music = tone(2, 0.4);
+    const SoundData blast = tone(0.1, 0.7);
+    SoundMixer m;
+    m.play_music(&music, true);
+    for (int i = 0; i < 6; ++i) m.play_sound(&blast, 0);
+    std::vector<std::int16_t> out(2 * 44100);
+    m.mix(out.data(), 44100);
+    int peak = 0;
+    for (const auto s : out) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_LT(peak, 32767 * 0.95) << "0.4 + 6 x 0.7 would be far past full scale";
+    EXPECT_GT(peak, 32767 * 0.8) << "limited, not silenced";
+    EXPECT_NEAR(out[out.size() - 2], 0.4 * 32767, 2) << "a second later the music is back at its level";
+}
+
+TEST(SoundMixer, LoopWrapsOnTheSampleAndAPieceOnceEnds) {
+    SoundData ramp;
+    for (int i = 0; i < 100; ++i) ramp.samples.insert(ramp.samples.end(), 2, static_cast<std::int16_t>(i * 10));
+    SoundMixer m;
+    m.play_music(&ramp, true, 250);  // 2.5 times round
+    std::vector<std::int16_t> out(2 * 100);
+    m.mix(out.data(), 100);
+    EXPECT_EQ(out[0], 500);
+    EXPECT_EQ(out[2 * 49], 990);
+    EXPECT_EQ(out[2 * 50], 0) << "straight on from the end to the start";
+    m.play_music(&ramp, false, 60);
+    m.mix(out.data(), 100);
+    EXPECT_EQ(out[2 * 39], 990);
+    EXPECT_EQ(out[2 * 40], 0);
+    EXPECT_EQ(m.music(), nullptr) << "played once, it is over";
+    m.play_music(&ramp, false, 100);
+    EXPECT_EQ(m.music(), nullptr) << "started past its end: nothing plays";
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string_view>
 #include <thread>
+
+#include "app/command_line.h"
+#include "app/replay_runner.h"
 
 #include "audio/library.h"
 #include "core/world.h"
@@ -52,7 +56,9 @@ int run() {
     // Full screen only takes on a window that is on the screen.
     if (opening.fullscreen) display.set_fullscreen(true);
     SdlCanvas canvas(window);
-    SdlAudio audio(true, {}, sound_library);
+    // The music and effects are made on worker threads while the menu already runs.
+    AudioLibrary sounds;
+    SdlAudio audio(sounds);
     SdlSystem system;
     SdlInput input(dir);
 
@@ -82,6 +88,7 @@ int run() {
             if (req.screenshot) window.request_screenshot(dir);
             if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
             if (req.quit || quit_signalled()) system.quit();
+            audio.update();
             world.frame(in);
             owed -= Frame(1);
             ++steps;
@@ -98,8 +105,21 @@ int run() {
 }  // namespace
 }  // namespace quorvex
 
-int main() {
+int main(int argc, char** argv) {
+    const quorvex::ParsedCommandLine line = quorvex::parse_command_line(argc, argv);
+    if (!line.ok()) {
+        std::fprintf(stderr, "quorvex: %s\n", line.error.c_str());
+        return quorvex::usage_error;
+    }
+    if (line.options.help || line.options.version) {
+        std::cout << (line.options.help ? quorvex::usage_text() : quorvex::version_text());
+        return 0;
+    }
     try {
+        // A replay check needs no window, no sound and no save directory.
+        if (line.options.replay)
+            return quorvex::replay_command(*line.options.replay, *line.options.mode,
+                                           quorvex::build_platform(), std::cout, std::cerr);
         return quorvex::run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex: %s\n", e.what());

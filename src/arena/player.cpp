@@ -9,6 +9,7 @@
 #include "arena/trail.h"
 #include "art/sprites.h"
 #include "shared/mode_table.h"
+#include "shared/replay_record.h"
 
 namespace quorvex {
 
@@ -33,7 +34,7 @@ void player::create() {
     yPos.fill(y);
 
     if (app().replaying.on()) {
-        app().replay.reset();
+        app().replay.close();
         const ModeInfo& mode = mode_info(run().mode);
         app().replay = world().storage().open_read(app().replayrecent.on() ? mode.lastreplay : mode.bestreplay);
     }
@@ -94,13 +95,12 @@ void player::mouse_pressed() {
 }
 
 void player::read_replay_record() {
-    TextReader* r = app().replay.get();
-    auto next = [r]() { return Num(r ? r->read_number_line() : 0); };
-    image_angle = next();
-    direction = next();
-    speed = next();
-    run().stepx = next();
-    run().stepy = next();
+    playback_ = quorvex::read_replay_record(app().replay.reading());
+    image_angle = playback_.image_angle;
+    direction = playback_.direction;
+    speed = playback_.speed;
+    run().stepx = playback_.stepx;
+    run().stepy = playback_.stepy;
 }
 
 void player::step() {
@@ -146,11 +146,16 @@ void player::step() {
     speed = round_even(speed);
     image_angle = round_even(image_angle);
 
-    xPos[history - 1] = x;
-    yPos[history - 1] = y;
-    for (int k = 0; k < history - 1; ++k) {
-        xPos[static_cast<std::size_t>(k)] = xPos[static_cast<std::size_t>(k) + 1];
-        yPos[static_cast<std::size_t>(k)] = yPos[static_cast<std::size_t>(k) + 1];
+    // The trail the hazards chase is kept in play time: a pause neither shortens it (the
+    // hazards would find the ship's present place when play resumes) nor has a replay,
+    // which holds no paused frame, steer the hazards elsewhere than they went in the run.
+    if (!run().pause.on()) {
+        xPos[history - 1] = x;
+        yPos[history - 1] = y;
+        for (int k = 0; k < history - 1; ++k) {
+            xPos[static_cast<std::size_t>(k)] = xPos[static_cast<std::size_t>(k) + 1];
+            yPos[static_cast<std::size_t>(k)] = yPos[static_cast<std::size_t>(k) + 1];
+        }
     }
 
     const PlatformKind kind = platform();
@@ -175,6 +180,22 @@ void player::step() {
         Num wanted = image_angle;
         if (dx != 0 || dy != 0) wanted = point_direction(0, 0, dx, dy);
         image_angle += clamp_num(angle_difference(wanted, image_angle), -30, 30);
+    }
+
+    // A record holds what the recorded step left, after its border rule, its rounding and
+    // its steering: the stick's fractions went unrounded into that frame's motion. Moving
+    // by the record as it stands, and not by the record rounded again, is what makes the
+    // playback fly the recorded path; a stick or key touched while watching changes nothing.
+    // A pause holds the ship where it is: no record is read, and a ship that drifted on at
+    // its last speed would take up the next record in the wrong place.
+    if (app().replaying.on()) {
+        if (run().pause.on()) {
+            speed = 0;
+        } else {
+            image_angle = playback_.image_angle;
+            direction = playback_.direction;
+            speed = playback_.speed;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "arena/walk.h"
 #include "core/world.h"
+#include "shared/replay_record.h"
 
 namespace quorvex {
 
@@ -41,6 +42,8 @@ private:
     void keyboard_steering();
     void die(bool always_stop_music);
     void follow_with_view();
+
+    ReplayRecord playback_;  // this frame's record, while a replay plays
 };
 
 }  // namespace quorvex

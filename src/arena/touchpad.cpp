@@ -127,6 +127,8 @@ void menuingame::mouse_leave() {
 void menuingame::mouse_released_on() {
     if (!touched.on()) return;
     run().pause = 0;
+    // Leaving a playback for the menu ends it: the next run there is the player's own.
+    app().replaying = 0;
     world().goto_screen(Screen::menu);
 }
 

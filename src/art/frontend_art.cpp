@@ -1,5 +1,6 @@
 #include <cmath>
 #include <numbers>
+#include <string_view>
 #include <utility>
 
 #include "art/frontend_sprites.h"
@@ -110,6 +111,22 @@ void theatre_icon(Painter& p, Color c) {
         p.disc({x, 27}, 0.9, c);
     }
     p.fill({{29, 14.5}, {37, 20}, {29, 25.5}}, c);
+}
+
+// "Last": the run just played, a loop arrow coming round to its start.
+void last_icon(Painter& p, Color c) {
+    p.stroke(arc({32, 20}, 10, 60, 330), false, c, 2.4, 2);
+    p.fill({{32 + 10 * std::cos(rad(60)) + 5, 20 - 10 * std::sin(rad(60)) + 1},
+            {32 + 10 * std::cos(rad(60)) - 4, 20 - 10 * std::sin(rad(60)) - 5},
+            {32 + 10 * std::cos(rad(60)) - 3, 20 - 10 * std::sin(rad(60)) + 5}},
+           c);
+    p.fill({{29, 15}, {37, 20}, {29, 25}}, c);
+}
+
+// "Best": the record run, a crown.
+void best_icon(Painter& p, Color c) {
+    p.stroke({{20, 28}, {21, 13}, {27, 20}, {32, 10}, {37, 20}, {43, 13}, {44, 28}}, true, c, 2.2, 2);
+    p.disc({32, 10}, 1.8, c);
 }
 
 void credits_icon(Painter& p, Color c) {
@@ -333,6 +350,48 @@ void paint_padtop(Pixmap& pm, int) {
     p.disc({32, 32}, 6, mix(palette::ship, palette::hot, 0.6));
 }
 
+// Capital letters of line strokes, 10 x 16, for the words painted into images.
+void letter(Painter& p, char ch, double x, double y, Color c) {
+    auto at = [x, y](double u, double v) { return Vec2{x + u, y + v}; };
+    auto line = [&](std::vector<Vec2> pts) { p.stroke(pts, false, c, 2, 2.5); };
+    switch (ch) {
+        case 'R':
+            line({at(0, 16), at(0, 0), at(7, 0), at(10, 3), at(10, 5), at(7, 8), at(0, 8)});
+            line({at(5, 8), at(10, 16)});
+            break;
+        case 'E':
+            line({at(10, 0), at(0, 0), at(0, 16), at(10, 16)});
+            line({at(0, 8), at(8, 8)});
+            break;
+        case 'P': line({at(0, 16), at(0, 0), at(7, 0), at(10, 3), at(10, 5), at(7, 8), at(0, 8)}); break;
+        case 'L': line({at(0, 0), at(0, 16), at(10, 16)}); break;
+        case 'A':
+            line({at(0, 16), at(5, 0), at(10, 16)});
+            line({at(2, 10), at(8, 10)});
+            break;
+        case 'Y':
+            line({at(0, 0), at(5, 8), at(10, 0)});
+            line({at(5, 8), at(5, 16)});
+            break;
+        default: break;
+    }
+}
+
+// The playback overlay: a play mark and the word REPLAY on a dark plate, 192 x 44, origin at
+// the top of its centre line.
+void paint_replay_badge(Pixmap& pm, int) {
+    Painter p(pm);
+    const auto plate_shape = rounded_rect(2.5, 2.5, 189.5, 41.5, 10);
+    p.fill(plate_shape, palette::field, 0.75);
+    p.stroke(plate_shape, true, palette::hazard, 1.8, 2.5);
+    p.fill({{22, 12}, {38, 22}, {22, 32}}, palette::hazard);
+    double x = 56;
+    for (const char ch : std::string_view("REPLAY")) {
+        letter(p, ch, x, 14, palette::hot);
+        x += 20;
+    }
+}
+
 }  // namespace
 
 const SpriteInfo button_back = icon_button("button_back", back_icon);
@@ -345,6 +404,9 @@ const SpriteInfo button_credits = icon_button("button_credits", credits_icon);
 const SpriteInfo button_rank = icon_button("button_rank", rank_icon);
 const SpriteInfo button_gamecenter = icon_button("button_gamecenter", gamecenter_icon);
 const SpriteInfo button_reset = icon_button("button_reset", reset_icon);
+const SpriteInfo button_last = icon_button("button_last", last_icon);
+const SpriteInfo button_best = icon_button("button_best", best_icon);
+const SpriteInfo replay_badge{"replay_badge", 1, 192, 44, 96, 0, Mask::box(-96, 0, 96, 44), paint_replay_badge};
 const SpriteInfo music_on = icon_button("music_on", music_on_icon);
 const SpriteInfo music_off = icon_button("music_off", music_off_icon);
 const SpriteInfo sound_on = icon_button("sound_on", sound_on_icon);

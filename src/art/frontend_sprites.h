@@ -16,6 +16,8 @@ extern const SpriteInfo button_credits;
 extern const SpriteInfo button_rank;
 extern const SpriteInfo button_gamecenter;
 extern const SpriteInfo button_reset;
+extern const SpriteInfo button_last;  // the Theatre's "Last" and "Best"
+extern const SpriteInfo button_best;
 extern const SpriteInfo music_on;
 extern const SpriteInfo music_off;
 extern const SpriteInfo sound_on;
@@ -37,6 +39,9 @@ extern const SpriteInfo row_regular;
 extern const SpriteInfo rush_picture;
 extern const SpriteInfo endless_picture;
 extern const SpriteInfo pacifism_picture;
+
+// The overlay a playback blinks, 192 x 44, origin at the middle of its top edge.
+extern const SpriteInfo replay_badge;
 
 // The pad-scale slider's track (the wall strip) and the preview pad.
 extern const SpriteInfo wall_strip;

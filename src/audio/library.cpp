@@ -1,62 +1,149 @@
 #include "audio/library.h"
 
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <memory>
-#include <numbers>
-#include <string>
+#include <cstdio>
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+#include <exception>
+#include <functional>
+
+#include "audio/tracks.h"
 
 namespace quorvex {
 
+struct AudioLibrary::Entry {
+    std::string_view name;
+    bool is_track;
+    double seconds;
+    std::function<SoundData(const std::atomic<bool>&)> make;
+    SoundData data;
+    std::atomic<bool> ready{false};
+};
+
 namespace {
 
-// Until the real score and effects are written, every sound is a short plucked blip of its
-// own pitch, so two different events are told apart by ear, and every track is silence of
-// a track's length: the music channel's state (playing, paused, ended) is real, and nobody
-// has to listen to a test tone on a loop.
-std::uint32_t name_hash(std::string_view name) {
-    std::uint32_t h = 2166136261u;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
-}
+struct TrackDef {
+    std::string_view name;
+    Song (*song)();
+};
+// The menu's track first: it is the one the player hears at once.
+constexpr TrackDef tracks[] = {
+    {"music_menu", menu_song},
+    {"music_rush", rush_song},
+    {"music_endless", endless_song},
+    {"music_pacifism", pacifism_song},
+};
 
-std::unique_ptr<SoundData> soft_tone(std::string_view name, double seconds, double level) {
-    auto out = std::make_unique<SoundData>();
-    const int frames = static_cast<int>(seconds * out->rate);
-    const double pitch = 220.0 * std::pow(2.0, static_cast<double>(name_hash(name) % 24) / 12.0);
-    out->samples.resize(static_cast<std::size_t>(frames) * 2);
-    const double fade = 0.02 * out->rate;  // short fades so a loop seam does not click
-    for (int i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / out->rate;
-        // A quick attack, then a fall: a pluck, not a beep.
-        const double env = std::min({1.0, i / fade, (frames - i) / fade}) * std::exp(-t * 18.0);
-        const double v = level * env * std::sin(2 * std::numbers::pi * pitch * t * (1.0 - 0.15 * t));
-        const auto s = static_cast<std::int16_t>(std::lround(v * 32767));
-        out->samples[static_cast<std::size_t>(i) * 2] = s;
-        out->samples[static_cast<std::size_t>(i) * 2 + 1] = s;
-    }
-    return out;
-}
-
-const SoundData* lookup(std::map<std::string, std::unique_ptr<SoundData>, std::less<>>& cache,
-                        std::string_view name, double seconds, double level) {
-    if (name.empty()) return nullptr;
-    auto it = cache.find(name);
-    if (it == cache.end()) it = cache.emplace(std::string(name), soft_tone(name, seconds, level)).first;
-    return it->second.get();
+// The workers give way to the game's own thread: the first menu frame must not wait for the
+// music, the music may come a moment later. (On Linux a thread has a nice value of its own.)
+void give_way() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, 0, 5);
+#endif
 }
 
 }  // namespace
 
-const SoundData* find_track(std::string_view name) {
-    static std::map<std::string, std::unique_ptr<SoundData>, std::less<>> tracks;
-    return lookup(tracks, name, 4.0, 0.0);
+const std::vector<std::string_view>& AudioLibrary::track_names() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (const TrackDef& t : tracks) out.push_back(t.name);
+        return out;
+    }();
+    return names;
 }
 
-const SoundData* find_sound(std::string_view name) {
-    static std::map<std::string, std::unique_ptr<SoundData>, std::less<>> sounds;
-    return lookup(sounds, name, 0.15, 0.15);
+const std::vector<std::string_view>& AudioLibrary::sound_names() {
+    static const std::vector<std::string_view> names{"scorecount", "newhighscore", "explosion", "chainexplosion",
+                                                     "pickupmultiplier", "death", "respawn", "pickuppac"};
+    return names;
+}
+
+AudioLibrary::AudioLibrary(bool background) {
+    auto add = [this](std::string_view name, bool is_track, double seconds,
+                      std::function<SoundData(const std::atomic<bool>&)> make) {
+        auto e = std::make_unique<Entry>();
+        e->name = name;
+        e->is_track = is_track;
+        e->seconds = seconds;
+        e->make = std::move(make);
+        entries_.push_back(std::move(e));
+    };
+    add(tracks[0].name, true, tracks[0].song().seconds(), [](const auto& stop) {
+        // The one the player waits for: its notes are made by three hands.
+        return render_song(menu_song(), stop, 3);
+    });
+    for (const std::string_view s : sound_names())
+        add(s, false, 0, [s](const auto&) { return render_effect(s); });
+    for (std::size_t k = 1; k < std::size(tracks); ++k) {
+        const TrackDef def = tracks[k];
+        add(def.name, true, def.song().seconds(), [def](const auto& stop) { return render_song(def.song(), stop); });
+    }
+    if (!background) {
+        working_ = 1;
+        work();
+        return;
+    }
+    // Two workers: one makes the menu's track while the other makes the effects and goes on
+    // to the next track; neither holds up the game's own thread.
+    working_ = 2;
+    for (int k = 0; k < 2; ++k)
+        workers_.emplace_back([this] {
+            give_way();
+            work();
+        });
+}
+
+AudioLibrary::~AudioLibrary() {
+    stop_ = true;
+    for (auto& w : workers_) w.join();
+}
+
+void AudioLibrary::work() {
+    for (std::size_t i = next_++; i < entries_.size() && !stop_; i = next_++) {
+        Entry& e = *entries_[i];
+        try {
+            e.data = e.make(stop_);
+        } catch (const std::exception& ex) {
+            e.data = {};
+            std::fprintf(stderr, "quorvex: could not make the sound %.*s (%s); playing without it\n",
+                         static_cast<int>(e.name.size()), e.name.data(), ex.what());
+        }
+        if (stop_) break;
+        // An empty result counts as made: the name stays silent for good.
+        e.ready.store(true, std::memory_order_release);
+    }
+    std::lock_guard lock(mutex_);
+    --working_;
+    done_.notify_all();
+}
+
+void AudioLibrary::wait() const {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return working_ == 0; });
+}
+
+const AudioLibrary::Entry* AudioLibrary::find(std::string_view name, bool is_track) const {
+    for (const auto& e : entries_)
+        if (e->is_track == is_track && e->name == name) return e.get();
+    return nullptr;
+}
+
+const SoundData* AudioLibrary::track(std::string_view name) const {
+    const Entry* e = find(name, true);
+    if (!e || !e->ready.load(std::memory_order_acquire) || e->data.samples.empty()) return nullptr;
+    return &e->data;
+}
+
+const SoundData* AudioLibrary::sound(std::string_view name) const {
+    const Entry* e = find(name, false);
+    if (!e || !e->ready.load(std::memory_order_acquire) || e->data.samples.empty()) return nullptr;
+    return &e->data;
+}
+
+double AudioLibrary::track_seconds(std::string_view name) const {
+    const Entry* e = find(name, true);
+    return e ? e->seconds : 0;
 }
 
 }  // namespace quorvex

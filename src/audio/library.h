@@ -1,17 +1,50 @@
 #pragma once
-// The game's music and sound effects as PCM, made by code the first time they are asked for.
-// The platform turns them into whatever its mixer plays; the game only ever names them.
+// The game's music and sound effects, made by code on a worker thread while the game starts:
+// the menu track first, then the effects, then the modes' tracks. Until a piece is made its
+// name reads as not there yet; the platform starts it as soon as it is.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/sound_data.h"
 
 namespace quorvex {
 
-// The same pointer for the same name for the life of the program; null for an unknown name.
-const SoundData* find_track(std::string_view name);
-const SoundData* find_sound(std::string_view name);
+class AudioLibrary final : public SoundBank {
+public:
+    // With `background` false everything is made before the constructor returns.
+    explicit AudioLibrary(bool background = true);
+    ~AudioLibrary() override;
+    AudioLibrary(const AudioLibrary&) = delete;
+    AudioLibrary& operator=(const AudioLibrary&) = delete;
 
-// The whole library as a platform's mixer asks for it.
-inline constexpr SoundBank sound_library{find_track, find_sound};
+    [[nodiscard]] const SoundData* track(std::string_view name) const override;
+    [[nodiscard]] const SoundData* sound(std::string_view name) const override;
+    [[nodiscard]] double track_seconds(std::string_view name) const override;
+
+    // Blocks until every piece is made (or could not be).
+    void wait() const;
+
+    static const std::vector<std::string_view>& track_names();
+    static const std::vector<std::string_view>& sound_names();
+
+private:
+    struct Entry;
+    const Entry* find(std::string_view name, bool is_track) const;
+    void work();
+
+    std::vector<std::unique_ptr<Entry>> entries_;  // in the order they are made
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable done_;
+    std::atomic<std::size_t> next_{0};  // the next entry a worker takes up
+    int working_ = 0;
+    std::vector<std::thread> workers_;
+};
 
 }  // namespace quorvex

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/num.h"
 #include "platform/storage.h"
@@ -52,8 +53,42 @@ struct RunState {
     Num timeup = 0;
 };
 
+// The one file the game keeps open across frames: the replay being played, or the last-run
+// file being recorded. Closing it (or opening another) finishes the one open before.
+class ReplayFile {
+public:
+    ReplayFile() = default;
+    ReplayFile(ReplayFile&&) = default;
+    ReplayFile& operator=(ReplayFile&&) = default;
+    ~ReplayFile() { close(); }
+    ReplayFile& operator=(std::unique_ptr<TextReader> r) {
+        close();
+        reading_ = std::move(r);
+        return *this;
+    }
+    ReplayFile& operator=(std::unique_ptr<TextWriter> w) {
+        close();
+        writing_ = std::move(w);
+        return *this;
+    }
+    // Closing when nothing is open does nothing.
+    void close() {
+        reading_.reset();
+        if (writing_) writing_->close();
+        writing_.reset();
+    }
+    void reset() { close(); }
+    [[nodiscard]] TextReader* reading() const { return reading_.get(); }
+    [[nodiscard]] TextWriter* writing() const { return writing_.get(); }
+    explicit operator bool() const { return reading_ || writing_; }
+
+private:
+    std::unique_ptr<TextReader> reading_;
+    std::unique_ptr<TextWriter> writing_;
+};
+
 struct AppState {
-    std::unique_ptr<TextReader> replay;  // the replay file being played, or none
+    ReplayFile replay;  // the replay file being played or recorded, or none
     Num replaying = 0;
     Num replayrecent = 0;
     std::string playername;

@@ -7,7 +7,7 @@ namespace quorvex {
 
 void globalresset::create() {
     AppState& a = app();
-    a.replay.reset();
+    a.replay.close();
     a.replaying = 0;
     a.replayrecent = 0;
     a.controlscale = 1;

@@ -11,7 +11,7 @@ namespace quorvex {
 inline constexpr std::array<std::string_view, 3> credits_thanks{
     "cpp-httplib, DejaVu fonts, fontconfig, FreeType, Google Benchmark,",
     "GoogleTest, libcurl, nlohmann-json, SDL, SDL_image,",
-    "SDL_mixer, SDL_ttf, SimpleIni, SQLite",
+    "SDL_ttf, SimpleIni, SQLite, STK",
 };
 
 class creditstext final : public Instance {

@@ -5,11 +5,6 @@
 
 namespace quorvex {
 
-class replayscreentext final : public Instance {
-public:
-    void draw(Canvas& canvas) override;
-};
-
 class leadertext final : public Instance {
 public:
     void draw(Canvas& canvas) override;

@@ -3,13 +3,11 @@
 #include "shared/accept.h"
 #include "frontend/decorations.h"
 #include "frontend/layout.h"
+#include "modes/music.h"
 
 namespace quorvex {
 
-void quitconfirmcontrol::create() {
-    if (!app().musicmute.on() && !world().audio().music_playing("music_menu"))
-        world().audio().play_music("music_menu", true);
-}
+void quitconfirmcontrol::create() { keep_menu_music(world()); }
 
 void quitconfirmcontrol::step() {
     if (accept_pressed(*this)) world().system().quit();

@@ -23,11 +23,14 @@
 #include "frontend/options.h"
 #include "frontend/quitconfirm.h"
 #include "frontend/stats_screen.h"
+#include "frontend/theatre.h"
 #include "modes/banners.h"
 #include "modes/energymonitor.h"
 #include "modes/gameover.h"
 #include "modes/modes.h"
+#include "modes/music.h"
 #include "records/playtime.h"
+#include "records/replayrecorder.h"
 #include "shared/mode_table.h"
 
 namespace quorvex {
@@ -54,6 +57,8 @@ ScreenDef arena(std::function<void(World&)> populate) {
 constexpr double back_x = 24, next_x = 96;
 
 void menu_screen(World& w) {
+    w.create<menuaudiocontrol>(0, 0);  // first: the menu's entries show the flags it loads
+    w.create<replayflagreset>(0, 0);
     w.create<bgcontrollermenu>(0, 0);
     w.create<planet>(766, 424);
     w.create<flaircontrol>(0, 0);
@@ -100,6 +105,12 @@ void arena_backdrop(World& w) {
     w.create<resolutiontest>(0, 0);
     w.create<bgcontroller>(0, 0);
     w.create<flairkiller>(0, 0);
+}
+
+// What every arena offers over play: the playback overlay and the exit button.
+void playback_controls(World& w) {
+    w.create<replayindicator>(0, 0);
+    w.create<replayescape>(0, 0);
 }
 
 template <class Controller>
@@ -164,8 +175,11 @@ ScreenTable make_screen_table() {
     });
     at(Screen::replays) = front([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
+        w.create<replayflagreset>(0, 0);
         w.create<replayscreentext>(0, 0);
+        place_theatre_buttons(w);
         w.create<menu>(back_x, 0);
+        w.create<theatrefocus>(0, 0);
     });
     at(Screen::leaderboards) = front([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
@@ -189,16 +203,19 @@ ScreenTable make_screen_table() {
     at(endless.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<energymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
         w.create<player>(1040, 656);
+        w.create<replayrecorder>(0, 0);
         w.create<multiplierindicatorctrl>(0, 0);
         w.create<ctrlspawner>(0, 0);
         // The hazards' spawner first: the bomb spawner reads its `spawnlimit` of this frame.
         w.create<enemyspawner>(0, 0);
         w.create<bombspawner>(0, 0);
         w.create<menuingamespawner>(0, 0);
+        playback_controls(w);
     });
     at(endless.results) = result_screen<gameover>();
     at(rush.results) = result_screen<rushgameover>();
@@ -206,11 +223,13 @@ ScreenTable make_screen_table() {
     at(rush.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<rushenergymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
         w.create<rushdeathcontroller>(0, 0);
         w.create<player>(1040, 656);
+        w.create<replayrecorder>(0, 0);
         // The clock steps after the ship, which takes back any pause while it is dead: a
         // death costs its frames however the player taps the pause keys.
         w.create<timer>(0, 0);
@@ -219,10 +238,12 @@ ScreenTable make_screen_table() {
         w.create<rushenemyspawner>(0, 0);
         w.create<rushbombspawner>(0, 0);
         w.create<menuingamespawner>(0, 0);
+        playback_controls(w);
     });
     at(pacifism.arena) = arena([](World& w) {
         arena_backdrop(w);
         w.create<pacenergymonitor>(0, 0);
+        w.create<gamemusiccontrol>(0, 0);
         w.create<trailcontroller>(0, 0);
         w.create<trailcontrol>(0, 0);
         w.create<arenaborder>(0, 0);
@@ -231,9 +252,11 @@ ScreenTable make_screen_table() {
         w.create<pacenemyspawner>(0, 0);
         w.create<nextpointer>(0, 0);
         w.create<player>(1040, 656);
+        w.create<replayrecorder>(0, 0);
         w.create<pacmultiplierind>(0, 0);
         w.create<ctrlspawner>(0, 0);
         w.create<menuingamespawner>(0, 0);
+        playback_controls(w);
     });
     return t;
 }

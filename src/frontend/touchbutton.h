@@ -23,6 +23,13 @@ public:
     void mouse_leave() override;
     void mouse_released_on() override;
 
+    // Acts as a release on the armed button does: for the keys and the gamepad where a
+    // screen lets them press its buttons.
+    void activate() {
+        image_index = 0;
+        action();
+    }
+
     Num touched = 0;
 
 protected:

@@ -20,7 +20,7 @@ void GameOverController::create() {
     setnewhs = 0;
     keep_records();
     // Closing the replay here is what completes the last-run file before it is copied.
-    app().replay.reset();
+    app().replay.close();
     if (setnewhs.on() && !app().replaying.on()) keep_best_replay_and_post();
 }
 

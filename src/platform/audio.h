@@ -1,6 +1,6 @@
 #pragma once
-// One music channel and sound effects. Tracks and sounds are named; the audio library
-// (audio/) makes them, the platform plays them.
+// One music channel and sound effects. Tracks and sounds are named; a sound bank (the
+// game's synthesizer, handed over by the program) makes them, the platform plays them.
 #include <string>
 #include <string_view>
 

@@ -115,6 +115,12 @@ public:
         log.push_back("sound " + std::string(sound) + " " + std::to_string(priority));
     }
 
+    // A track played once has come to its end: the channel is silent, nothing is paused.
+    void run_out() {
+        music.clear();
+        paused = false;
+    }
+
     std::vector<std::string> log;
     std::string music;
     bool paused = false;

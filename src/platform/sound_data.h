@@ -7,29 +7,30 @@
 
 namespace quorvex {
 
+// 16-bit PCM, interleaved, `channels` samples per frame.
 struct SoundData {
-    std::vector<std::int16_t> samples;  // interleaved, `channels` per frame
+    std::vector<std::int16_t> samples;
     int rate = 44100;
     int channels = 2;
 
+    [[nodiscard]] std::size_t frames() const {
+        return samples.size() / static_cast<std::size_t>(channels > 0 ? channels : 1);
+    }
     [[nodiscard]] double seconds() const {
-        const auto frames = samples.size() / static_cast<std::size_t>(channels > 0 ? channels : 1);
-        return rate > 0 ? static_cast<double>(frames) / rate : 0;
+        return rate > 0 ? static_cast<double>(frames()) / rate : 0;
     }
 };
 
-// Looks music tracks and sound effects up by the names the game plays them by; null for
-// a name it does not know. A bank with no lookups knows no name.
-struct SoundBank {
-    const SoundData* (*track)(std::string_view name) = nullptr;
-    const SoundData* (*sound)(std::string_view name) = nullptr;
-
-    [[nodiscard]] const SoundData* find_track(std::string_view name) const {
-        return track ? track(name) : nullptr;
-    }
-    [[nodiscard]] const SoundData* find_sound(std::string_view name) const {
-        return sound ? sound(name) : nullptr;
-    }
+// Where the platform gets the PCM of a name. It may be made while the game already runs
+// (a track asked for early is simply not there yet); it may be asked from any thread.
+class SoundBank {
+public:
+    virtual ~SoundBank() = default;
+    // Null while it is being made, and for good for a name it has not got or could not make.
+    [[nodiscard]] virtual const SoundData* track(std::string_view name) const = 0;
+    [[nodiscard]] virtual const SoundData* sound(std::string_view name) const = 0;
+    // How long a track runs, known before it is made; 0 for a name it has not got.
+    [[nodiscard]] virtual double track_seconds(std::string_view name) const = 0;
 };
 
 }  // namespace quorvex

@@ -106,6 +106,16 @@ step_expect_differs() {  # shot shot: the two screenshots are not the same pictu
     [[ $n =~ ^[0-9.e+]+$ ]] || fail "cannot compare $1 and $2: $n"
     [[ $n != 0 ]] || fail "screenshots $1 and $2 are the same"
 }
+step_expect_same_text() {  # shot shot WxH+X+Y: the white text in that part of both screenshots is the same
+    # Only the brightest pixels count, so the swaying field behind the text does not; a
+    # few stars as bright as the text may drift through.
+    local a=$tmp/crop-a.png b=$tmp/crop-b.png n
+    convert "$out/e2e-$1.png" -crop "$3" +repage -colorspace gray -threshold 92% "$a" || fail "cannot crop $1"
+    convert "$out/e2e-$2.png" -crop "$3" +repage -colorspace gray -threshold 92% "$b" || fail "cannot crop $2"
+    n=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
+    [[ $n =~ ^[0-9.e+]+$ ]] || fail "cannot compare $1 and $2 at $3: $n"
+    (( ${n%.*} <= 40 )) || fail "the text of $1 and $2 differs at $3 ($n pixels)"
+}
 step_expect_running() { running || fail "the game is not running"; }
 step_close() {  # as a window manager's close button does
     need_window

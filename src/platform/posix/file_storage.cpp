@@ -108,6 +108,17 @@ std::optional<double> parse_number(std::string_view text) {
     return v;
 }
 
+// The number a line of a text file starts with, written in the shortest form that reads
+// back exactly (std::to_chars); a line that starts otherwise reads 0. Infinities and NaN
+// come through as they are, for the reader to refuse.
+double line_number(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), v);
+    if (ec != std::errc()) return 0;
+    return v;
+}
+
 class FileIni final : public IniDocument {
 public:
     FileIni(FileStorage& storage, std::string name) : storage_(storage), name_(std::move(name)) {
@@ -205,8 +216,10 @@ private:
     bool dirty_ = false;
 };
 
-// Reads line by line from a descriptor opened without blocking and checked to be a
-// regular file; a replay is streamed, so it has no size bound.
+// Reads a line at a time without keeping it: only the first characters can hold the number,
+// so a file of any size, or a line of any length, costs a few bytes of memory. It opens
+// without blocking and reads only a regular file: a pipe in place of a replay would
+// otherwise hang the game.
 class FileReader final : public TextReader {
 public:
     explicit FileReader(const std::string& path) {
@@ -218,49 +231,78 @@ public:
             return;
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        file_ = ::fdopen(fd, "r");
-        if (!file_) ::close(fd);
+        in_ = ::fdopen(fd, "rb");
+        if (!in_) ::close(fd);
     }
     ~FileReader() override {
-        if (file_) std::fclose(file_);
-        std::free(line_);
+        if (in_) std::fclose(in_);
     }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
-    [[nodiscard]] bool good() const { return file_ != nullptr; }
+    [[nodiscard]] bool good() const { return in_ != nullptr; }
     double read_number_line() override {
-        if (::getline(&line_, &cap_, file_) < 0) {
-            end_ = true;
-            return 0;
+        if (end_) return 0;
+        char head[64];
+        std::size_t kept = 0;
+        bool any = false;
+        for (int c = std::getc(in_);; c = std::getc(in_)) {
+            if (c == EOF) {
+                end_ = true;
+                if (!any) return 0;
+                break;
+            }
+            any = true;
+            if (c == '\n') break;
+            if (kept < sizeof head) head[kept++] = static_cast<char>(c);
         }
-        // The number at the start of the line; anything after it is ignored.
-        const char* b = line_;
-        char* e = nullptr;
-        const double v = std::strtod(b, &e);
-        return (e == b || !std::isfinite(v)) ? 0 : v;
+        return line_number(std::string_view(head, kept));
     }
     [[nodiscard]] bool at_end() const override { return end_; }
 
 private:
-    std::FILE* file_ = nullptr;
-    char* line_ = nullptr;
-    std::size_t cap_ = 0;
+    std::FILE* in_ = nullptr;
     bool end_ = false;
 };
 
+// Streams to the file as the numbers come, through the C library's buffer: a recording
+// never piles up in memory, and whatever was written before a crash is on the disk.
 class FileWriter final : public TextWriter {
 public:
-    FileWriter(FileStorage& storage, std::string name) : storage_(storage), name_(std::move(name)) {}
-    void write_number_line(double value) override {
-        buffer_ += number_text(value);
-        buffer_ += '\n';
+    // Opened without blocking and only as a regular file: a pipe in its place, with nobody
+    // reading, would hang the game.
+    explicit FileWriter(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        out_ = ::fdopen(fd, "wb");
+        if (!out_) ::close(fd);
     }
-    bool close() override { return storage_.replace_file(name_, buffer_); }
+    ~FileWriter() override { close(); }
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+    [[nodiscard]] bool good() const { return out_ != nullptr; }
+    void write_number_line(double value) override {
+        if (!out_) return;
+        char buf[40];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value);
+        if (ec != std::errc()) return;
+        *end = '\n';
+        std::fwrite(buf, 1, static_cast<std::size_t>(end + 1 - buf), out_);
+    }
+    bool close() override {
+        if (!out_) return true;
+        const bool ok = std::fclose(out_) == 0;
+        out_ = nullptr;
+        return ok;
+    }
 
 private:
-    FileStorage& storage_;
-    std::string name_;
-    std::string buffer_;
+    std::FILE* out_ = nullptr;
 };
 
 }  // namespace
@@ -313,24 +355,26 @@ bool FileStorage::exists(std::string_view name) const {
 }
 
 std::unique_ptr<TextReader> FileStorage::open_read(std::string_view name) {
-    auto r = std::make_unique<FileReader>(path(name));
+    return open_line_reader(path(name));
+}
+
+std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
+    auto w = std::make_unique<FileWriter>(path(name));
+    if (!w->good()) return nullptr;
+    return w;
+}
+
+std::unique_ptr<TextReader> open_line_reader(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return nullptr;
+    auto r = std::make_unique<FileReader>(path);
     if (!r->good()) return nullptr;
     return r;
 }
 
-std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
-    return std::make_unique<FileWriter>(*this, std::string(name));
-}
-
 bool FileStorage::copy(std::string_view from, std::string_view to) {
-    // A replay of a long run is far larger than a save; the copy still reads only a
-    // regular file, and never without end.
-    constexpr std::size_t max_copy_size = std::size_t{256} << 20;
-    const auto staged = staged_.find(from);
-    const FileRead content = staged != staged_.end() ? FileRead{FileRead::Outcome::read, staged->second, {}}
-                                                     : read_file(path(from), max_copy_size);
-    if (content.outcome != FileRead::Outcome::read) return false;
-    return replace_file(to, content.content);
+    if (const auto it = staged_.find(from); it != staged_.end()) return replace_file(to, it->second);
+    return replace_file_from(to, path(from));
 }
 
 void FileStorage::notice_unreadable(std::string_view name, const std::string& why) {
@@ -380,8 +424,71 @@ void FileStorage::note_result(std::string_view name, bool ok, const std::string&
 }
 
 bool FileStorage::replace_file(std::string_view name, const std::string& content) {
+    return replace_with(name, [&](int fd, std::string& why) {
+        std::size_t done = 0;
+        while (done < content.size()) {
+            if (const int e = injected(Step::write)) {
+                // Half the file reaches the disk, then the write fails.
+                (void)!::write(fd, content.data(), content.size() / 2);
+                why = "write: " + error_text(e);
+                return false;
+            }
+            const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                why = "write: " + error_text(n < 0 ? errno : EIO);
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    });
+}
+
+// A replay can be long: it is copied a block at a time, never read in whole. Only a regular
+// file is read, opened without blocking: a pipe in its place would hang the game.
+bool FileStorage::replace_file_from(std::string_view name, const std::string& source) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (in < 0) return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    const bool ok = replace_with(name, [&](int fd, std::string& why) {
+        char block[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(in, block, sizeof block);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                why = "read: " + error_text(errno);
+                return false;
+            }
+            if (got == 0) return true;
+            if (const int e = injected(Step::write)) {
+                (void)!::write(fd, block, static_cast<std::size_t>(got) / 2);
+                why = "write: " + error_text(e);
+                return false;
+            }
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t n = ::write(fd, block + done, static_cast<std::size_t>(got - done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    why = "write: " + error_text(n < 0 ? errno : EIO);
+                    return false;
+                }
+                done += n;
+            }
+        }
+    });
+    ::close(in);
+    return ok;
+}
+
+bool FileStorage::replace_with(std::string_view name, const std::function<bool(int fd, std::string& why)>& fill) {
     std::string why;
-    const bool ok = try_replace(path(name), content, why);
+    const bool ok = try_replace(path(name), fill, why);
     note_result(name, ok, why);
     return ok;
 }
@@ -404,7 +511,8 @@ std::string write_target(const std::string& path) {
 
 }  // namespace
 
-bool FileStorage::try_replace(const std::string& final_path, const std::string& content, std::string& why) {
+bool FileStorage::try_replace(const std::string& final_path, const std::function<bool(int fd, std::string& why)>& fill,
+                              std::string& why) {
     const std::string target = write_target(final_path);
     const std::string parent = fs::path(target).parent_path().string();
     const std::string temp = target + ".tmp";
@@ -443,18 +551,10 @@ bool FileStorage::try_replace(const std::string& final_path, const std::string& 
         ::unlink(temp.c_str());
         return fail(step, e);
     };
-    std::size_t done = 0;
-    while (done < content.size()) {
-        if (const int e = injected(Step::write)) {
-            // Half the file reaches the disk, then the write fails.
-            (void)!::write(fd, content.data(), content.size() / 2);
-            return abandon("write", e);
-        }
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return abandon("write", errno);
-        if (n == 0) return abandon("write", EIO);
-        done += static_cast<std::size_t>(n);
+    if (!fill(fd, why)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
     }
     if (const int e = injected(Step::fsync)) return abandon("fsync", e);
     if (::fsync(fd) != 0) return abandon("fsync", errno);

@@ -19,6 +19,10 @@ struct FileRead {
     std::string why;      // when unreadable: a few words for the notice
 };
 
+// A text file anywhere, read a line at a time as TextReader reads; null when it cannot be
+// opened (absent, a directory, not readable).
+std::unique_ptr<TextReader> open_line_reader(const std::string& path);
+
 class FileStorage final : public Storage {
 public:
     // A real save is about a kilobyte; anything far larger is not one of ours.
@@ -53,6 +57,8 @@ public:
     // A symlinked file is written in its target's directory; the file keeps its mode, and
     // a file without its owner's write permission is left as the player made it.
     bool replace_file(std::string_view name, const std::string& content);
+    // The same, with the content of the file at `source`, copied a block at a time.
+    bool replace_file_from(std::string_view name, const std::string& source);
 
     // The steps of a replace. Tests make one of them fail, with the error it would give,
     // to show that the file on disk is always the old or the new one and nothing is lost.
@@ -67,9 +73,12 @@ public:
     [[nodiscard]] const std::set<std::string, std::less<>>& failing() const { return failing_; }
 
 private:
+    // A replace whose content `fill` writes to the temporary file, saying why when it fails.
+    bool replace_with(std::string_view name, const std::function<bool(int fd, std::string& why)>& fill);
     [[nodiscard]] std::string path(std::string_view name) const;
     [[nodiscard]] int injected(Step s) const { return inject ? inject(s) : 0; }
-    bool try_replace(const std::string& final_path, const std::string& content, std::string& why);
+    bool try_replace(const std::string& final_path, const std::function<bool(int fd, std::string& why)>& fill,
+                     std::string& why);
     void note_result(std::string_view name, bool ok, const std::string& why);
 
     std::string dir_;

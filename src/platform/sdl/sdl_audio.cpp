@@ -1,9 +1,8 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
-
 
 namespace quorvex {
 
@@ -14,48 +13,29 @@ double steady_seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xff));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
-}
-void put_tag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
+// The mixer's format; SDL converts to whatever the card wants.
+constexpr int device_rate = 44100;
 
-// The PCM as a WAV file in memory: SDL_mixer loads music and chunks from it and converts
-// to whatever format the device was opened with.
-std::vector<std::uint8_t> wav_bytes(const SoundData& d) {
-    const auto data_size = static_cast<std::uint32_t>(d.samples.size() * 2);
-    const auto channels = static_cast<std::uint32_t>(d.channels);
-    const auto rate = static_cast<std::uint32_t>(d.rate);
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + data_size);
-    put_tag(out, "RIFF");
-    put32(out, 36 + data_size);
-    put_tag(out, "WAVE");
-    put_tag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, channels);
-    put32(out, rate);
-    put32(out, rate * channels * 2);
-    put16(out, channels * 2);
-    put16(out, 16);
-    put_tag(out, "data");
-    put32(out, data_size);
-    for (const std::int16_t s : d.samples) put16(out, static_cast<std::uint16_t>(s));
-    return out;
-}
+// Holds the device's lock for a scope: the mixer is shared with SDL's audio thread.
+class Locked {
+public:
+    explicit Locked(SDL_AudioDeviceID d) : d_(d) {
+        if (d_) SDL_LockAudioDevice(d_);
+    }
+    ~Locked() {
+        if (d_) SDL_UnlockAudioDevice(d_);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    SDL_AudioDeviceID d_;
+};
 
 }  // namespace
 
-SdlAudio::SdlAudio(bool use_device, MusicChannel::Clock clock, SoundBank bank)
-    : bank_(bank),
-      channel_(clock ? std::move(clock) : MusicChannel::Clock(steady_seconds)), use_device_(use_device) {
+SdlAudio::SdlAudio(const SoundBank& bank, bool use_device, MusicChannel::Clock clock)
+    : bank_(bank), channel_(clock ? std::move(clock) : MusicChannel::Clock(steady_seconds)), use_device_(use_device) {
     if (use_device_ && !open_device()) std::fprintf(stderr, "quorvex: no audio device, running silent\n");
 }
 
@@ -66,23 +46,24 @@ bool SdlAudio::open_device() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
-    Mix_AllocateChannels(sound_channels);
-    open_ = true;
+    SDL_AudioSpec want{};
+    want.freq = device_rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlAudio::fill;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) return false;
+    SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 void SdlAudio::close_device() {
-    if (open_) {
-        Mix_HaltMusic();
-        Mix_HaltChannel(-1);
-        for (auto& [name, m] : music_) Mix_FreeMusic(m);
-        for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
-        music_.clear();
-        chunks_.clear();
-        wav_.clear();
-        Mix_CloseAudio();
-        open_ = false;
+    if (device_) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
     }
     if (subsystem_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -90,62 +71,67 @@ void SdlAudio::close_device() {
     }
 }
 
+void SdlAudio::fill(void* self, Uint8* stream, int bytes) {
+    auto* a = static_cast<SdlAudio*>(self);
+    a->mixer_.mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 4);
+}
+
 void SdlAudio::reopen() {
     if (!use_device_) return;
     close_device();
     if (!open_device()) return;
-    // Pick the current track up again, from its start: the card missed the rest of it.
-    if (!channel_.track().empty() && !channel_.finished()) {
-        if (Mix_Music* m = music_for(channel_.track())) {
-            Mix_PlayMusic(m, channel_.loops() ? -1 : 1);
-            if (channel_.paused()) Mix_PauseMusic();
-        }
+    Locked lock(device_);
+    mixer_.stop_sounds();
+    attached_ = false;
+    attach_music();
+}
+
+void SdlAudio::attach_music() {
+    Locked lock(device_);
+    const std::string& track = channel_.track();
+    const SoundData* data = track.empty() || channel_.finished() ? nullptr : bank_.track(track);
+    if (!data) {
+        mixer_.stop_music();
+        attached_ = false;
+        return;
     }
+    const auto at = static_cast<std::size_t>(std::llround(channel_.position() * device_rate));
+    mixer_.play_music(data, channel_.loops(), at);
+    mixer_.set_music_paused(channel_.paused());
+    attached_ = true;
 }
 
-Mix_Music* SdlAudio::music_for(const std::string& track) {
-    if (const auto it = music_.find(track); it != music_.end()) return it->second;
-    const SoundData* data = bank_.find_track(track);
-    if (!data) return nullptr;
-    auto& bytes = wav_[track] = wav_bytes(*data);
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Mix_Music* m = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
-    if (m) music_.emplace(track, m);
-    return m;
-}
-
-Mix_Chunk* SdlAudio::chunk_for(const std::string& sound) {
-    if (const auto it = chunks_.find(sound); it != chunks_.end()) return it->second;
-    const SoundData* data = bank_.find_sound(sound);
-    if (!data) return nullptr;
-    const auto bytes = wav_bytes(*data);
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (c) chunks_.emplace(sound, c);
-    return c;
+void SdlAudio::update() {
+    if (!attached_ && !channel_.track().empty() && !channel_.finished()) attach_music();
 }
 
 void SdlAudio::play_music(std::string_view track, bool loop) {
-    const SoundData* data = bank_.find_track(track);
-    channel_.play(track, loop, data ? data->seconds() : 0);
-    if (!open_) return;
-    if (Mix_Music* m = music_for(std::string(track))) Mix_PlayMusic(m, loop ? -1 : 1);
-    else Mix_HaltMusic();
+    const double seconds = bank_.track_seconds(track);
+    if (seconds <= 0 && unknown_.insert(std::string(track)).second)
+        std::fprintf(stderr, "quorvex: no music called %.*s, playing on without it\n",
+                     static_cast<int>(track.size()), track.data());
+    channel_.play(track, loop, seconds);
+    attached_ = false;
+    attach_music();
 }
 
 void SdlAudio::stop_music() {
     channel_.stop();
-    if (open_) Mix_HaltMusic();
+    Locked lock(device_);
+    mixer_.stop_music();
+    attached_ = false;
 }
 
 void SdlAudio::pause_music() {
     channel_.pause();
-    if (open_) Mix_PauseMusic();
+    Locked lock(device_);
+    mixer_.set_music_paused(channel_.paused());
 }
 
 void SdlAudio::resume_music() {
     channel_.resume();
-    if (open_) Mix_ResumeMusic();
+    Locked lock(device_);
+    mixer_.set_music_paused(channel_.paused());
 }
 
 bool SdlAudio::music_playing(std::string_view track) const { return channel_.playing(track); }
@@ -153,21 +139,26 @@ bool SdlAudio::music_playing(std::string_view track) const { return channel_.pla
 bool SdlAudio::music_paused() const { return channel_.paused(); }
 
 void SdlAudio::play_sound(std::string_view sound, int priority) {
-    if (!open_) return;
-    Mix_Chunk* c = chunk_for(std::string(sound));
-    if (!c) return;
-    int ch = Mix_PlayChannel(-1, c, 0);
-    if (ch < 0) {
-        // Every channel sounds: the quietest claim gives way, if it is lower than ours.
-        int lowest = -1;
-        for (int i = 0; i < sound_channels; ++i)
-            if (lowest < 0 || priority_[static_cast<std::size_t>(i)] < priority_[static_cast<std::size_t>(lowest)])
-                lowest = i;
-        if (lowest < 0 || priority_[static_cast<std::size_t>(lowest)] >= priority) return;
-        Mix_HaltChannel(lowest);
-        ch = Mix_PlayChannel(lowest, c, 0);
-    }
-    if (ch >= 0 && ch < sound_channels) priority_[static_cast<std::size_t>(ch)] = priority;
+    if (!device_) return;
+    // Null while the effects are still being made at start-up, and for a name with no sound.
+    const SoundData* data = bank_.sound(sound);
+    if (!data) return;
+    Locked lock(device_);
+    mixer_.play_sound(data, priority);
+}
+
+int SdlAudio::sounding() const {
+    Locked lock(device_);
+    return mixer_.sounding();
+}
+
+}  // namespace quorvex
+
+namespace quorvex {
+
+std::size_t SdlAudio::music_frame() const {
+    Locked lock(device_);
+    return mixer_.music() ? mixer_.music_frame() : 0;
 }
 
 }  // namespace quorvex

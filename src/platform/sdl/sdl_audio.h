@@ -1,26 +1,25 @@
 #pragma once
-// Music and sound effects through SDL_mixer. Without a sound card the game runs silent
-// but the music channel keeps exactly the state it would have with one.
+// Music and sound effects on an SDL audio device, mixed by the game's own mixer. Without a
+// sound card the game runs silent but the music channel keeps exactly the state it would
+// have with one; a card that comes back picks the music up where the channel is.
 #include <SDL.h>
-#include <SDL_mixer.h>
 
-#include <map>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "platform/audio.h"
 #include "platform/sound_data.h"
 #include "platform/sdl/music_channel.h"
+#include "platform/sdl/sound_mixer.h"
 
 namespace quorvex {
 
 class SdlAudio final : public Audio {
 public:
-    static constexpr int sound_channels = 16;
+    static constexpr int sound_channels = SoundMixer::voices;
 
-    // With `use_device` false (or no device to open) it runs silent from the start. `bank`
-    // holds the PCM of every track and sound the game names; the program hands it over.
-    explicit SdlAudio(bool use_device = true, MusicChannel::Clock clock = {}, SoundBank bank = {});
+    // With `use_device` false (or no device to open) it runs silent from the start.
+    explicit SdlAudio(const SoundBank& bank, bool use_device = true, MusicChannel::Clock clock = {});
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -33,25 +32,31 @@ public:
     [[nodiscard]] bool music_paused() const override;
     void play_sound(std::string_view sound, int priority = 0) override;
 
-    [[nodiscard]] bool has_device() const { return open_; }
+    // Once a frame: a track that was asked for before it was made starts as soon as it is,
+    // at the point the channel has reached.
+    void update();
+    [[nodiscard]] bool has_device() const { return device_ != 0; }
     // A sound card came or went: close what is open and try again, picking the music up.
     void reopen();
+    // Effects sounding at this moment, and the frame of the track the card is at (0 when
+    // no track is in the mixer).
+    [[nodiscard]] int sounding() const;
+    [[nodiscard]] std::size_t music_frame() const;
 
 private:
     bool open_device();
     void close_device();
-    Mix_Music* music_for(const std::string& track);
-    Mix_Chunk* chunk_for(const std::string& sound);
+    void attach_music();
+    static void fill(void* self, Uint8* stream, int bytes);
 
-    SoundBank bank_;
+    const SoundBank& bank_;
     MusicChannel channel_;
+    SoundMixer mixer_;
     bool use_device_;
-    bool open_ = false;
     bool subsystem_ = false;
-    std::map<std::string, std::vector<std::uint8_t>> wav_;  // Mix_Music reads these while it plays
-    std::map<std::string, Mix_Music*> music_;
-    std::map<std::string, Mix_Chunk*> chunks_;
-    std::vector<int> priority_ = std::vector<int>(sound_channels, 0);
+    SDL_AudioDeviceID device_ = 0;
+    bool attached_ = false;  // the channel's track is in the mixer
+    std::set<std::string, std::less<>> unknown_;  // names already reported
 };
 
 }  // namespace quorvex

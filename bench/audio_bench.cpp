@@ -1,0 +1,114 @@
+// The music and effects are made by code at every start: how long each track takes to make,
+// how long all the effects take, and how long the game takes from nothing to its first menu
+// frame with the making going on beside it (the menu must never wait for it).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "audio/library.h"
+#include "audio/tracks.h"
+#include "core/world.h"
+#include "frontend/screens.h"
+#include "platform/posix/file_storage.h"
+#include "platform/headless.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace quorvex {
+namespace {
+
+void make_track(benchmark::State& state, Song (*song)(), int threads = 1) {
+    const std::atomic<bool> never{false};
+    double seconds = 0;
+    for (auto _ : state) {
+        const SoundData d = render_song(song(), never, threads);
+        seconds = d.seconds();
+        benchmark::DoNotOptimize(d.samples.data());
+    }
+    state.counters["track_s"] = seconds;
+}
+void BM_MakeMenuTrack(benchmark::State& s) { make_track(s, menu_song); }
+// As the game makes it: the menu's notes on three threads.
+void BM_MakeMenuTrackOnThreeThreads(benchmark::State& s) { make_track(s, menu_song, 3); }
+void BM_MakeEndlessTrack(benchmark::State& s) { make_track(s, endless_song); }
+void BM_MakeRushTrack(benchmark::State& s) { make_track(s, rush_song); }
+void BM_MakePacifismTrack(benchmark::State& s) { make_track(s, pacifism_song); }
+BENCHMARK(BM_MakeMenuTrack)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MakeMenuTrackOnThreeThreads)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_MakeEndlessTrack)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MakeRushTrack)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MakePacifismTrack)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_MakeAllEffects(benchmark::State& state) {
+    for (auto _ : state)
+        for (const std::string_view name : AudioLibrary::sound_names()) {
+            const SoundData d = render_effect(name);
+            benchmark::DoNotOptimize(d.samples.data());
+        }
+}
+BENCHMARK(BM_MakeAllEffects)->Unit(benchmark::kMillisecond);
+
+// The whole library on its two workers, until the last track is there.
+void BM_MakeEverythingInTheBackground(benchmark::State& state) {
+    for (auto _ : state) {
+        const AudioLibrary lib;
+        lib.wait();
+    }
+}
+BENCHMARK(BM_MakeEverythingInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// From nothing to the first menu frame drawn, as the program starts: SDL (its dummy video and
+// sound drivers), the sound library's workers starting, the window and renderer, the World,
+// the boot screen and the menu's first frame. The workers go on afterwards; stopping them is
+// not part of the start.
+// A bank with nothing in it: the same start without any synthesis, to tell its cost apart.
+class NoSounds final : public SoundBank {
+public:
+    const SoundData* track(std::string_view) const override { return nullptr; }
+    const SoundData* sound(std::string_view) const override { return nullptr; }
+    double track_seconds(std::string_view) const override { return 0; }
+};
+
+template <class Bank>
+void boot_to_first_menu_frame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("quorvex-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        SdlRuntime sdl(false);
+        const Bank sounds;
+        SdlAudio audio(sounds);
+        SdlWindow window(854, 480);
+        SdlCanvas canvas(window);
+        FileStorage storage(dir.string());
+        HeadlessDevices rest;
+        World world(Services{canvas, audio, storage, rest.display, rest.system}, PlatformKind::linux,
+                    make_screen_table());
+        world.start(Screen::boot);
+        const InputFrame none{};
+        audio.update();
+        world.frame(none);  // the boot step: on to the menu
+        audio.update();
+        world.frame(none);  // the menu's first frame
+        window.present();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (world.screen() != Screen::menu) state.SkipWithError("not at the menu");
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+void BM_BootToFirstMenuFrameWithSynthesis(benchmark::State& s) { boot_to_first_menu_frame<AudioLibrary>(s); }
+void BM_BootToFirstMenuFrameWithoutSynthesis(benchmark::State& s) { boot_to_first_menu_frame<NoSounds>(s); }
+BENCHMARK(BM_BootToFirstMenuFrameWithSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_BootToFirstMenuFrameWithoutSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+}  // namespace
+}  // namespace quorvex

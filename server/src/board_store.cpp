@@ -1,0 +1,184 @@
+#include "board_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+#include "shared/mode_table.h"
+
+namespace quorvex::board {
+
+namespace {
+constexpr const char* schema = R"sql(
+CREATE TABLE IF NOT EXISTS boards(
+    id    INTEGER PRIMARY KEY,
+    mode  TEXT NOT NULL UNIQUE,
+    tag   TEXT NOT NULL UNIQUE);
+CREATE TABLE IF NOT EXISTS entries(
+    board  INTEGER NOT NULL REFERENCES boards(id),
+    player TEXT NOT NULL,
+    score  INTEGER NOT NULL,
+    at     INTEGER NOT NULL,
+    PRIMARY KEY(board, player));
+CREATE INDEX IF NOT EXISTS entries_best ON entries(board, score DESC, at);
+)sql";
+
+// Only a higher score replaces the stored one; `at` orders equal scores by who got there first.
+constexpr const char* post_sql = R"sql(
+INSERT INTO entries(board, player, score, at) VALUES(?1, ?2, ?3, ?4)
+ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, at = excluded.at
+WHERE excluded.score > entries.score)sql";
+
+constexpr const char* best_sql = R"sql(
+SELECT player, score FROM entries WHERE board = ?1
+ORDER BY score DESC, at ASC, player ASC LIMIT ?2)sql";
+
+std::int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+// Resets a prepared statement on every way out, so the next request finds it clean.
+class BoardStore::Statement {
+public:
+    explicit Statement(sqlite3_stmt* s) : s_(s) {}
+    ~Statement() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return s_; }
+
+private:
+    sqlite3_stmt* s_;
+};
+
+BoardStore::BoardStore(const std::string& path) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("cannot open " + path + ": " + msg);
+    }
+    try {
+        sqlite3_busy_timeout(db_, 5000);  // a --print-config run may hold the file briefly
+        exec("PRAGMA journal_mode=WAL");
+        // With WAL, NORMAL never corrupts the file; a power cut may lose the last posts.
+        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA foreign_keys=ON");
+        exec(schema);
+        if (sqlite3_prepare_v2(db_, post_sql, -1, &post_, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db_, best_sql, -1, &best_, nullptr) != SQLITE_OK)
+            fail("prepare");
+    } catch (...) {
+        sqlite3_finalize(post_);
+        sqlite3_finalize(best_);
+        sqlite3_close(db_);
+        throw;
+    }
+}
+
+BoardStore::~BoardStore() {
+    sqlite3_finalize(post_);
+    sqlite3_finalize(best_);
+    sqlite3_close(db_);
+}
+
+void BoardStore::exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail("statement");
+}
+
+void BoardStore::fail(const char* what) const {
+    throw StoreError(std::string("database ") + what + ": " + sqlite3_errmsg(db_));
+}
+
+BoardStore::Prepared BoardStore::prepare(const char* sql) const {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr) != SQLITE_OK) fail("prepare");
+    return Prepared(raw, sqlite3_finalize);
+}
+
+std::vector<Board> BoardStore::read_boards() const {
+    const Prepared q = prepare("SELECT id, mode, tag FROM boards ORDER BY id");
+    std::vector<Board> out;
+    int rc;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW)
+        out.push_back({sqlite3_column_int64(q.get(), 0),
+                       reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)),
+                       reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 2))});
+    if (rc != SQLITE_DONE) fail("read");
+    return out;
+}
+
+bool BoardStore::ensure_boards(const RandomChars& random) {
+    std::lock_guard lock(mutex_);
+    exec("BEGIN IMMEDIATE");
+    try {
+        const std::vector<Board> have = read_boards();
+        // A board added later shares the prefix of those already handed out.
+        const std::string prefix = have.empty() ? random(tag_prefix_length)
+                                                : have.front().tag.substr(0, tag_prefix_length);
+        bool made = false;
+        for (const auto& info : mode_table) {
+            bool present = false;
+            for (const auto& b : have) present = present || b.mode_id == info.id;
+            if (present) continue;
+            const std::string tag = make_tag(prefix, info.id, random(tag_suffix_length));
+            const Prepared q = prepare("INSERT INTO boards(mode, tag) VALUES(?1, ?2)");
+            sqlite3_bind_text(q.get(), 1, info.id.data(), static_cast<int>(info.id.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(q.get(), 2, tag.data(), static_cast<int>(tag.size()),
+                              SQLITE_TRANSIENT);
+            if (sqlite3_step(q.get()) != SQLITE_DONE) fail("insert");
+            made = true;
+        }
+        exec("COMMIT");
+        return made;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::vector<Board> BoardStore::boards() const {
+    std::lock_guard lock(mutex_);
+    return read_boards();
+}
+
+void BoardStore::post(std::int64_t board, const std::string& player, std::int64_t score) {
+    std::lock_guard lock(mutex_);
+    Statement s(post_);
+    sqlite3_bind_int64(s.get(), 1, board);
+    sqlite3_bind_text(s.get(), 2, player.data(), static_cast<int>(player.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s.get(), 3, score);
+    // Strictly rising, so two posts in one millisecond still rank in the order they came.
+    last_at_ = std::max(now_ms(), last_at_ + 1);
+    sqlite3_bind_int64(s.get(), 4, last_at_);
+    if (sqlite3_step(s.get()) != SQLITE_DONE) fail("write");
+}
+
+std::vector<Entry> BoardStore::best(std::int64_t board, int limit) const {
+    std::lock_guard lock(mutex_);
+    Statement s(best_);
+    sqlite3_bind_int64(s.get(), 1, board);
+    sqlite3_bind_int(s.get(), 2, limit);
+    std::vector<Entry> out;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        const int bytes = sqlite3_column_bytes(s.get(), 0);
+        out.push_back({std::string(text, static_cast<std::size_t>(bytes)),
+                       sqlite3_column_int64(s.get(), 1)});
+    }
+    if (rc != SQLITE_DONE) fail("read");
+    return out;
+}
+
+}  // namespace quorvex::board

@@ -1,0 +1,136 @@
+// quorvex-board: the score-board service the game posts its high scores to.
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board_config.h"
+#include "board_server.h"
+#include "board_store.h"
+#include "options.h"
+#include "score_handler.h"
+
+#ifndef QUORVEX_BOARD_VERSION
+#define QUORVEX_BOARD_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace quorvex::board;
+
+// True when standard output is the systemd journal: the tags must not end up in a log.
+bool stdout_is_journal() {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    struct stat st {};
+    if (!stream || fstat(STDOUT_FILENO, &st) != 0) return false;
+    unsigned long long dev = 0, ino = 0;
+    if (std::sscanf(stream, "%llu:%llu", &dev, &ino) != 2) return false;
+    return dev == static_cast<unsigned long long>(st.st_dev) &&
+           ino == static_cast<unsigned long long>(st.st_ino);
+}
+
+void announce_new_boards(const BoardStore& store, const std::string& endpoint,
+                         const std::string& db) {
+    if (stdout_is_journal()) {
+        std::printf("quorvex-board: made the three boards; `quorvex-board --print-config --db %s`"
+                    " shows the lines for the game's board.ini\n",
+                    db.c_str());
+    } else {
+        std::printf("quorvex-board: made the three boards. Give every game that posts here these\n"
+                    "lines in ~/.config/quorvex/board.ini (the tags let anyone post: share them\n"
+                    "only with your players; `quorvex-board --print-config` shows them again):\n\n"
+                    "%s\n",
+                    board_ini(store.boards(), endpoint).c_str());
+    }
+    std::fflush(stdout);
+}
+
+int serve(const Options& o, const std::string& db) {
+    BoardStore store(db);
+    const bool made = store.ensure_boards(system_random_chars);
+    if (o.print_config) {
+        std::fputs(board_ini(store.boards(), endpoint_for(o.bind, o.port)).c_str(), stdout);
+        return 0;
+    }
+
+    // The signals are taken by one thread of our own, so stopping happens outside a signal
+    // handler; every thread made after this inherits the block.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    FloodGate gate(o.flood);
+    ScoreHandler handler(store, gate);
+    BoardServer server(handler);
+    const int port = server.bind(o.bind, o.port);
+    if (port < 0) {
+        std::fprintf(stderr, "quorvex-board: cannot listen on %s port %d\n", o.bind.c_str(),
+                     o.port);
+        if (made) std::fprintf(stderr, "quorvex-board: the boards are made; --print-config shows"
+                                       " the game's settings\n");
+        return 1;
+    }
+    if (made) announce_new_boards(store, endpoint_for(o.bind, port), db);
+    std::fprintf(stderr, "quorvex-board: listening on %s port %d, boards in %s\n", o.bind.c_str(),
+                 port, db.c_str());
+
+    std::thread watcher([&] {
+        int sig = 0;
+        sigwait(&stop_signals, &sig);
+        server.stop();
+    });
+    const bool ok = server.run();
+    // The server may also end on its own (an error): wake the watcher so it can be joined.
+    pthread_kill(watcher.native_handle(), SIGTERM);
+    watcher.join();
+    std::fprintf(stderr, "quorvex-board: stopped\n");
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParsedOptions parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return 2;
+    }
+    const Options& o = *parsed.options;
+    if (o.help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("quorvex-board %s\n", QUORVEX_BOARD_VERSION);
+        return 0;
+    }
+
+    // The database holds the tags, which let anyone post: readable by this user alone.
+    umask(077);
+    std::string db = o.db;
+    if (db.empty()) {
+        db = default_db_path();
+        if (db.empty()) {
+            std::fprintf(stderr, "quorvex-board: no HOME or XDG_DATA_HOME; give --db PATH\n");
+            return 1;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(db).parent_path(), ec);
+    }
+    try {
+        return serve(o, db);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvex-board: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// One frame of a replay: what the ship's step left (its image angle, direction and speed)
+// and the two walk values, five numbers of a line each. Everything else in a run follows
+// from these and the frame count, so they are all a replay needs.
+#include "core/state.h"
+#include "platform/storage.h"
+
+namespace quorvex {
+
+struct ReplayRecord {
+    Num image_angle = 0;
+    Num direction = 0;
+    Num speed = 0;
+    Num stepx = 0;
+    Num stepy = 0;
+
+    // What the walk can produce and a ship can do: whole walk values in their ranges and
+    // finite motion. Anything else did not come from a run.
+    [[nodiscard]] bool plausible() const;
+};
+
+// The next record, or the all-zero record that ends a playback: at the end of the file,
+// where a line holds no number (it reads 0) and where the record is not plausible, so
+// that a damaged file never puts a wild walk value in front of the arena.
+[[nodiscard]] ReplayRecord read_replay_record(TextReader* file);
+
+void write_replay_record(TextWriter& file, const ReplayRecord& r);
+
+}  // namespace quorvex

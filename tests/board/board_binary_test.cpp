@@ -1,0 +1,263 @@
+// The quorvex-board program itself: its command line, the one time it shows the tags, and a
+// clean stop on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "board_support.h"
+
+extern char** environ;
+
+namespace quorvex::board {
+namespace {
+
+using testing::TempDir;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> tag_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("board_tag_", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+// One run of the program with its output in files of `dir` and a home of its own.
+class Program {
+public:
+    Program(const TempDir& dir, std::vector<std::string> args, std::vector<std::string> env = {})
+        : out_(dir.file("out")), err_(dir.file("err")) {
+        env.push_back("HOME=" + dir.path());
+        env.push_back("XDG_DATA_HOME=" + dir.file("data"));
+        env.push_back("PATH=/usr/bin:/bin");
+        args.insert(args.begin(), QUORVEX_BOARD_BINARY);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, QUORVEX_BOARD_BINARY, &fa, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    ~Program() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The exit code, or -1 when it has not ended within the time.
+    int wait(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += step) {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_) {
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                return status_;
+            }
+            std::this_thread::sleep_for(step);
+        }
+        return -1;
+    }
+    // The port from its "listening" line, or -1.
+    int port() {
+        const std::regex line("listening on 127\\.0\\.0\\.1 port ([0-9]+)");
+        for (int i = 0; i < 400; ++i) {
+            std::smatch m;
+            const std::string text = slurp(err_);
+            if (std::regex_search(text, m, line)) return std::stoi(m[1]);
+            std::this_thread::sleep_for(step);
+        }
+        return -1;
+    }
+    void signal(int sig) { kill(pid_, sig); }
+    [[nodiscard]] std::string out() const { return slurp(out_); }
+    [[nodiscard]] std::string err() const { return slurp(err_); }
+
+private:
+    static constexpr std::chrono::milliseconds step{25};
+    std::string out_, err_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+TEST(BoardProgram, CommandLine) {
+    TempDir dir;
+    {
+        Program p(dir, {"--help"});
+        EXPECT_EQ(p.wait(), 0);
+        EXPECT_NE(p.out().find("--print-config"), std::string::npos);
+    }
+    {
+        Program p(dir, {"--version"});
+        EXPECT_EQ(p.wait(), 0);
+        EXPECT_EQ(p.out(), std::string("quorvex-board ") + QUORVEX_BOARD_VERSION + "\n");
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--frobnicate"}, {"--port", "70000"}, {"--port"}, {"--bind="}, {"--help=yes"}, {"stray"}}) {
+        Program p(dir, args);
+        EXPECT_EQ(p.wait(), 2) << args[0];
+        const std::string err = p.err();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(p.out().empty());
+    }
+}
+
+TEST(BoardProgram, ShowsTheTagsOnceServesAndStopsCleanly) {
+    TempDir dir;
+    const std::string db = dir.file("board.db");
+    std::string tags_shown;
+    {
+        Program p(dir, {"--port", "0", "--db", db});
+        const int port = p.port();
+        ASSERT_GT(port, 0) << p.err();
+        tags_shown = p.out();
+        httplib::Client client("127.0.0.1", port);
+        BoardStore store(db);
+        for (const auto& info : mode_table)
+            EXPECT_NE(tags_shown.find(std::string(info.board_tag_setting) + " = " +
+                                      testing::tag_of(store, info.mode)),
+                      std::string::npos)
+                << tags_shown;
+        EXPECT_NE(tags_shown.find("board_endpoint = http://127.0.0.1:" + std::to_string(port) +
+                                  "/handle_score.php"),
+                  std::string::npos);
+        auto res = client.Post(testing::post_query(testing::tag_of(store, Mode::rush), "Ace", "12"));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(), 0);
+        EXPECT_NE(p.err().find("stopped"), std::string::npos);
+        for (const auto& b : store.boards()) EXPECT_EQ(p.err().find(b.tag), std::string::npos);
+    }
+    {
+        // A later start keeps the boards and shows no tag; SIGINT stops it as well.
+        Program p(dir, {"--port", "0", "--db", db});
+        const int port = p.port();
+        ASSERT_GT(port, 0) << p.err();
+        EXPECT_TRUE(p.out().empty()) << p.out();
+        httplib::Client client("127.0.0.1", port);
+        BoardStore store(db);
+        auto res = client.Post(testing::read_query(testing::tag_of(store, Mode::rush)));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->body, R"([{"player":"Ace","score":12}])");
+        p.signal(SIGINT);
+        EXPECT_EQ(p.wait(), 0);
+        for (const auto& b : store.boards()) EXPECT_EQ(p.err().find(b.tag), std::string::npos);
+    }
+    {
+        // On request, the same lines as the first start (here for another port).
+        Program p(dir, {"--print-config", "--db", db, "--port", "9000"});
+        EXPECT_EQ(p.wait(), 0);
+        const std::string printed = p.out();
+        EXPECT_EQ(tag_lines(printed), tag_lines(tags_shown));
+        EXPECT_EQ(tag_lines(printed).size(), 3u);
+        EXPECT_NE(printed.find("board_endpoint = http://127.0.0.1:9000/handle_score.php\n"),
+                  std::string::npos);
+    }
+}
+
+TEST(BoardProgram, EveryPostAnsweredBeforeSigtermIsKept) {
+    TempDir dir;
+    const std::string db = dir.file("board.db");
+    Program p(dir, {"--port", "0", "--db", db, "--rate", "100000", "--burst", "100000"});
+    const int port = p.port();
+    ASSERT_GT(port, 0) << p.err();
+    std::string tag;
+    {
+        BoardStore store(db);
+        tag = testing::tag_of(store, Mode::endless);
+    }
+    // Four players post while the service is told to stop; each post has a name of its own.
+    constexpr int threads = 4, posts = 300;
+    std::vector<std::vector<std::string>> acked(threads);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(5, 0);
+            for (int i = 0; i < posts; ++i) {
+                std::string name(1, static_cast<char>('a' + t));
+                name.append(std::to_string(i));
+                auto res = client.Post(testing::post_query(tag, name, "1"));
+                if (!res) break;
+                if (res->status == 200) acked[static_cast<std::size_t>(t)].push_back(name);
+                ++answered;
+            }
+        });
+    for (int i = 0; i < 400 && answered < 40; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    p.signal(SIGTERM);
+    for (auto& th : pool) th.join();
+    EXPECT_EQ(p.wait(), 0);
+
+    BoardStore store(db);
+    std::set<std::string> kept;
+    for (const auto& b : store.boards())
+        if (b.mode_id == "endless")
+            for (const auto& e : store.best(b.id, 100000)) kept.insert(e.player);
+    std::size_t total = 0;
+    for (const auto& names : acked)
+        for (const auto& n : names) {
+            ++total;
+            EXPECT_TRUE(kept.count(n)) << n;
+        }
+    EXPECT_GE(total, 40u);
+}
+
+TEST(BoardProgram, UnderSystemdTheFirstStartKeepsTheTagsOutOfTheJournal) {
+    TempDir dir;
+    // The journal is told apart by the device and inode of standard output.
+    { std::ofstream(dir.file("out")).flush(); }
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("out").c_str(), &st), 0);
+    const std::string stream = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    Program p(dir, {"--port", "0", "--db", dir.file("board.db")}, {"JOURNAL_STREAM=" + stream});
+    ASSERT_GT(p.port(), 0) << p.err();
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(), 0);
+    const std::string out = p.out();
+    EXPECT_NE(out.find("--print-config"), std::string::npos) << out;
+    BoardStore store(dir.file("board.db"));
+    ASSERT_EQ(store.boards().size(), 3u);
+    for (const auto& b : store.boards()) {
+        EXPECT_EQ(out.find(b.tag), std::string::npos);
+        EXPECT_EQ(p.err().find(b.tag), std::string::npos);
+    }
+}
+
+TEST(BoardProgram, DefaultDatabaseLivesInTheDataDirectory) {
+    TempDir dir;
+    Program p(dir, {"--print-config"});
+    EXPECT_EQ(p.wait(), 0) << p.err();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("data") + "/quorvex-board/board.db"));
+    const auto perms = std::filesystem::status(dir.file("data") + "/quorvex-board/board.db").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+}
+
+}  // namespace
+}  // namespace quorvex::board

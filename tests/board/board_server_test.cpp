@@ -1,0 +1,303 @@
+// The real service on a loopback port: what travels over HTTP, many players at once, and a
+// restart.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "board_support.h"
+
+namespace quorvex::board {
+namespace {
+
+using testing::LiveBoard;
+using testing::post_query;
+using testing::read_query;
+using testing::TempDir;
+
+TEST(BoardServer, SpeaksTheGamesProtocol) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    ASSERT_GT(board.port(), 0);
+    auto client = board.client();
+    const std::string rush = board.tag(Mode::rush);
+
+    // A name from a hand-edited save: spaces and signs, percent-encoded by the game.
+    auto res = client.Post(post_query(rush, "Ace Pilot&co=1%", "2000"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, R"({"ok":true})");
+    res = client.Post(read_query(rush));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(nlohmann::json::parse(res->body),
+              nlohmann::json::parse(R"([{"player":"Ace Pilot&co=1%","score":2000}])"));
+}
+
+TEST(BoardServer, RefusesWhatIsNotSound) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    auto client = board.client();
+    const std::string rush = board.tag(Mode::rush);
+    struct Case {
+        const char* what;
+        std::string path;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"unknown tag", post_query("aaaaaaaaaarushaaaaa", "Ace", "5"), 403},
+        {"control in name", post_query(rush, "Ace\x01", "5"), 400},
+        {"name too long", post_query(rush, std::string(33, 'a'), "5"), 400},
+        {"empty name", post_query(rush, "", "5"), 400},
+        {"score too big", post_query(rush, "Ace", "9007199254740993"), 400},
+        {"score not whole", post_query(rush, "Ace", "5.5"), 400},
+        {"no query", handler_path, 400},
+        {"another path", "/index.php?tagid=" + rush + "&getscore=10", 404},
+    };
+    for (const auto& c : cases) {
+        auto res = client.Post(c.path);
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what;
+        EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/plain", 0), 0u) << c.what;
+    }
+    auto res = client.Get(read_query(rush));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 405);
+
+    // The parameters count only in the query, never in a form body.
+    res = client.Post(handler_path, "tagid=" + rush + "&getscore=10", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    res = client.Post(read_query(rush), "player=Ace&score=5", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "[]");
+
+    // A body is never needed: a large one is refused unread.
+    res = client.Post(read_query(rush), std::string(64 * 1024, 'x'), "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+
+    // Headers beyond the limit in sum, each line of them short.
+    httplib::Headers many;
+    for (int i = 0; i < 40; ++i) many.emplace("X-Filler-" + std::to_string(i), std::string(300, 'y'));
+    res = client.Post(read_query(rush), many, "", "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 431);
+
+    res = client.Post(read_query(rush));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "[]");  // nothing of the above was stored
+}
+
+TEST(BoardServer, AFloodFromOneAddressGets429) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"), FloodLimits{0.01, 5, 64});
+    auto client = board.client();
+    const std::string rush = board.tag(Mode::rush);
+    std::vector<int> statuses;
+    for (int i = 0; i < 8; ++i) {
+        auto res = client.Post(read_query(rush));
+        ASSERT_TRUE(res);
+        statuses.push_back(res->status);
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429, 429, 429}));
+    // The bucket that ran dry is the one of the client's address.
+    EXPECT_FALSE(board.gate().admit("127.0.0.1", Clock::now()));
+    EXPECT_TRUE(board.gate().admit("127.0.0.2", Clock::now()));
+}
+
+// A raw connection, for what no well-behaved client sends.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval tv{5, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    [[nodiscard]] bool connected() const { return connected_; }
+    // False once the server has closed its side.
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // What the server sent until it closed (or went quiet for the receive timeout).
+    std::string reply() {
+        std::string out;
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd_, buf, sizeof buf, 0)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+        return out;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+TEST(BoardServer, AHeaderThatNeverEndsIsCutOffAt431) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    RawConnection raw(board.port());
+    ASSERT_TRUE(raw.connected());
+    raw.send("POST /handle_score.php?getscore=10 HTTP/1.1\r\nHost: x\r\nX-Long: ");
+    // 64 MiB, more than any socket buffers hold: the server stops reading long before.
+    constexpr int pieces = 16384;
+    int sent = 0;
+    while (sent < pieces && raw.send(std::string(4096, 'a'))) ++sent;
+    EXPECT_LT(sent, pieces);
+    EXPECT_EQ(raw.reply().rfind("HTTP/1.1 431", 0), 0u);
+    auto client = board.client();
+    auto res = client.Post(read_query(board.tag(Mode::rush)));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+TEST(BoardServer, ABarePostWithoutLengthIsAnsweredAtOnce) {
+    TempDir dir;
+    ServerLimits limits;
+    limits.timeout_seconds = 30;  // waiting for a body that never comes would show
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, limits);
+    RawConnection raw(board.port());
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(raw.send("POST " + read_query(board.tag(Mode::rush)) +
+                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    const std::string reply = raw.reply();  // the receive timeout is 5 seconds
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+    EXPECT_EQ(reply.substr(reply.size() - 2), "[]");
+}
+
+TEST(BoardServer, ARequestDrippedSlowerThanTheDeadlineIsDropped) {
+    TempDir dir;
+    ServerLimits limits;
+    limits.request_seconds = 1;
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, limits);
+    RawConnection raw(board.port());
+    ASSERT_TRUE(raw.connected());
+    // One byte every 100 ms: each comes well within the silence allowed, but the whole
+    // request would take 6 seconds.
+    const std::string request = "POST /handle_score.php?getscore=10 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::size_t i = 0;
+    for (; i < request.size() && raw.send(request.substr(i, 1)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(i, request.size());
+    EXPECT_EQ(raw.reply().find("200 OK"), std::string::npos);
+}
+
+TEST(BoardServer, ConcurrentPostsAreAllKept) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    const std::string endless = board.tag(Mode::endless);
+    constexpr int threads = 8, posts = 25;
+    const auto player_of = [](int t, int i) { std::string name(1, 'p'); return name.append(std::to_string((t * posts + i) % 100)); };
+    const auto score_of = [](int t, int i) { return std::to_string(t * 1000 + i); };
+    std::atomic<int> ok{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            auto client = board.client();
+            for (int i = 0; i < posts; ++i) {
+                // 100 players, each posted by two threads at once.
+                auto res = client.Post(post_query(endless, player_of(t, i), score_of(t, i)));
+                if (res && res->status == 200) ++ok;
+            }
+        });
+    for (auto& th : pool) th.join();
+    EXPECT_EQ(ok.load(), threads * posts);
+
+    // The store holds each of the 100 players with the best of their posts.
+    std::map<std::string, std::int64_t> want;
+    for (int t = 0; t < threads; ++t)
+        for (int i = 0; i < posts; ++i) {
+            auto& best = want[player_of(t, i)];
+            best = std::max<std::int64_t>(best, std::stoll(score_of(t, i)));
+        }
+    ASSERT_EQ(want.size(), 100u);
+    std::map<std::string, std::int64_t> have;
+    for (const auto& b : board.store().boards())
+        if (b.mode_id == "endless")
+            for (const auto& e : board.store().best(b.id, 1000)) have[e.player] = e.score;
+    EXPECT_EQ(have, want);
+}
+
+TEST(BoardServer, ARestartKeepsTheBoardsTheirTagsAndTheScores) {
+    TempDir dir;
+    const std::string db = dir.file("board.db");
+    std::vector<Board> first;
+    {
+        LiveBoard board(db);
+        first = board.store().boards();
+        auto client = board.client();
+        auto res = client.Post(post_query(board.tag(Mode::pacifism), "Ace", "777"));
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200);
+    }
+    {
+        // The file stays in write-ahead-log mode, so readers never wait for a post.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &q, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "wal");
+        sqlite3_finalize(q);
+        sqlite3_close(raw);
+    }
+    BoardStore again(db);
+    EXPECT_FALSE(again.ensure_boards(system_random_chars));  // nothing new made
+    const auto second = again.boards();
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].mode_id, first[i].mode_id);
+        EXPECT_EQ(second[i].tag, first[i].tag);
+    }
+    LiveBoard board(db);
+    auto client = board.client();
+    auto res = client.Post(read_query(board.tag(Mode::pacifism)));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, R"([{"player":"Ace","score":777}])");
+}
+
+TEST(BoardStore, AMissingBoardIsMadeWithTheCommonPrefix) {
+    TempDir dir;
+    const std::string db = dir.file("board.db");
+    std::string prefix;
+    {
+        BoardStore store(db);
+        store.ensure_boards(system_random_chars);
+        prefix = store.boards()[0].tag.substr(0, tag_prefix_length);
+    }
+    {
+        // As if an older service had made only two boards.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "DELETE FROM boards WHERE mode = 'pacifism'", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    BoardStore store(db);
+    EXPECT_TRUE(store.ensure_boards(system_random_chars));
+    const std::string pac = testing::tag_of(store, Mode::pacifism);
+    EXPECT_EQ(pac.substr(0, tag_prefix_length + 8), prefix + "pacifism");
+    EXPECT_EQ(pac.size(), 23u);
+}
+
+}  // namespace
+}  // namespace quorvex::board

@@ -1,0 +1,96 @@
+#pragma once
+// The service as the tests meet it: the real store, handler and HTTP server, on a free
+// loopback port, stopped when the fixture goes.
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "board_server.h"
+#include "board_store.h"
+#include "flood_gate.h"
+#include "score_handler.h"
+#include "shared/mode_table.h"
+
+namespace quorvex::board::testing {
+
+// A fresh directory for one test's database, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "board-test-XXXXXX").string();
+        path_ = mkdtemp(templ.data()) ? templ : std::string();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+[[nodiscard]] inline std::string tag_of(const BoardStore& store, Mode mode) {
+    for (const auto& b : store.boards())
+        if (b.mode_id == mode_info(mode).id) return b.tag;
+    return {};
+}
+
+class LiveBoard {
+public:
+    explicit LiveBoard(const std::string& db, FloodLimits flood = {1e6, 1e6, 4096},
+                       ServerLimits limits = {})
+        : store_(db), gate_(flood) {
+        store_.ensure_boards(system_random_chars);
+        handler_ = std::make_unique<ScoreHandler>(store_, gate_);
+        server_ = std::make_unique<BoardServer>(*handler_, limits);
+        port_ = server_->bind("127.0.0.1", 0);
+        if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
+    }
+    ~LiveBoard() {
+        server_->stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    LiveBoard(const LiveBoard&) = delete;
+    LiveBoard& operator=(const LiveBoard&) = delete;
+
+    [[nodiscard]] int port() const { return port_; }
+    [[nodiscard]] BoardStore& store() { return store_; }
+    [[nodiscard]] FloodGate& gate() { return gate_; }
+    [[nodiscard]] std::string tag(Mode m) const { return tag_of(store_, m); }
+    [[nodiscard]] httplib::Client client() const {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_connection_timeout(2, 0);
+        c.set_read_timeout(5, 0);
+        return c;
+    }
+
+private:
+    BoardStore store_;
+    FloodGate gate_;
+    std::unique_ptr<ScoreHandler> handler_;
+    std::unique_ptr<BoardServer> server_;
+    int port_ = -1;
+    std::thread thread_;
+};
+
+// What the game's client sends: every value percent-encoded.
+[[nodiscard]] inline std::string post_query(const std::string& tag, const std::string& player,
+                                            const std::string& score) {
+    using httplib::detail::encode_query_param;
+    return std::string(handler_path) + "?tagid=" + encode_query_param(tag) +
+           "&player=" + encode_query_param(player) + "&score=" + encode_query_param(score);
+}
+[[nodiscard]] inline std::string read_query(const std::string& tag) {
+    return std::string(handler_path) + "?tagid=" + httplib::detail::encode_query_param(tag) +
+           "&getscore=10";
+}
+
+}  // namespace quorvex::board::testing
