@@ -56,8 +56,13 @@ protected:
         h.world.goto_screen(Screen::replays);
         h.step();
     }
+
+public:
+    // Public: the tests take its address, which clang allows only for a public member.
     template <class T>
     void press() { click<T>(h); }
+
+protected:
     int notices() { return h.world.count<noreplay>(); }
     Harness h;
 };

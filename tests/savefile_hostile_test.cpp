@@ -240,6 +240,7 @@ TEST_F(HostileSave, CopiesReadOnlyRegularFilesButNoSizeBoundOfASave) {
     EXPECT_FALSE(storage.copy("pipe.txt", "best.txt"));  // would block for ever
     EXPECT_EQ(read_all(dir.path() / "best.txt"), replay);
     EXPECT_EQ(storage.open_read("pipe.txt"), nullptr);
+    EXPECT_EQ(storage.open_write("pipe.txt"), nullptr);  // nobody reads the pipe: would block
 }
 
 // The slider stores only values between its ends; others come from a damaged or edited file.
