@@ -70,8 +70,10 @@ AudioLibrary::AudioLibrary(bool background) {
         entries_.push_back(std::move(e));
     };
     add(tracks[0].name, true, tracks[0].song().seconds(), [](const auto& stop) {
-        // The one the player waits for: its notes are made by three hands.
-        return render_song(menu_song(), stop, 3);
+        // The one the player waits for, made first. By one hand only: the synthesis
+        // library keeps a global list of its objects that it changes without a lock, and
+        // objects made on two threads at once corrupt it.
+        return render_song(menu_song(), stop, 1);
     });
     for (const std::string_view s : sound_names())
         add(s, false, 0, [s](const auto&) { return render_effect(s); });
@@ -84,10 +86,10 @@ AudioLibrary::AudioLibrary(bool background) {
         work();
         return;
     }
-    // Two workers: one makes the menu's track while the other makes the effects and goes on
-    // to the next track; neither holds up the game's own thread.
-    working_ = 2;
-    for (int k = 0; k < 2; ++k)
+    // One worker, for the synthesis library's sake (see above), that does not hold up the
+    // game's own thread.
+    working_ = 1;
+    for (int k = 0; k < 1; ++k)
         workers_.emplace_back([this] {
             give_way();
             work();
