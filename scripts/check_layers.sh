@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own or beside it. The
 # layers, lowest first (a file may include its own layer and those listed before it):
-#   platform (the interfaces)  <  platform/posix, platform/sdl (the backends)  <  core
+#   platform (the interfaces)  <  platform/posix, platform/sdl, platform/curl (the backends)  <  core
 #   <  art, audio (content made by code)  <  shared  <  arena  <  modes  <  records
 #   <  frontend  <  app
 # The build links the libraries in the same order (CMakeLists.txt).
@@ -11,7 +11,7 @@ src="${1:-$(dirname "$0")/../src}"
 rank() {
     case "$1" in
         platform) echo 0 ;;
-        platform/posix | platform/sdl) echo 1 ;;
+        platform/posix | platform/sdl | platform/curl) echo 1 ;;
         core) echo 2 ;;
         art | audio) echo 3 ;;
         shared) echo 4 ;;
@@ -29,6 +29,7 @@ layer_of() {
     case "$1" in
         platform/posix/*) echo platform/posix ;;
         platform/sdl/*) echo platform/sdl ;;
+        platform/curl/*) echo platform/curl ;;
         */*) echo "${1%%/*}" ;;
         *) echo "" ;;
     esac

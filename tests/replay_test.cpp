@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/replay_runner.h"
+#include "board_support.h"
 #include "arena/bomb.h"
 #include "arena/killer.h"
 #include "arena/player.h"
@@ -23,7 +24,6 @@
 #include "modes/gameover.h"
 #include "modes/pacifism.h"
 #include "records/replayrecorder.h"
-#include "shared/scorepost.h"
 
 namespace quorvex::testing {
 namespace {
@@ -626,25 +626,15 @@ TEST(Determinism, ARecordedRunPlaysBackToTheSameEndInEveryMode) {
     }
 }
 
-class CountingPost final : public ScorePost {
-public:
-    void update_endscore(std::string_view, Num) override { ++posts; }
-    void update_rushscore(std::string_view, Num) override { ++posts; }
-    void update_pacscore(std::string_view, Num) override { ++posts; }
-    [[nodiscard]] bool game_center_available() override { return true; }
-    void game_center_post(std::string_view, Num) override { ++posts; }
-    int posts = 0;
-};
-
 TEST(PlaybackRecords, APlaybackCountsNoPlayWritesNoStatisticAndCopiesAndPostsNothing) {
     for (const ModeInfo& m : mode_table) {
         SCOPED_TRACE(m.id);
+        OnlineDoubles online;
         Harness h;
-        CountingPost post;
-        h.world.scorepost = &post;
+        online.wire(h.world);
         const Outcome run = record_run(m, h, 11);
         ASSERT_GT(run.score, 0);
-        ASSERT_EQ(post.posts, 1);  // the recorded run was a first best
+        ASSERT_EQ(online.http.sent.size(), 1u);  // the recorded run was a first best
         std::filesystem::copy_file(h.dir.path() / m.lastreplay, h.dir.path() / m.bestreplay,
                                    std::filesystem::copy_options::overwrite_existing);
         const std::string best = read_file(h.dir.path() / m.bestreplay);
@@ -666,7 +656,7 @@ TEST(PlaybackRecords, APlaybackCountsNoPlayWritesNoStatisticAndCopiesAndPostsNot
         EXPECT_EQ(h.saved(m.best_key), run.score);  // stored as for any run
         EXPECT_EQ(read_file(h.dir.path() / m.bestreplay), best);
         EXPECT_EQ(read_file(h.dir.path() / m.lastreplay), still_records(2));  // copied nothing
-        EXPECT_EQ(post.posts, 1);  // posted nothing
+        EXPECT_EQ(online.http.sent.size(), 1u);  // posted nothing
     }
 }
 

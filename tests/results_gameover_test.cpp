@@ -3,34 +3,26 @@
 #include <string>
 #include <vector>
 
-#include "shared/screenflash.h"
+#include "board_support.h"
 #include "harness.h"
 #include "modes/gameover.h"
-#include "shared/scorepost.h"
+#include "shared/screenflash.h"
 
 namespace quorvex::testing {
 namespace {
 
-class RecordingPost final : public ScorePost {
-public:
-    void update_endscore(std::string_view p, Num s) override { note("endless", p, s); }
-    void update_rushscore(std::string_view p, Num s) override { note("rush", p, s); }
-    void update_pacscore(std::string_view p, Num s) override { note("pacifism", p, s); }
-    bool game_center_available() override { return available; }
-    void game_center_post(std::string_view board, Num s) override { note("gamecenter", board, s); }
-
-    void note(std::string_view op, std::string_view who, Num s) {
-        log.push_back(std::string(op) + " " + std::string(who) + " " + delimit(s));
-    }
-    bool available = true;
-    std::vector<std::string> log;
-};
-
 struct ResultFixture {
     explicit ResultFixture(PlatformKind kind = PlatformKind::linux, ScreenTable t = make_screen_table())
         : h(kind, std::move(t)) {
-        h.world.scorepost = &post;
+        online.wire(h.world);
+        online.gameservice.up = true;
         h.world.app.playername = "Vex";
+    }
+    // Everything posted, to the web board or to Game Center, in order.
+    [[nodiscard]] std::vector<std::string> posts() const {
+        std::vector<std::string> all = online.http.sent;
+        for (const auto& l : online.gameservice.log) all.push_back("gamecenter " + l);
+        return all;
     }
     // Ends a run with this score and multiplier on the given result screen.
     void finish(Screen result, Num score, Num multiplier = 1) {
@@ -45,7 +37,7 @@ struct ResultFixture {
         return n;
     }
 
-    RecordingPost post;
+    OnlineDoubles online;
     Harness h;
 };
 
@@ -151,7 +143,7 @@ TEST(GameOverRecords, StoreTheBestAndKeepTheReplayOnlyWhenBeaten) {
         EXPECT_EQ(f.h.world.run.oldhighscore, Num(c.want_old));
         EXPECT_EQ(f.h.only<gameover>().setnewhs.on(), c.new_best);
         EXPECT_EQ(f.h.storage.exists("endhsreplay.txt"), c.copied_and_posted);
-        EXPECT_EQ(f.post.log.size(), c.copied_and_posted ? 1u : 0u);
+        EXPECT_EQ(f.posts().size(), c.copied_and_posted ? 1u : 0u);
         // The first score ever has no old best to pass: no flourish.
         f.h.step(60);
         EXPECT_EQ(f.h.world.exists<newhighscore>(), c.want_old > 0);
@@ -161,12 +153,13 @@ TEST(GameOverRecords, StoreTheBestAndKeepTheReplayOnlyWhenBeaten) {
 TEST(GameOverRecords, EachModeKeepsItsOwnKeysFilesAndBoard) {
     struct ModeCase {
         Screen screen;
-        const char *best, *multi, *last, *kept, *post;
+        const char *best, *multi, *last, *kept;
+        Mode board;
     };
     const ModeCase cases[] = {
-        {Screen::gameover, "hscore", "hmulti", "endreplay.txt", "endhsreplay.txt", "endless Vex 1,200"},
-        {Screen::rushgameover, "rushhs", "hrushmulti", "rushreplay.txt", "rushhsreplay.txt", "rush Vex 1,200"},
-        {Screen::pacgameover, "pachs", "hpacmulti", "pacreplay.txt", "pachsreplay.txt", "pacifism Vex 1,200"},
+        {Screen::gameover, "hscore", "hmulti", "endreplay.txt", "endhsreplay.txt", Mode::endless},
+        {Screen::rushgameover, "rushhs", "hrushmulti", "rushreplay.txt", "rushhsreplay.txt", Mode::rush},
+        {Screen::pacgameover, "pachs", "hpacmulti", "pacreplay.txt", "pachsreplay.txt", Mode::pacifism},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.best);
@@ -179,7 +172,7 @@ TEST(GameOverRecords, EachModeKeepsItsOwnKeysFilesAndBoard) {
         EXPECT_EQ(f.h.saved(c.best), Num(1200));
         EXPECT_EQ(f.h.saved(c.multi), Num(9));
         EXPECT_TRUE(f.h.storage.exists(c.kept));
-        EXPECT_EQ(f.post.log, std::vector<std::string>{c.post});
+        EXPECT_EQ(f.posts(), std::vector<std::string>{OnlineDoubles::post_of(c.board, "Vex", "1200")});
         EXPECT_FALSE(f.h.world.app.replay);
         EXPECT_TRUE(f.h.audio.music.empty());
     }
@@ -188,10 +181,10 @@ TEST(GameOverRecords, EachModeKeepsItsOwnKeysFilesAndBoard) {
 TEST(GameOverRecords, OnIosANewBestGoesToGameCenterWhenItIsThere) {
     for (const bool available : {true, false}) {
         ResultFixture f(PlatformKind::ios);
-        f.post.available = available;
+        f.online.gameservice.up = available;
         f.finish(Screen::rushgameover, 800);
-        EXPECT_EQ(f.post.log, available ? std::vector<std::string>{"gamecenter Rush 800"}
-                                        : std::vector<std::string>{});
+        EXPECT_EQ(f.posts(), available ? std::vector<std::string>{"gamecenter post Rush 800"}
+                                       : std::vector<std::string>{});
     }
 }
 
@@ -205,7 +198,7 @@ public:
 };
 class fixturegameover final : public GameOverController {
 public:
-    fixturegameover() : GameOverController(endless_result, kind_of<backfixture>()) {}
+    fixturegameover() : GameOverController(mode_info(Mode::endless), kind_of<backfixture>()) {}
 };
 
 ScreenTable with_back_button() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -13,6 +14,9 @@
 #include "core/world.h"
 #include "frontend/display_setup.h"
 #include "frontend/screens.h"
+#include "shared/board.h"
+#include "platform/curl/curl_http.h"
+#include "platform/posix/board_config.h"
 #include "platform/posix/file_storage.h"
 #include "platform/posix/quit_signals.h"
 #include "platform/sdl/display_lost.h"
@@ -25,6 +29,13 @@
 #ifndef QUORVEX_PLATFORM
 #define QUORVEX_PLATFORM "linux"
 #endif
+// The online board this build posts to; empty: none, and nothing is ever sent.
+#ifndef QUORVEX_BOARD_ENDPOINT
+#define QUORVEX_BOARD_ENDPOINT ""
+#define QUORVEX_BOARD_TAG_RUSH ""
+#define QUORVEX_BOARD_TAG_ENDLESS ""
+#define QUORVEX_BOARD_TAG_PACIFISM ""
+#endif
 
 namespace quorvex {
 namespace {
@@ -35,6 +46,17 @@ PlatformKind build_platform() {
     for (int k = 0; k <= static_cast<int>(PlatformKind::storeapp); ++k)
         if (platform_name(static_cast<PlatformKind>(k)) == wanted) return static_cast<PlatformKind>(k);
     return PlatformKind::linux;
+}
+
+// The build's board, then whatever the player's own settings file says instead.
+BoardSettings board_settings() {
+    BoardSettings s;
+    s.set(BoardSettings::endpoint_setting, QUORVEX_BOARD_ENDPOINT);
+    s.set(mode_info(Mode::rush).board_tag_setting, QUORVEX_BOARD_TAG_RUSH);
+    s.set(mode_info(Mode::endless).board_tag_setting, QUORVEX_BOARD_TAG_ENDLESS);
+    s.set(mode_info(Mode::pacifism).board_tag_setting, QUORVEX_BOARD_TAG_PACIFISM);
+    s.apply(read_board_config(board_config_path()));
+    return s;
 }
 
 // Every duration in the game is counted in these frames.
@@ -63,6 +85,12 @@ int run() {
     SdlInput input(dir);
 
     World world(Services{canvas, audio, storage, display, system}, build_platform(), make_screen_table());
+    const BoardSettings board = board_settings();
+    // Without an address there is nothing to send, and no network thread either.
+    std::optional<CurlHttp> http;
+    if (!board.endpoint().empty()) world.http = &http.emplace();
+    world.board = &board;
+    world.textentry = &input;
     catch_quit_signals();
     on_display_lost([&storage] { storage.flush(); });
     // The pointer is read in the view the next frame runs in.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "art/frontend_sprites.h"
+#include "art/icon_button.h"
 #include "art/paint.h"
 #include "art/palette.h"
 
@@ -60,17 +61,6 @@ Color plate(Painter& p, int frame) {
     p.fill(edge, palette::field, 0.7);
     p.stroke(edge, true, plate_edge, 1.5, 1.5, 0.8);
     return icon;
-}
-
-using IconPaint = void (*)(Painter&, Color);
-
-SpriteInfo icon_button(std::string name, IconPaint draw_icon) {
-    return SpriteInfo{std::move(name), 2, button_w, button_h, 0, 0,
-                      Mask::box(0, 0, button_w, button_h), [draw_icon](Pixmap& pm, int frame) {
-                          Painter p(pm);
-                          const Color c = plate(p, frame);
-                          draw_icon(p, c);
-                      }};
 }
 
 // ---- icons, drawn around the plate's centre (32, 20)
@@ -393,6 +383,15 @@ void paint_replay_badge(Pixmap& pm, int) {
 }
 
 }  // namespace
+
+SpriteInfo icon_button(std::string name, IconPaint draw_icon) {
+    return SpriteInfo{std::move(name), 2, button_w, button_h, 0, 0,
+                      Mask::box(0, 0, button_w, button_h), [draw_icon](Pixmap& pm, int frame) {
+                          Painter p(pm);
+                          const Color c = plate(p, frame);
+                          draw_icon(p, c);
+                      }};
+}
 
 const SpriteInfo button_back = icon_button("button_back", back_icon);
 const SpriteInfo button_next = icon_button("button_next", next_icon);

@@ -11,6 +11,7 @@
 #include "platform/sprite.h"
 #include "core/state.h"
 #include "platform/canvas.h"
+#include "platform/http.h"
 #include "platform/input.h"
 
 namespace quorvex {
@@ -71,6 +72,8 @@ public:
     // Once, when the instance is made: at screen entry, or inside the handler that makes
     // it, before that handler goes on. Its position is set; its first phase comes after.
     virtual void create() {}
+    // Before everything else in the frame: a reply of the network came in.
+    virtual void http_reply(const HttpReply& /*reply*/) {}
     // First thing in the frame, before any input is read: sees what the last frame left.
     virtual void begin_step() {}
     // After the begin step: alarm n has counted down to 0 this frame (one run per alarm).

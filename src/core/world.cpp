@@ -111,6 +111,7 @@ void World::frame(const InputFrame& input) {
     input_ = input;
     ++frame_number_;
 
+    network_phase();
     begin_step_phase();
     alarm_phase();
     keyboard_phase();
@@ -122,6 +123,13 @@ void World::frame(const InputFrame& input) {
     animation_phase();
     draw_phase();
     end_of_frame();
+}
+
+// Replies of the network come first, as events: whoever listens sees them before the
+// frame's own handlers run.
+void World::network_phase() {
+    if (!http) return;
+    for (const HttpReply& reply : http->poll()) pass([&reply](Instance& i) { i.http_reply(reply); });
 }
 
 void World::begin_step_phase() {

@@ -13,13 +13,16 @@
 #include "platform/audio.h"
 #include "platform/canvas.h"
 #include "platform/display.h"
+#include "platform/game_service.h"
+#include "platform/http.h"
 #include "platform/input.h"
 #include "platform/storage.h"
+#include "platform/text_entry.h"
 
 namespace quorvex {
 
 class World;
-class ScorePost;
+class BoardSettings;
 class CollisionSweep;
 
 // What a screen is: its area, its view and the instances it starts with, in order.
@@ -133,8 +136,11 @@ public:
     RunState run;
     AppState app;
     Random random;
-    // Where a new best score goes (shared/scorepost.h); none wired: nothing is posted.
-    ScorePost* scorepost = nullptr;
+    // Services a build may lack. With none wired nothing is sent, posted or typed.
+    Http* http = nullptr;                 // replies reach the instances as events
+    const BoardSettings* board = nullptr;  // the online board's address and tags (shared/board.h)
+    GameService* gameservice = nullptr;   // Game Center on ios
+    TextEntry* textentry = nullptr;
     [[nodiscard]] PlatformKind platform() const { return platform_; }
     void set_platform(PlatformKind k) { platform_ = k; }
     [[nodiscard]] const InputFrame& input() const { return input_; }
@@ -164,6 +170,7 @@ private:
         }
     }
     // The phases of a frame, in the order `frame` runs them.
+    void network_phase();
     void begin_step_phase();
     void alarm_phase();
     void keyboard_phase();

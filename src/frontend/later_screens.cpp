@@ -4,8 +4,6 @@
 
 namespace quorvex {
 
-void leadertext::draw(Canvas& canvas) { draw_title(world(), canvas, "Leaderboards"); }
-
 void gctext::draw(Canvas& canvas) { draw_title(world(), canvas, "Game Center"); }
 
 }  // namespace quorvex

@@ -5,11 +5,6 @@
 
 namespace quorvex {
 
-class leadertext final : public Instance {
-public:
-    void draw(Canvas& canvas) override;
-};
-
 class gctext final : public Instance {
 public:
     void draw(Canvas& canvas) override;

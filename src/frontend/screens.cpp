@@ -16,9 +16,11 @@
 #include "frontend/decorations.h"
 #include "frontend/display_setup.h"
 #include "frontend/flyby.h"
+#include "frontend/gamecenter_screen.h"
 #include "frontend/help.h"
 #include "frontend/layout.h"
 #include "frontend/later_screens.h"
+#include "frontend/leaderboards.h"
 #include "frontend/menudraw.h"
 #include "frontend/options.h"
 #include "frontend/quitconfirm.h"
@@ -181,14 +183,25 @@ ScreenTable make_screen_table() {
         w.create<menu>(back_x, 0);
         w.create<theatrefocus>(0, 0);
     });
+    // The buttons stand in a column on the left, the table to their right.
     at(Screen::leaderboards) = front([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
+        w.create<leadercontrol>(520, 96);
         w.create<leadertext>(0, 0);
+        w.create<setname>(back_x, 88);
+        w.create<showrushscores>(back_x, 168);
+        w.create<showendscores>(back_x, 224);
+        w.create<showpacscores>(back_x, 280);
         w.create<menu>(back_x, 0);
+        w.create<buttonfocus>(0, 0, std::vector<KindId>{kind_of<setname>(), kind_of<showrushscores>(),
+                                                        kind_of<showendscores>(), kind_of<showpacscores>(),
+                                                        kind_of<menu>()});
     });
     at(Screen::gamecenter) = front([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
         w.create<gctext>(0, 0);
+        w.create<gcscores>(back_x, 120);
+        w.create<gclogout>(back_x, 192);
         w.create<menu>(back_x, 0);
     });
     at(Screen::quitconfirm) = front([](World& w) {

@@ -5,6 +5,7 @@
 #include "art/background_sprites.h"
 #include "shared/screenflash.h"
 #include "shared/savefile.h"
+#include "shared/board.h"
 
 namespace quorvex {
 
@@ -27,22 +28,23 @@ void GameOverController::create() {
 // A replay that beats the best still counts as a best: its score is the recorded run's.
 void GameOverController::keep_records() {
     SaveFile save(world().storage());
-    const Num best = save.read(mode.info.best_key, 0);
+    const Num best = save.read(mode.best_key, 0);
     if (best < run().score) {
         run().oldhighscore = best;
-        save.write(mode.info.best_key, run().score);
+        save.write(mode.best_key, run().score);
         setnewhs = 1;
     }
-    if (save.read(mode.info.multi_key, 0) < run().multiplier) save.write(mode.info.multi_key, run().multiplier);
+    if (save.read(mode.multi_key, 0) < run().multiplier) save.write(mode.multi_key, run().multiplier);
 }
 
 void GameOverController::keep_best_replay_and_post() {
-    world().storage().copy(mode.info.lastreplay, mode.info.bestreplay);
-    ScorePost& post = score_post(world());
+    world().storage().copy(mode.lastreplay, mode.bestreplay);
+    // On iOS the boards are Game Center's, and a score it cannot take now is not kept.
     if (platform() == PlatformKind::ios) {
-        if (post.game_center_available()) post.game_center_post(mode.info.name, run().score);
+        GameService* service = world().gameservice;
+        if (service && service->available()) service->post_score(mode.name, run().score.raw());
     } else {
-        (post.*mode.post)(app().playername, run().score);
+        update_score(world(), mode, app().playername, run().score);
     }
 }
 
@@ -54,7 +56,7 @@ bool GameOverController::finish_tally() {
 }
 
 void GameOverController::accept() {
-    if (!finish_tally()) world().goto_screen(mode.info.arena);
+    if (!finish_tally()) world().goto_screen(mode.arena);
 }
 
 void GameOverController::step() {
@@ -65,7 +67,7 @@ void GameOverController::step() {
 void GameOverController::mouse_pressed() {
     if (finish_tally()) return;
     if (world().at_point_of(backbutton, world().mouse_x(), world().mouse_y())) return;
-    world().goto_screen(mode.info.arena);
+    world().goto_screen(mode.arena);
 }
 
 void GameOverController::draw(Canvas& canvas) {
@@ -73,7 +75,7 @@ void GameOverController::draw(Canvas& canvas) {
     const double cx = v.x + v.w / 2;
     const double mid = v.y + v.h / 2;
     const scorecounter* t = tally(world());
-    canvas.text(Font::small, cx, mid - 40, mode.info.title, Align::center, white, 1);
+    canvas.text(Font::small, cx, mid - 40, mode.title, Align::center, white, 1);
     canvas.text(Font::regular, cx, mid - 12, "GAME OVER", Align::center, white, 1);
     canvas.text(Font::regular, cx, mid + 46, "SCORE", Align::center, white, 1);
     canvas.text(Font::large, cx, mid + 80, delimit(t ? t->displayedscore : Num(0)), Align::center,

@@ -1,25 +1,10 @@
 #pragma once
 // The result screens: one game-over controller per mode, all built from one pattern, the
 // score tally that counts the run's score up, and the flair that marks a new best.
-#include <string_view>
-
 #include "core/world.h"
 #include "shared/mode_table.h"
-#include "shared/scorepost.h"
 
 namespace quorvex {
-
-// What makes one mode's result screen its own: the mode's row of the table (its title, its
-// save keys, its replay files, its Game Center board, its arena to play again in) and the
-// online board's post for it.
-struct ResultMode {
-    const ModeInfo& info;
-    void (ScorePost::*post)(std::string_view player, Num score);
-};
-
-inline constexpr ResultMode endless_result{mode_info(Mode::endless), &ScorePost::update_endscore};
-inline constexpr ResultMode rush_result{mode_info(Mode::rush), &ScorePost::update_rushscore};
-inline constexpr ResultMode pacifism_result{mode_info(Mode::pacifism), &ScorePost::update_pacscore};
 
 class menu;  // the back button
 
@@ -27,14 +12,14 @@ class menu;  // the back button
 // button's business, not a tap to play again; `backbutton` names its kind.
 class GameOverController : public Instance {
 public:
-    explicit GameOverController(const ResultMode& m, KindId back = kind_of<menu>())
+    explicit GameOverController(const ModeInfo& m, KindId back = kind_of<menu>())
         : mode(m), backbutton(back) {}
     void create() override;
     void step() override;
     void mouse_pressed() override;
     void draw(Canvas& canvas) override;
 
-    const ResultMode& mode;
+    const ModeInfo& mode;
     const KindId backbutton;
     Num setnewhs = 0;
 
@@ -48,15 +33,15 @@ private:
 
 class gameover final : public GameOverController {
 public:
-    gameover() : GameOverController(endless_result) {}
+    gameover() : GameOverController(mode_info(Mode::endless)) {}
 };
 class rushgameover final : public GameOverController {
 public:
-    rushgameover() : GameOverController(rush_result) {}
+    rushgameover() : GameOverController(mode_info(Mode::rush)) {}
 };
 class pacgameover final : public GameOverController {
 public:
-    pacgameover() : GameOverController(pacifism_result) {}
+    pacgameover() : GameOverController(mode_info(Mode::pacifism)) {}
 };
 
 // How far the tally moves in one frame when `gap` is still to count; 0 once it is done.

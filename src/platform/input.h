@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 
 namespace quorvex {
 
@@ -26,6 +27,14 @@ struct GamepadState {
     double left_y = 0;  // -1 .. 1, positive down
 };
 
+// What the platform's text entry (platform/text_entry.h) took in during one frame.
+struct Typing {
+    std::string text;    // UTF-8, in the order typed
+    int backspaces = 0;  // presses of Backspace, and its repeats while held
+    bool enter = false;
+    bool escape = false;
+};
+
 struct InputFrame {
     static constexpr int pad_slots = 4;
     using KeySet = std::bitset<static_cast<std::size_t>(Key::count)>;
@@ -46,6 +55,8 @@ struct InputFrame {
 
     // The game's window lost the keyboard to another window in this frame.
     bool focus_lost = false;
+
+    Typing typing;  // empty unless the text entry is on
 
     [[nodiscard]] bool is_held(Key k) const { return held.test(static_cast<std::size_t>(k)); }
     [[nodiscard]] bool was_pressed(Key k) const { return pressed.test(static_cast<std::size_t>(k)); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shared/gamecenter.h"
 #include "shared/savefile.h"
 #include "shared/mode_table.h"
 
@@ -60,9 +61,7 @@ void playtimecounter::create() {
     }
     // A player who logged in to Game Center once is logged in again at every start; the
     // log-in itself belongs to the Game Center service and is called from here.
-    if (a.gclogin.on()) {
-        // Game Center log-in: not wired on this build yet.
-    }
+    gamecenter_login_at_start(world());
     // The menu's floating logo and turning planet begin each run of the program from rest.
     a.logohover = 0;
     a.planetrotation = 0;

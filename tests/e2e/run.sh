@@ -3,13 +3,14 @@
 # with a fresh home and data directory. What to do and what to check is read, one step a
 # line, from a flow file; see flow.txt for the steps there are.
 #
-#   run.sh <quorvex binary> [flow file] [quorvex_wmclose binary]
+#   run.sh <quorvex binary> [flow file] [quorvex_wmclose binary] [quorvex-board binary]
 set -euo pipefail
 
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 flow=${2:-$here/flow.txt}
 wmclose=${3:-$(dirname "$bin")/quorvex_wmclose}
+board=${4:-}
 out=$(dirname "$bin")  # screenshots go next to the binary, in the build directory
 
 for tool in Xvfb xdotool import; do
@@ -19,8 +20,10 @@ done
 tmp=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
+board_pid=""
 cleanup() {
     [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n $board_pid ]] && kill "$board_pid" 2>/dev/null || true
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$tmp"
 }
@@ -58,7 +61,7 @@ step_start() {  # the game, with the same home and data directory as any run bef
     # The sanitizer build keeps the GL driver loaded to the end (scripts/sanitize.sh).
     local preload=()
     [[ -n ${QUORVEX_E2E_PRELOAD:-} ]] && preload=(env "LD_PRELOAD=$QUORVEX_E2E_PRELOAD")
-    HOME=$home XDG_DATA_HOME=$data "${preload[@]}" "$bin" >>"$tmp/game.log" 2>&1 &
+    HOME=$home XDG_DATA_HOME=$data XDG_CONFIG_HOME=$home/.config "${preload[@]}" "$bin" >>"$tmp/game.log" 2>&1 &
     game_pid=$!
     win=""
 }
@@ -83,6 +86,11 @@ step_expect_window() {  # WxH, within a few seconds (a slow machine resizes late
     fail "window is $size, expected $1"
 }
 step_key() { need_window; running || fail "game ended before key $*"; xdotool key --delay 60 "$@"; }
+step_type() {  # text: typed as a player would, one character at a time
+    need_window
+    running || fail "game ended before typing $*"
+    xdotool type --delay 60 "$*"
+}
 step_hold() {  # key seconds
     need_window
     xdotool keydown "$1"
@@ -175,6 +183,62 @@ step_wait_ini_above() {  # file key seconds: the game writes a value above the r
         sleep 0.1
     done
     fail "$1: $2 is '$v' after $3 seconds, not above $remembered"
+}
+step_ini_set() {  # file key value...: a hand-edited save, written before the game starts
+    local file=$data/$1 key=$2
+    shift 2
+    mkdir -p "$(dirname "$file")"
+    [[ -f $file ]] || printf '[Quorvex]\n' >"$file"
+    sed -i "/^[[:space:]]*$key[[:space:]]*=/d" "$file"
+    printf '%s = %s\n' "$key" "$*" >>"$file"
+}
+step_wait_ini_value() {  # file key value seconds: the game writes that value within that time
+    local tries=$(( ${4%.*} * 10 ))
+    for _ in $(seq "$tries"); do
+        [[ $(ini_value "$1" "$2") == "$3" ]] && return 0
+        sleep 0.1
+    done
+    fail "$1: $2 is not $3 after $4 seconds"
+}
+step_board_start() {  # the score-board service on a free port; the game's board.ini from what it prints
+    [[ -n $board && -x $board ]] || fail "board_start: no quorvex-board binary given"
+    "$board" --port 0 --db "$tmp/board.db" >"$tmp/board.log" 2>&1 &
+    board_pid=$!
+    for _ in $(seq 100); do
+        grep -q "listening" "$tmp/board.log" && break
+        sleep 0.1
+    done
+    grep -q "listening" "$tmp/board.log" || fail "the board did not start"
+    mkdir -p "$home/.config/quorvex"
+    sed -n '/^\[board\]/,/^board_tag_pacifism/p' "$tmp/board.log" >"$home/.config/quorvex/board.ini"
+    grep -q '^board_endpoint' "$home/.config/quorvex/board.ini" || fail "the board printed no settings"
+}
+step_board_stop() {
+    [[ -n $board_pid ]] || fail "board_stop: no board is running"
+    kill "$board_pid"
+    wait "$board_pid" 2>/dev/null || true
+    board_pid=""
+}
+board_setting() { sed -n "s/^$1 *= *//p" "$home/.config/quorvex/board.ini"; }
+step_expect_board() {  # mode text: within a few seconds the board's ten best of the mode hold the text
+    local endpoint hostport path tag reply=""
+    endpoint=$(board_setting board_endpoint)
+    hostport=${endpoint#http://}
+    path=/${hostport#*/}
+    hostport=${hostport%%/*}
+    tag=$(board_setting "board_tag_$1")
+    for _ in $(seq 30); do
+        # Plain bash speaks enough HTTP: the game's own request, by hand.
+        if exec 5<>"/dev/tcp/${hostport%:*}/${hostport#*:}"; then
+            printf 'POST %s?tagid=%s&getscore=10 HTTP/1.0\r\nHost: %s\r\nContent-Length: 0\r\n\r\n' \
+                "$path" "$tag" "$hostport" >&5
+            reply=$(cat <&5)
+            exec 5<&-
+        fi
+        grep -qF -- "$2" <<<"$reply" && return 0
+        sleep 0.2
+    done
+    fail "the $1 board does not hold $2"
 }
 step_expect_log() {  # text the game printed
     grep -qF -- "$*" "$tmp/game.log" || fail "the game did not print: $*"

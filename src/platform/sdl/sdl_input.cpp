@@ -47,11 +47,53 @@ Key key_for(SDL_Scancode code) {
 }
 
 SdlInput::SdlInput(const std::string& save_dir) {
+    // SDL turns text input on with the video; the game only wants it for its text entry.
+    SDL_StopTextInput();
     if (!save_dir.empty()) {
         const auto db = std::filesystem::path(save_dir) / "gamecontrollerdb.txt";
         std::error_code ec;
         if (std::filesystem::is_regular_file(db, ec))
             mappings_ = std::max(0, SDL_GameControllerAddMappingsFromFile(db.string().c_str()));
+    }
+}
+
+void SdlInput::start() {
+    typing_ = true;
+    SDL_StartTextInput();
+}
+
+void SdlInput::stop() {
+    typing_ = false;
+    SDL_StopTextInput();
+}
+
+// The entry owns the keyboard and the pointer's buttons: keys become editing and typed
+// text, and nothing reaches the game's own key and pointer handlers.
+void SdlInput::type(const SDL_Event& e, InputFrame& f) {
+    Typing& t = f.typing;
+    switch (e.type) {
+        case SDL_TEXTINPUT: t.text += e.text.text; break;
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.scancode) {
+                case SDL_SCANCODE_BACKSPACE: ++t.backspaces; break;
+                case SDL_SCANCODE_RETURN:
+                case SDL_SCANCODE_KP_ENTER:
+                    if (!e.key.repeat) t.enter = true;
+                    break;
+                case SDL_SCANCODE_ESCAPE:
+                    if (!e.key.repeat) t.escape = true;
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+            pointer_held_ = false;
+            finger_down_ = false;
+            break;
+        default: break;
     }
 }
 
@@ -98,6 +140,18 @@ void SdlInput::set_pointer(double wx, double wy) {
 }
 
 void SdlInput::handle(const SDL_Event& e, InputFrame& f) {
+    if (typing_) {
+        switch (e.type) {
+            case SDL_TEXTINPUT:
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP: type(e, f); return;
+            default: break;
+        }
+    }
     switch (e.type) {
         case SDL_QUIT: requests_.quit = true; break;
         case SDL_WINDOWEVENT:
@@ -190,7 +244,7 @@ InputFrame SdlInput::poll() {
     int n = 0;
     const Uint8* keys = SDL_GetKeyboardState(&n);
     const bool alt = (SDL_GetModState() & KMOD_ALT) != 0;
-    for (int sc = 0; sc < n; ++sc) {
+    for (int sc = 0; sc < n && !typing_; ++sc) {
         if (!keys[sc]) continue;
         f.any_key_held = true;
         const auto code = static_cast<SDL_Scancode>(sc);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/input.h"
+#include "platform/text_entry.h"
 
 namespace quorvex {
 
@@ -20,14 +21,15 @@ struct PlatformRequests {
     bool audio_device_removed = false;  // the one we play on went away
 };
 
-class SdlInput {
+// It is also the text entry: while that is on, the keyboard's events become typing.
+class SdlInput final : public TextEntry {
 public:
     // Maps a position in window coordinates to view pixels (the letterbox); identity if empty.
     using PointerMap = std::function<void(double wx, double wy, double& vx, double& vy)>;
 
     // Reads the player's own controller mappings from `save_dir`/gamecontrollerdb.txt if any.
     explicit SdlInput(const std::string& save_dir = {});
-    ~SdlInput();
+    ~SdlInput() override;
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
 
@@ -40,6 +42,10 @@ public:
 
     [[nodiscard]] int mappings_loaded() const { return mappings_; }
 
+    void start() override;
+    void stop() override;
+    [[nodiscard]] bool active() const override { return typing_; }
+
 private:
     struct Slot {
         SDL_GameController* pad = nullptr;
@@ -50,6 +56,7 @@ private:
     void remove_pad(SDL_JoystickID id);
     int slot_of(SDL_JoystickID id) const;
     void set_pointer(double wx, double wy);
+    void type(const SDL_Event& e, InputFrame& f);
 
     PointerMap map_;
     PlatformRequests requests_;
@@ -60,6 +67,7 @@ private:
     SDL_FingerID finger_ = 0;
     bool finger_down_ = false;
     int mappings_ = 0;
+    bool typing_ = false;
 };
 
 // The game's key for an SDL scancode (Key::other for any key the game has no rule for).

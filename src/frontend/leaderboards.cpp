@@ -1,0 +1,243 @@
+#include "frontend/leaderboards.h"
+
+#include "frontend/layout.h"
+#include "shared/board_reply.h"
+#include "shared/savefile.h"
+#include "shared/board.h"
+
+namespace quorvex {
+
+namespace {
+
+const SpriteInfo& board_button(Mode m) {
+    switch (m) {
+        case Mode::rush: return sprites::button_board_rush;
+        case Mode::endless: return sprites::button_board_endless;
+        case Mode::pacifism: return sprites::button_board_pacifism;
+    }
+    return sprites::button_board_rush;
+}
+
+// The page's buttons and the table are for the web board; iOS has Game Center instead.
+bool without_web_board(const Instance& i) { return i.platform() == PlatformKind::ios; }
+
+constexpr Color focus_color{255, 70, 110};
+
+}  // namespace
+
+// ---- the table
+
+void getscore_create(leadercontrol& table) {
+    table.board_player.fill(std::string());
+    table.board_score.fill(0);
+    table.awaited = 0;
+}
+
+void getscore_draw(const leadercontrol& table, Canvas& canvas) {
+    const double x = table.x.raw(), y = table.y.raw();
+    for (std::size_t i = 0; i < table.board_player.size(); ++i) {
+        const double row = y + 15 + 28 * static_cast<double>(i + 1);
+        canvas.text(Font::small, x - 200, row, std::to_string(i + 1), Align::left, white, 1);
+        canvas.text(Font::small, x - 160, row, table.board_player[i], Align::left, white, 1);
+        if (table.board_score[i] > 0)
+            canvas.text(Font::small, x + 256, row, delimit(table.board_score[i]), Align::right, white, 1);
+    }
+}
+
+void leadercontrol::create() {
+    getscore_create(*this);
+    app().scoretitle = std::string(mode_info(Mode::rush).name);
+    ask(mode_info(Mode::rush));
+}
+
+void leadercontrol::ask(const ModeInfo& mode) { awaited = get_score(world(), mode); }
+
+void leadercontrol::http_reply(const HttpReply& reply) {
+    if (reply.request != awaited || reply.status != 200) return;
+    const auto rows = read_board_reply(reply.body);
+    if (!rows) return;
+    // A board with fewer than ten entries leaves the rest of the table empty, not holding
+    // what another mode's board showed there.
+    getscore_create(*this);
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        board_player[i] = (*rows)[i].player;
+        board_score[i] = (*rows)[i].score;
+    }
+}
+
+void leadercontrol::draw(Canvas& canvas) { getscore_draw(*this, canvas); }
+
+// ---- texts and buttons
+
+void leadertext::draw(Canvas& canvas) {
+    World& w = world();
+    draw_title(w, canvas, "Leaderboards");
+    canvas.text(Font::regular, w.view.x + w.view.w - 24, w.view.y + 104, app().scoretitle, Align::right, white, 1);
+    if (const auto* b = w.first<setname>()) draw_label(canvas, *b, "Set Name");
+    if (const auto* b = w.first<showrushscores>()) draw_label(canvas, *b, "Rush");
+    if (const auto* b = w.first<showendscores>()) draw_label(canvas, *b, "Endless");
+    if (const auto* b = w.first<showpacscores>()) draw_label(canvas, *b, "Pacifism");
+}
+
+template <Mode M>
+showscores<M>::showscores() : touchbutton(board_button(M), Placement::view) {}
+
+template <Mode M>
+void showscores<M>::create() {
+    touchbutton::create();
+    if (without_web_board(*this)) destroy();
+}
+
+namespace {
+
+void show_board(World& w, const ModeInfo& mode) {
+    if (leadercontrol* table = w.first<leadercontrol>()) table->ask(mode);
+    w.app.scoretitle = std::string(mode.name);
+}
+
+}  // namespace
+
+template <Mode M>
+void showscores<M>::action() {
+    show_board(world(), mode_info(M));
+}
+
+template class showscores<Mode::rush>;
+template class showscores<Mode::endless>;
+template class showscores<Mode::pacifism>;
+
+void setname::create() {
+    touchbutton::create();
+    if (without_web_board(*this)) destroy();
+}
+
+void setname::action() {
+    // Without a way to type there is no dialog to open.
+    if (world().textentry && !world().exists<namedialog>()) world().create<namedialog>(0, 0);
+}
+
+// ---- the nickname dialog
+
+std::string nickname_filter(std::string_view entered) {
+    std::string kept;
+    for (const char c : entered) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool digit = c >= '0' && c <= '9';
+        if ((letter || digit) && kept.size() < 10) kept += c;
+    }
+    return kept;
+}
+
+namespace {
+
+// UTF-8 characters in `s`; the start of the last one.
+std::size_t characters(const std::string& s) {
+    std::size_t n = 0;
+    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+std::size_t last_character(const std::string& s) {
+    std::size_t i = s.size();
+    while (i > 0 && (static_cast<unsigned char>(s[--i]) & 0xC0) == 0x80) {
+    }
+    return i;
+}
+
+}  // namespace
+
+void namedialog::create() {
+    depth = -1000;  // over everything on the page
+    text = app().playername;
+    entry_ = world().textentry;
+    entry_->start();
+}
+
+namedialog::~namedialog() {
+    if (entry_) entry_->stop();
+}
+
+void namedialog::begin_step() {
+    const Typing& t = input().typing;
+    if (t.escape) {
+        close();
+        return;
+    }
+    for (int k = 0; k < t.backspaces && !text.empty(); ++k) text.erase(last_character(text));
+    // Typed text is taken whole characters at a time, up to the limit.
+    for (std::size_t i = 0; i < t.text.size();) {
+        std::size_t len = 1;
+        while (i + len < t.text.size() && (static_cast<unsigned char>(t.text[i + len]) & 0xC0) == 0x80) ++len;
+        if (characters(text) < max_typed) text.append(t.text, i, len);
+        i += len;
+    }
+    if (t.enter) {
+        app().playername = nickname_filter(text);
+        SaveFile(world().storage()).write_text("playername", app().playername);
+        close();
+    }
+}
+
+void namedialog::close() {
+    if (entry_) entry_->stop();
+    entry_ = nullptr;
+    destroy();
+}
+
+void namedialog::draw(Canvas& canvas) {
+    const ViewRect& v = world().view;
+    canvas.rect(v.x, v.y, v.x + v.w, v.y + v.h, black, 0.6, false);
+    const double cx = v.x + v.w / 2, cy = v.y + v.h / 2;
+    const double left = cx - 200, top = cy - 60, right = cx + 200, bottom = cy + 50;
+    canvas.rect(left, top, right, bottom, Color{12, 14, 34}, 0.95, false);
+    canvas.rect(left, top, right, bottom, Color{70, 120, 255}, 1, true);
+    canvas.text(Font::regular, left + 20, top + 16, "Enter your nickname:", Align::left, white, 1);
+    canvas.rect(left + 20, top + 52, right - 20, top + 84, Color{70, 120, 255}, 0.8, true);
+    const double tx = left + 28, ty = top + 58;
+    canvas.text(Font::regular, tx, ty, text, Align::left, white, 1);
+    // The caret blinks twice a second.
+    if (world().frame_number() / 8 % 2 == 0) {
+        const double cx2 = tx + canvas.text_width(Font::regular, text) + 2;
+        canvas.line(cx2, ty, cx2, ty + canvas.text_height(Font::regular), white, 1, 2);
+    }
+}
+
+// ---- keyboard focus
+
+void buttonfocus::create() { depth = -100; }
+
+std::vector<touchbutton*> buttonfocus::buttons() {
+    std::vector<touchbutton*> found;
+    for (const KindId kind : order_)
+        for (Instance* i : world().instances())
+            if (i->kind() == kind && i->alive())
+                if (auto* b = dynamic_cast<touchbutton*>(i)) {
+                    found.push_back(b);
+                    break;
+                }
+    return found;
+}
+
+void buttonfocus::step() {
+    if (!is_desktop(platform())) return;
+    const InputFrame& in = input();
+    const auto list = buttons();
+    if (list.empty()) return;
+    const int n = static_cast<int>(list.size());
+    if (in.was_pressed(Key::down)) focused = focused < 0 ? 0 : (focused + 1) % n;
+    if (in.was_pressed(Key::up)) focused = focused < 0 ? 0 : (focused + n - 1) % n;
+    if (focused >= n) focused = n - 1;
+    if (focused >= 0 && (in.was_pressed(Key::enter) || in.was_pressed(Key::keypad_enter)))
+        list[static_cast<std::size_t>(focused)]->activate();
+}
+
+void buttonfocus::draw(Canvas& canvas) {
+    if (focused < 0) return;
+    const auto list = buttons();
+    if (static_cast<std::size_t>(focused) >= list.size()) return;
+    const touchbutton& b = *list[static_cast<std::size_t>(focused)];
+    const double w = b.sprite_index ? b.sprite_index->width : 64, h = b.sprite_index ? b.sprite_index->height : 40;
+    for (const double out : {3.0, 4.0})
+        canvas.rect(b.x.raw() - out, b.y.raw() - out, b.x.raw() + w + out, b.y.raw() + h + out, focus_color, 1, true);
+}
+
+}  // namespace quorvex

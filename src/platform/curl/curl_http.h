@@ -1,0 +1,58 @@
+#pragma once
+// The score board's requests over libcurl, on a thread of their own: the frame loop only
+// hands a request over and picks up what has come in, so a dead, slow or hostile server
+// never costs a frame any time. Name lookups run on curl's resolver threads, every
+// transfer has a connect and a total timeout, https is verified against the system's
+// certificates, and a reply longer than the cap is cut off and counts as no answer.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/http.h"
+
+namespace quorvex {
+
+class CurlHttp final : public Http {
+public:
+    struct Limits {
+        long connect_timeout_ms = 4000;
+        long total_timeout_ms = 10000;
+        std::size_t max_reply = 65536;  // bytes of body
+        // Requests at once; one more is answered at once with no answer. A player who
+        // keeps pressing at a server that never replies holds at most this many sockets.
+        std::size_t max_in_flight = 8;
+    };
+
+    CurlHttp();
+    explicit CurlHttp(Limits limits);
+    ~CurlHttp() override;
+    CurlHttp(const CurlHttp&) = delete;
+    CurlHttp& operator=(const CurlHttp&) = delete;
+
+    std::uint64_t post(std::string_view url) override;
+    std::vector<HttpReply> poll() override;
+
+    // Whether this libcurl looks names up without blocking (its threaded resolver).
+    [[nodiscard]] static bool resolves_asynchronously();
+
+private:
+    struct Transfer;
+    void run();
+
+    const Limits limits_;
+    void* multi_ = nullptr;  // CURLM*, touched by the worker only after construction
+    std::thread worker_;
+
+    std::mutex lock_;  // guards what follows
+    bool stopping_ = false;
+    std::uint64_t next_id_ = 1;
+    std::size_t in_flight_ = 0;
+    std::deque<std::pair<std::uint64_t, std::string>> queued_;  // handed over, not yet started
+    std::vector<HttpReply> done_;                               // answered, not yet polled
+};
+
+}  // namespace quorvex

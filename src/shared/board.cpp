@@ -1,0 +1,80 @@
+#include "shared/board.h"
+
+#include <algorithm>
+
+namespace quorvex {
+
+namespace {
+
+std::size_t index_of(const ModeInfo& mode) { return static_cast<std::size_t>(&mode - mode_table.data()); }
+
+}  // namespace
+
+void BoardSettings::set(std::string_view setting, std::string value) {
+    if (setting == endpoint_setting) {
+        endpoint_ = std::move(value);
+        return;
+    }
+    for (const ModeInfo& m : mode_table)
+        if (m.board_tag_setting == setting) tags_[index_of(m)] = std::move(value);
+}
+
+void BoardSettings::apply(const std::map<std::string, std::string, std::less<>>& values) {
+    if (auto it = values.find(endpoint_setting); it != values.end()) set(endpoint_setting, it->second);
+    for (const ModeInfo& m : mode_table)
+        if (auto it = values.find(m.board_tag_setting); it != values.end()) set(m.board_tag_setting, it->second);
+}
+
+const std::string& BoardSettings::tag(const ModeInfo& mode) const {
+    return tags_[index_of(mode_info(mode.mode))];
+}
+
+bool BoardSettings::serves(const ModeInfo& mode) const { return !endpoint_.empty() && !tag(mode).empty(); }
+
+std::string percent_encode(std::string_view value) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size() * 3);
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string score_text(Num score) {
+    const double whole = round_even(score).raw();
+    if (!(whole > 0)) return "0";
+    // Scores never come near 2^63; a runaway one is sent as the largest the board keeps.
+    const double capped = std::min(whole, 9007199254740992.0);
+    return std::to_string(static_cast<long long>(capped));
+}
+
+std::string post_url(const BoardSettings& s, const ModeInfo& mode, std::string_view player, Num score) {
+    return s.endpoint() + "?tagid=" + percent_encode(s.tag(mode)) + "&player=" + percent_encode(player) +
+           "&score=" + percent_encode(score_text(score));
+}
+
+std::string scores_url(const BoardSettings& s, const ModeInfo& mode) {
+    return s.endpoint() + "?tagid=" + percent_encode(s.tag(mode)) + "&getscore=10";
+}
+
+void update_score(World& w, const ModeInfo& mode, std::string_view player, Num score) {
+    if (!w.http || !w.board || !w.board->serves(mode)) return;
+    w.http->post(post_url(*w.board, mode, player, score));
+}
+
+std::uint64_t get_score(World& w, const ModeInfo& mode) {
+    if (!w.http || !w.board || !w.board->serves(mode)) return 0;
+    return w.http->post(scores_url(*w.board, mode));
+}
+
+}  // namespace quorvex

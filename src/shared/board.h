@@ -1,0 +1,54 @@
+#pragma once
+// The online score board as the game talks to it: its settings, the two requests and how
+// every value travels in the query string.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "core/world.h"
+#include "shared/mode_table.h"
+
+namespace quorvex {
+
+// The board's address and its three tags. They come with the build and may be replaced
+// by the player's own file; a tag lets whoever holds it post to that board, so it is
+// never printed, logged or shown.
+class BoardSettings {
+public:
+    static constexpr std::string_view endpoint_setting = "board_endpoint";
+
+    BoardSettings() = default;
+    // Takes the four settings the board knows from `values` (others are ignored); a
+    // setting `values` lacks keeps what it had.
+    void apply(const std::map<std::string, std::string, std::less<>>& values);
+    void set(std::string_view setting, std::string value);
+
+    [[nodiscard]] const std::string& endpoint() const { return endpoint_; }
+    [[nodiscard]] const std::string& tag(const ModeInfo& mode) const;
+    // Whether anything may be sent for this mode: no endpoint or no tag, no request.
+    [[nodiscard]] bool serves(const ModeInfo& mode) const;
+
+private:
+    std::string endpoint_;
+    std::array<std::string, mode_table.size()> tags_;
+};
+
+// RFC 3986: letters, digits and "-._~" stay, every other byte becomes %XX.
+[[nodiscard]] std::string percent_encode(std::string_view value);
+// A score as the board reads it: a whole decimal number, no separators, no sign.
+[[nodiscard]] std::string score_text(Num score);
+
+[[nodiscard]] std::string post_url(const BoardSettings& s, const ModeInfo& mode,
+                                   std::string_view player, Num score);
+[[nodiscard]] std::string scores_url(const BoardSettings& s, const ModeInfo& mode);
+
+// Posts a score to the mode's board (the game-over screens' post). Fire and forget: the
+// reply is not used.
+void update_score(World& w, const ModeInfo& mode, std::string_view player, Num score);
+// Asks the mode's board for its ten best; the number of the request, or 0 when nothing
+// was sent (no network, no board configured).
+std::uint64_t get_score(World& w, const ModeInfo& mode);
+
+}  // namespace quorvex

@@ -1,0 +1,28 @@
+#pragma once
+// Reads the score board's answer to "the ten best": a JSON array, best first, of
+// {"player": text, "score": whole number}. The reply comes from a server the player may
+// not control, so anything else is no list at all and leaves the table as it was.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvex {
+
+struct BoardRow {
+    std::string player;
+    double score = 0;
+};
+
+inline constexpr std::size_t board_rows = 10;           // the table shows this many
+inline constexpr std::size_t board_reply_limit = 65536;  // bytes; a real answer is under 1 KB
+inline constexpr std::size_t board_name_limit = 32;      // characters kept of a name
+inline constexpr double board_score_limit = 9007199254740992.0;  // 2^53: every whole number up to it is exact
+
+// The rows of a well-formed list, at most `board_rows` of them (the first ones); nothing
+// for any other text. Control characters are taken out of names and a name keeps its
+// first `board_name_limit` characters, so a row always draws as one short line.
+[[nodiscard]] std::optional<std::vector<BoardRow>> read_board_reply(std::string_view body);
+
+}  // namespace quorvex

@@ -1,0 +1,282 @@
+// The real network layer on loopback: a small board stub (cpp-httplib) that keeps what is
+// posted and answers the ten best, a port nobody listens on, a listener that never answers,
+// and replies that are too big. Then the game itself, posting and showing through it.
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "board_support.h"
+#include "front_support.h"
+#include "frontend/leaderboards.h"
+#include "platform/curl/curl_http.h"
+
+namespace quorvex::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A board that speaks the game's protocol: one best score per player, the ten best as JSON.
+class StubBoard {
+public:
+    StubBoard() {
+        server_.Post("/handle_score.php", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> hold(lock_);
+            requests.push_back(req.target);
+            bodies.push_back(req.body);
+            if (req.has_param("getscore")) {
+                std::vector<std::pair<std::string, long long>> rows(best_.begin(), best_.end());
+                std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+                std::string out = "[";
+                for (std::size_t i = 0; i < rows.size() && i < 10; ++i)
+                    out += (i ? "," : "") + std::string(R"({"player":")") + rows[i].first + R"(","score":)" +
+                           std::to_string(rows[i].second) + "}";
+                res.set_content(out + "]", "application/json");
+                return;
+            }
+            const std::string player = req.get_param_value("player");
+            const long long score = std::stoll(req.get_param_value("score"));
+            best_[player] = std::max(best_[player], score);
+            res.set_content(R"({"ok":true})", "application/json");
+        });
+        server_.Post("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(200000, '['), "application/json");
+        });
+        server_.set_keep_alive_max_count(1);  // so stopping it waits for no idle connection
+        port = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~StubBoard() {
+        server_.stop();
+        thread_.join();
+    }
+    [[nodiscard]] std::string url(const std::string& path = "/handle_score.php") const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+    std::vector<std::string> sent() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return requests;
+    }
+    // Waits until `n` requests have reached the board.
+    void wait_for_requests(std::size_t n) {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (sent().size() < n && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    int port = 0;
+    std::vector<std::string> requests, bodies;
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex lock_;
+    std::map<std::string, long long> best_;
+};
+
+// A socket that accepts connections into its backlog and never says a word.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    int port = 0;
+
+private:
+    int fd_ = -1;
+};
+
+// A port that was free a moment ago: nothing listens there.
+int closed_port() {
+    SilentListener l;
+    return l.port;
+}
+
+// Polls until `n` replies have come, or a few seconds pass.
+std::vector<HttpReply> wait_for(Http& http, std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    std::vector<HttpReply> got;
+    const auto until = Clock::now() + limit;
+    while (got.size() < n && Clock::now() < until) {
+        for (auto& r : http.poll()) got.push_back(std::move(r));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got;
+}
+
+TEST(CurlHttp, LooksNamesUpWithoutBlocking) { EXPECT_TRUE(CurlHttp::resolves_asynchronously()); }
+
+TEST(CurlHttp, PostsAnEmptyBodyAndDeliversTheReplyLater) {
+    StubBoard board;
+    CurlHttp http;
+    const std::uint64_t id = http.post(board.url() + "?tagid=t&player=A%20B&score=5");
+    EXPECT_NE(id, 0u);
+    const auto replies = wait_for(http, 1);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].request, id);
+    EXPECT_EQ(replies[0].status, 200);
+    EXPECT_EQ(replies[0].body, R"({"ok":true})");
+    ASSERT_EQ(board.sent().size(), 1u);
+    EXPECT_EQ(board.sent()[0], "/handle_score.php?tagid=t&player=A%20B&score=5");
+    EXPECT_EQ(board.bodies[0], "");
+}
+
+TEST(CurlHttp, NoAnswerIsAReplyWithStatusZero) {
+    SilentListener silent;
+    StubBoard board;
+    CurlHttp::Limits quick;
+    quick.connect_timeout_ms = 500;
+    quick.total_timeout_ms = 700;
+    CurlHttp http(quick);
+    struct Case { const char* what; std::string url; };
+    const Case cases[] = {
+        {"nobody listens", "http://127.0.0.1:" + std::to_string(closed_port()) + "/handle_score.php"},
+        {"never answers", "http://127.0.0.1:" + std::to_string(silent.port) + "/handle_score.php"},
+        {"longer than the cap", board.url("/big")},
+        {"not a web address", "file:///etc/passwd"},
+        {"https to a plain server", "https://127.0.0.1:" + std::to_string(board.port) + "/handle_score.php"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t id = http.post(c.url);
+        const auto replies = wait_for(http, 1);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].request, id);
+        EXPECT_EQ(replies[0].status, 0);
+        EXPECT_TRUE(replies[0].body.empty());
+    }
+}
+
+TEST(CurlHttp, RequestsBeyondTheLimitAreAnsweredAtOnce) {
+    SilentListener silent;
+    CurlHttp::Limits few;
+    few.max_in_flight = 2;
+    CurlHttp http(few);
+    const std::string url = "http://127.0.0.1:" + std::to_string(silent.port) + "/";
+    http.post(url);
+    http.post(url);
+    const std::uint64_t third = http.post(url);
+    const auto replies = wait_for(http, 1, std::chrono::milliseconds(200));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].request, third);
+    EXPECT_EQ(replies[0].status, 0);
+    // Quitting with requests hanging does not wait the ten seconds of their timeout.
+    const auto quit = Clock::now();
+    {
+        CurlHttp gone;
+        gone.post(url);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LT(Clock::now() - quit, std::chrono::seconds(3));
+}
+
+// A server with a certificate nobody vouches for: the request fails, nothing is read.
+TEST(CurlHttp, HttpsIsVerified) {
+    TempDir dir;
+    const std::string key = dir.str() + "/key.pem", cert = dir.str() + "/cert.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                             " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl to make a certificate";
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    bool answered = false;
+    server.Post("/handle_score.php", [&answered](const httplib::Request&, httplib::Response& res) {
+        answered = true;
+        res.set_content("[]", "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&server] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CurlHttp http;
+    http.post("https://127.0.0.1:" + std::to_string(port) + "/handle_score.php?tagid=t&getscore=10");
+    const auto replies = wait_for(http, 1);
+    server.stop();
+    serving.join();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].status, 0);
+    EXPECT_FALSE(answered);
+}
+
+// The game end to end over loopback: a new best posts, the leaderboards page shows it.
+TEST(BoardLoopback, ANewBestPostsAndThePageShowsIt) {
+    StubBoard board;
+    CurlHttp http;
+    OnlineDoubles online;
+    online.board.set(BoardSettings::endpoint_setting, board.url());
+    Harness h;
+    online.wire(h.world);
+    h.world.http = &http;
+    h.world.app.playername = "AcePilot20";
+    h.save("rushhs", 1500);
+    h.world.run.score = 2000;
+    h.enter(Screen::rushgameover);
+    h.world.app.playername = "Nova";
+    h.world.run.score = 1600;
+    h.save("rushhs", 0);
+    h.enter(Screen::rushgameover);
+    board.wait_for_requests(2);
+
+    h.enter(Screen::leaderboards);
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (h.only<leadercontrol>().board_player[1].empty() && Clock::now() < until) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const leadercontrol& t = h.only<leadercontrol>();
+    EXPECT_EQ(t.board_player[0], "AcePilot20");
+    EXPECT_EQ(t.board_score[0], Num(2000));
+    EXPECT_EQ(t.board_player[1], "Nova");
+    EXPECT_EQ(t.board_score[1], Num(1600));
+    EXPECT_NE(h.canvas.find_text("2,000"), nullptr);
+    const auto sent = board.sent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(),
+                        "/handle_score.php?tagid=" + test_tag(mode_info(Mode::rush)) + "&player=AcePilot20&score=2000"),
+              sent.end());
+}
+
+// The board going away mid-run changes nothing for the game: the table keeps its rows.
+TEST(BoardLoopback, TheBoardStoppingLeavesTheTableAndTheGameRunning) {
+    auto board = std::make_unique<StubBoard>();
+    CurlHttp http;
+    OnlineDoubles online;
+    online.board.set(BoardSettings::endpoint_setting, board->url());
+    Harness h;
+    online.wire(h.world);
+    h.world.http = &http;
+    h.world.app.playername = "Anonymous";
+    h.world.run.score = 700;
+    h.enter(Screen::gameover);
+    board->wait_for_requests(1);
+    h.enter(Screen::leaderboards);
+    click<showendscores>(h);
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (h.only<leadercontrol>().board_player[0].empty() && Clock::now() < until) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(h.only<leadercontrol>().board_player[0], "Anonymous");
+    board.reset();
+    click<showrushscores>(h);
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(h.only<leadercontrol>().board_player[0], "Anonymous");
+    EXPECT_EQ(h.world.app.scoretitle, "Rush");
+}
+
+}  // namespace
+}  // namespace quorvex::testing
