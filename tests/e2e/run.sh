@@ -142,6 +142,14 @@ step_wait_exit() {  # code
     game_pid=""
     [[ $exit_code == "$1" ]] || fail "the game exited with $exit_code, expected $1"
 }
+step_wait_file() {  # glob seconds: a file appears under the data directory within that time
+    for _ in $(seq $(( ${2%.*} * 10 ))); do
+        compgen -G "$data/$1" >/dev/null && return 0
+        running || fail "the game ended while waiting for $1"
+        sleep 0.1
+    done
+    fail "no file $1 in the data directory after $2 seconds"
+}
 step_expect_file() {  # glob under the data directory
     compgen -G "$data/$1" >/dev/null || fail "no file $1 in the data directory"
 }
