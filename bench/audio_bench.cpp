@@ -23,24 +23,21 @@
 namespace quorvex {
 namespace {
 
-void make_track(benchmark::State& state, Song (*song)(), int threads = 1) {
+void make_track(benchmark::State& state, Song (*song)()) {
     const std::atomic<bool> never{false};
     double seconds = 0;
     for (auto _ : state) {
-        const SoundData d = render_song(song(), never, threads);
+        const SoundData d = render_song(song(), never);
         seconds = d.seconds();
         benchmark::DoNotOptimize(d.samples.data());
     }
     state.counters["track_s"] = seconds;
 }
 void BM_MakeMenuTrack(benchmark::State& s) { make_track(s, menu_song); }
-// As the game makes it: the menu's notes on three threads.
-void BM_MakeMenuTrackOnThreeThreads(benchmark::State& s) { make_track(s, menu_song, 3); }
 void BM_MakeEndlessTrack(benchmark::State& s) { make_track(s, endless_song); }
 void BM_MakeRushTrack(benchmark::State& s) { make_track(s, rush_song); }
 void BM_MakePacifismTrack(benchmark::State& s) { make_track(s, pacifism_song); }
 BENCHMARK(BM_MakeMenuTrack)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_MakeMenuTrackOnThreeThreads)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_MakeEndlessTrack)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MakeRushTrack)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MakePacifismTrack)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -54,7 +51,7 @@ void BM_MakeAllEffects(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeAllEffects)->Unit(benchmark::kMillisecond);
 
-// The whole library on its two workers, until the last track is there.
+// The whole library on its worker, until the last track is there.
 void BM_MakeEverythingInTheBackground(benchmark::State& state) {
     for (auto _ : state) {
         const AudioLibrary lib;

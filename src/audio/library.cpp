@@ -69,12 +69,9 @@ AudioLibrary::AudioLibrary(bool background) {
         e->make = std::move(make);
         entries_.push_back(std::move(e));
     };
-    add(tracks[0].name, true, tracks[0].song().seconds(), [](const auto& stop) {
-        // The one the player waits for, made first. By one hand only: the synthesis
-        // library keeps a global list of its objects that it changes without a lock, and
-        // objects made on two threads at once corrupt it.
-        return render_song(menu_song(), stop, 1);
-    });
+    // The menu's track first: it is the one the player waits for.
+    add(tracks[0].name, true, tracks[0].song().seconds(),
+        [](const auto& stop) { return render_song(menu_song(), stop); });
     for (const std::string_view s : sound_names())
         add(s, false, 0, [s](const auto&) { return render_effect(s); });
     for (std::size_t k = 1; k < std::size(tracks); ++k) {
@@ -86,14 +83,15 @@ AudioLibrary::AudioLibrary(bool background) {
         work();
         return;
     }
-    // One worker, for the synthesis library's sake (see above), that does not hold up the
-    // game's own thread.
+    // One worker, which never holds up the game's own thread. Only one: every oscillator,
+    // envelope and filter of the synthesis library enters itself into one list that the
+    // library shares between all of them, unguarded, as it is made and taken away again, so
+    // two threads making notes at once would tear that list apart.
     working_ = 1;
-    for (int k = 0; k < 1; ++k)
-        workers_.emplace_back([this] {
-            give_way();
-            work();
-        });
+    workers_.emplace_back([this] {
+        give_way();
+        work();
+    });
 }
 
 AudioLibrary::~AudioLibrary() {

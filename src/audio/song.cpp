@@ -7,7 +7,6 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <thread>
 #include <utility>
 #include <tuple>
 
@@ -111,7 +110,7 @@ private:
 
 }  // namespace
 
-SoundData render_song(const Song& song, const std::atomic<bool>& stop, int threads) {
+SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     SoundData out;
     const double spb = song.seconds_per_beat();
     const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
@@ -129,22 +128,13 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop, int threa
     };
     std::map<Key, synth::Mono> made;
     for (const Note& n : song.notes) made.try_emplace(key_of(n));
-    // The distinct notes are made first, shared out among `threads` makers (helpers start
-    // with the priority of the thread that asked for them).
-    std::vector<std::pair<const Key, synth::Mono>*> todo;
-    for (auto& entry : made) todo.push_back(&entry);
-    std::atomic<std::size_t> next{0};
-    auto maker = [&] {
-        for (std::size_t i = next++; i < todo.size() && !stop.load(std::memory_order_relaxed); i = next++) {
-            const auto& [inst, pitch, held, colour] = todo[i]->first;
-            todo[i]->second = synth::render_note(inst, pitch, static_cast<double>(held) / 1000.0, colour / 8.0);
-        }
-    };
-    synth::prepare();  // before any helper reads the library's sample rate
-    {
-        std::vector<std::jthread> helpers;
-        for (int k = 1; k < threads; ++k) helpers.emplace_back(maker);
-        maker();
+    // The distinct notes are made first, on this thread alone: the synthesis library's
+    // objects share one unguarded list between them.
+    synth::prepare();
+    for (auto& [key, samples] : made) {
+        if (stop.load(std::memory_order_relaxed)) return {};
+        const auto& [inst, pitch, held, colour] = key;
+        samples = synth::render_note(inst, pitch, static_cast<double>(held) / 1000.0, colour / 8.0);
     }
     for (const Note& n : song.notes) {
         if (stop.load(std::memory_order_relaxed)) return {};

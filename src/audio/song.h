@@ -71,6 +71,6 @@ struct Sends {
 
 // The piece as 44.1 kHz stereo PCM; empty if `stop` was set while it was being made. Its
 // distinct notes are made on `threads` threads (this one among them).
-[[nodiscard]] SoundData render_song(const Song& song, const std::atomic<bool>& stop, int threads = 1);
+[[nodiscard]] SoundData render_song(const Song& song, const std::atomic<bool>& stop);
 
 }  // namespace quorvex

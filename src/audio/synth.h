@@ -22,8 +22,8 @@ enum class Inst : std::uint8_t {
 // Equal temperament from MIDI note numbers (69 = A 440 Hz).
 [[nodiscard]] double midi_hz(double note);
 
-// Sets the synthesis library up for the game's rate; render_note does it too, but threads
-// that make notes side by side need it done before they start.
+// Sets the synthesis library up for the game's rate (render_note does it too). Notes are
+// made on one thread at a time: the library's objects share an unguarded list.
 void prepare();
 
 // One note of an instrument, dry and mono, its release tail included. `seconds` is how long
