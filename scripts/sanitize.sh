@@ -37,4 +37,11 @@ export QUORVEX_E2E_PRELOAD="${preload[*]}"
 export QUORVEX_SOAK_FRAMES=${QUORVEX_SOAK_FRAMES:-300000}
 
 cd build-asan
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+if (($#)); then
+    ctest --output-on-failure --parallel "$(nproc)" "$@"
+    exit
+fi
+# The end-to-end runs drive a real window on timed steps, and the sanitized game is a few
+# times slower than the release build: one at a time, after the rest.
+ctest --output-on-failure --parallel "$(nproc)" -E '^end_to_end'
+ctest --output-on-failure -R '^end_to_end'
