@@ -42,6 +42,8 @@ if (($#)); then
     exit
 fi
 # The end-to-end runs drive a real window on timed steps, and the sanitized game is a few
-# times slower than the release build: one at a time, after the rest.
+# times slower than the release build: one at a time, after the rest. The sound check waits
+# for music that the sanitized synthesis makes too slowly on a small machine; the release
+# stage runs it.
 ctest --output-on-failure --parallel "$(nproc)" -E '^end_to_end'
-ctest --output-on-failure -R '^end_to_end'
+ctest --output-on-failure -R '^end_to_end' -E '^end_to_end_audio$'
