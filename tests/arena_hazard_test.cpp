@@ -265,5 +265,24 @@ TEST_F(Spawners, RushHoldsItsHazardsWhileTheShipIsDeadEndlessDoesNot) {
     }
 }
 
+// A group that is due waits for play: a replay holds no paused frame, so one let out during
+// a pause (a Rush respawn frame paused by a key) comes a frame later in the playback.
+TEST_F(Spawners, ADueGroupWaitsForThePauseToEnd) {
+    for (bool rush : {false, true}) {
+        h.enter(Screen::game);
+        hazardspawning& s = rush ? static_cast<hazardspawning&>(spawner<rushenemyspawner>())
+                                 : static_cast<hazardspawning&>(spawner<enemyspawner>());
+        s.spawntimer = -5;
+        s.spawnrate = 0.5;  // well inside a band, so only the pause can hold the group
+        run().pause = 1;
+        h.step(3);
+        EXPECT_EQ(w().count<killer>(), 0) << rush;
+        EXPECT_EQ(s.spawntimer, -5) << rush;
+        run().pause = 0;
+        h.step();
+        EXPECT_GT(w().count<killer>(), 0) << rush;
+    }
+}
+
 }  // namespace
 }  // namespace quorvex::testing

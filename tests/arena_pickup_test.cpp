@@ -19,6 +19,36 @@ TEST_F(Pickups, FirstHeadingFollowsTheDistanceToTheShip) {
     EXPECT_EQ(first_heading(140.4), 0);  // the distance is rounded first
 }
 
+// Over a pause a moving pickup stands exactly where it was and keeps its heading, and goes
+// on at the speed its stage gives: a replay holds no paused frame, so a pickup that turned
+// (or was set on a whole pixel, or given a speed from before the pause) would fly
+// elsewhere in the playback.
+TEST_F(Pickups, APauseLeavesAMovingPickupAsItFoundIt) {
+    for (int before : {3, 9}) {  // well inside the first stage, and on its last frame
+        // The same pickup in an arena that never pauses, frame for frame.
+        Harness g(PlatformKind::android, table({}));
+        g.enter(Screen::game);
+        auto& played = g.world.create<multiplier>(600, 400);
+        h.enter(Screen::game);
+        auto& paused = w().create<multiplier>(600, 400);
+        h.step(before);
+        g.step(before);
+        const Num x = paused.x, y = paused.y, heading = paused.direction;
+        run().pause = 1;
+        h.step(25);
+        EXPECT_EQ(paused.x, x) << before;
+        EXPECT_EQ(paused.y, y) << before;
+        EXPECT_EQ(Num(paused.direction), heading) << before;
+        run().pause = 0;
+        h.step(3);
+        g.step(3);
+        EXPECT_EQ(paused.x, played.x) << before;
+        EXPECT_EQ(paused.y, played.y) << before;
+        EXPECT_EQ(Num(paused.direction), Num(played.direction)) << before;
+        EXPECT_EQ(paused.speed, played.speed) << before;
+    }
+}
+
 TEST_F(Pickups, LivesOneHundredFiftyUnpausedFramesHoweverLongThePause) {
     auto& m = w().create<multiplier>(600, 400);
     h.step(5);

@@ -6,8 +6,13 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <cstdlib>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "audio/library.h"
+#include "audio/synth.h"
 #include "audio/tracks.h"
 
 namespace quorvex {
@@ -16,18 +21,21 @@ namespace {
 struct Levels {
     double peak = 0;  // part of full scale
     double rms = 0;
+    double mean = 0;  // the standing offset, as a part of full scale
 };
 
 Levels levels(const SoundData& d, std::size_t from = 0, std::size_t frames = SIZE_MAX) {
     Levels out;
     const std::size_t end = std::min(d.frames(), from + std::min(frames, d.frames()));
-    double sum = 0;
+    double sum = 0, total = 0;
     for (std::size_t i = from * 2; i < end * 2; ++i) {
         const double v = d.samples[i] / 32768.0;
         out.peak = std::max(out.peak, std::abs(v));
         sum += v * v;
+        total += v;
     }
     out.rms = end > from ? std::sqrt(sum / (2.0 * static_cast<double>(end - from))) : 0;
+    out.mean = end > from ? total / (2.0 * static_cast<double>(end - from)) : 0;
     return out;
 }
 
@@ -62,6 +70,7 @@ TEST(AudioContent, TracksAreMusicOfTheirLengthBelowFullScaleAndLoopsJoinCleanly)
         const Levels all = levels(*d);
         EXPECT_LT(all.peak, 0.5) << "the music leaves the effects room above it";
         EXPECT_GT(all.rms, 0.03) << "not silent";
+        EXPECT_LT(std::abs(all.mean), 0.002) << "no standing offset: it takes headroom and jumps at a stop";
         // No stretch of two seconds falls silent (a piece played once may ring out at its end).
         const std::size_t sounding = r.loops ? d->frames() : 120 * 44100;
         for (std::size_t at = 0; at + 88200 <= sounding; at += 44100)
@@ -107,6 +116,39 @@ TEST(AudioContent, EffectsAreShortDistinctAndBelowFullScale) {
     EXPECT_GT(levels(chain).rms * std::sqrt(chain.seconds()), levels(blast).rms * std::sqrt(blast.seconds()))
         << "the chain carries more energy";
     EXPECT_TRUE(render_effect("music_menu").samples.empty());
+}
+
+
+// At start-up the library's workers and the menu's helpers all begin making notes at the same
+// moment. Every envelope, sine and filter signs itself on with the synthesis library as it is
+// made and off as it goes, on one list that grows as they come; threads doing that at once
+// must not corrupt the heap, nor change a sample. Each try is a fresh program, whose list
+// starts empty as the game's does (unguarded, about one try in three crashed).
+void make_notes_at_once() {
+    using synth::Inst;
+    synth::prepare();
+    const Inst kinds[] = {Inst::hat, Inst::sub};  // short, so their objects come and go fast
+    std::vector<std::vector<synth::Mono>> made(12);
+    std::latch go(static_cast<std::ptrdiff_t>(made.size()));
+    {
+        std::vector<std::jthread> makers;
+        for (std::size_t t = 0; t < made.size(); ++t)
+            makers.emplace_back([&, t] {
+                go.arrive_and_wait();
+                for (std::size_t i = 0; i < 40; ++i) made[t].push_back(synth::render_note(kinds[(i + t) % 2], 40, 0, 0.5));
+            });
+    }
+    const synth::Mono alone[] = {synth::render_note(kinds[0], 40, 0, 0.5), synth::render_note(kinds[1], 40, 0, 0.5)};
+    for (std::size_t t = 0; t < made.size(); ++t)
+        for (std::size_t i = 0; i < made[t].size(); ++i)
+            if (made[t][i] != alone[(i + t) % 2]) std::exit(1);
+    std::exit(alone[0].empty() || alone[1].empty() ? 1 : 0);
+}
+
+TEST(AudioContent, NotesMadeOnManyThreadsAtOnceFromAFreshStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int attempt = 0; attempt < 20; ++attempt)
+        ASSERT_EXIT(make_notes_at_once(), ::testing::ExitedWithCode(0), "") << "attempt " << attempt;
 }
 
 }  // namespace

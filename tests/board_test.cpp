@@ -98,6 +98,36 @@ TEST(LeaderboardsPage, ARowWithScoreZeroShowsItsRankAndNameOnly) {
     EXPECT_EQ(p.row(3), (std::vector<std::string>{"3", "Zed"}));
 }
 
+// Another board's names may be longer than the game's own ten letters: a long one is cut
+// short before the score's column, never drawn over the score.
+TEST(LeaderboardsPage, ALongNameEndsBeforeItsScore) {
+    Page p;
+    leadercontrol& t = p.table();
+    t.board_player[0] = std::string(60, 'W');
+    t.board_score[0] = 9007199254740992.0;
+    t.board_player[1] = "Nova";
+    t.board_score[1] = 12;
+    t.board_player[2] = std::string(60, 'Z');  // no score: the whole row up to the column is its own
+    p.h.step();
+    const double score_right = t.x.raw() + 256;
+    for (const int rank : {1, 2, 3}) {
+        const double y = t.y.raw() + 15 + 28 * rank;
+        const DrawCall* name = nullptr;
+        const DrawCall* score = nullptr;
+        for (const auto& c : p.h.canvas.calls)
+            if (c.kind == DrawCall::Kind::text && c.y == y && c.font == Font::small) {
+                if (c.x == t.x.raw() - 160) name = &c;
+                if (c.x == score_right) score = &c;
+            }
+        ASSERT_NE(name, nullptr) << rank;
+        const double name_end = name->x + p.h.canvas.text_width(Font::small, name->name);
+        const double limit = score ? score_right - p.h.canvas.text_width(Font::small, score->name) : score_right;
+        EXPECT_LT(name_end, limit) << rank;
+    }
+    EXPECT_EQ(p.row(2), (std::vector<std::string>{"2", "Nova", "12"}));  // a short name stays whole
+    EXPECT_EQ(p.row(1)[1].substr(0, 10), std::string(10, 'W'));
+}
+
 TEST(LeaderboardsPage, OnlyTheReplyToTheLatestRequestFillsTheTable) {
     Page p;
     const std::uint64_t rush = p.online.http.last;
@@ -239,6 +269,19 @@ TEST(NicknameDialog, EscapeCancelsAndKeepsTheOldName) {
     EXPECT_FALSE(d.online.textentry.on);
     EXPECT_EQ(d.h.world.app.playername, "Anonymous");
     EXPECT_FALSE(d.h.save_exists());
+}
+
+// A name of nothing would be refused by the board: every later post of the player lost.
+TEST(NicknameDialog, AnEntryWithNoLetterOrDigitKeepsTheOldName) {
+    for (const char* typed : {"", "__ !!"}) {
+        Dialog d;
+        d.type(typed, 9);
+        d.enter();
+        EXPECT_FALSE(d.h.world.exists<namedialog>()) << typed;
+        EXPECT_FALSE(d.online.textentry.on) << typed;
+        EXPECT_EQ(d.h.world.app.playername, "Anonymous") << typed;
+        EXPECT_FALSE(d.h.save_exists()) << typed;
+    }
 }
 
 TEST(NicknameDialog, BackspaceTakesWholeCharactersAndTheTextHasALimit) {

@@ -56,8 +56,13 @@ protected:
         h.world.goto_screen(Screen::replays);
         h.step();
     }
+
+public:
+    // Public: the tests take its address, which clang allows only for a public member.
     template <class T>
     void press() { click<T>(h); }
+
+protected:
     int notices() { return h.world.count<noreplay>(); }
     Harness h;
 };
@@ -532,8 +537,8 @@ TEST(Recording, ABrokenCopyLeavesTheOldBestRunWhole) {
     h.world.goto_screen(Screen::game);
     h.step(20);
     h.world.app.replay.close();
-    for (auto fault : {FileStorage::Fault::write, FileStorage::Fault::sync, FileStorage::Fault::rename}) {
-        h.storage.fault = fault;
+    for (auto fault : {FileStorage::Step::write, FileStorage::Step::fsync, FileStorage::Step::rename}) {
+        h.storage.inject = [fault](FileStorage::Step s) { return s == fault ? EIO : 0; };
         EXPECT_FALSE(h.storage.copy("endreplay.txt", "endhsreplay.txt"));
         EXPECT_EQ(read_file(h.dir.path() / "endhsreplay.txt"), still_records(4));
         EXPECT_FALSE(std::filesystem::exists(h.dir.path() / "endhsreplay.txt.tmp"));
@@ -656,10 +661,7 @@ TEST(PlaybackRecords, APlaybackCountsNoPlayWritesNoStatisticAndCopiesAndPostsNot
 }
 
 // Paused by Backspace and resumed by two taps, again and again: the paused frames hold no
-// record, and the playback still ends as the run did. (A pause lifted by gamepad Start is
-// lifted in the ship's step, after the Pacifism spawners that stand before the ship have
-// seen the pause: that frame is half paused in the run and whole in the playback, and a
-// Pacifism playback drifts from its run.)
+// record, and the playback still ends as the run did. (The other ways to pause follow.)
 TEST(Determinism, ARunWithPausesPlaysBackToTheSameEnd) {
     for (const ModeInfo& m : mode_table) {
         SCOPED_TRACE(m.id);
@@ -693,6 +695,77 @@ TEST(Determinism, ARunWithPausesPlaysBackToTheSameEnd) {
         EXPECT_EQ(played->frames, run.frames);
     }
 }
+
+// Paused and resumed again and again, by each of the ways a player has: the paused frames
+// hold no record, and the playback still ends as the run did. A frame must be wholly paused
+// or wholly not, as the playback (which holds no paused frame) plays it: a Start that the
+// run controllers and the Pacifism spawners, standing before the ship, stepped through
+// unpaused; a pickup that turned, or a hazard group let out, while paused; a parked speed
+// given back from before the pause: each made a playback drift from its run.
+struct PauseWay {
+    const char* name;
+    bool start_pauses;  // else Backspace
+    bool start_resumes;  // else two taps
+};
+
+class DeterminismPaused : public ::testing::TestWithParam<PauseWay> {};
+
+TEST_P(DeterminismPaused, ARunWithPausesPlaysBackToTheSameEnd) {
+    const PauseWay& way = GetParam();
+    for (const ModeInfo& m : mode_table) {
+        for (unsigned seed : {11u, 7u}) {
+            SCOPED_TRACE(std::string(m.id) + " seed " + std::to_string(seed));
+            Harness h;
+            h.boot();
+            h.world.random.seed(seed);
+            h.world.goto_screen(m.arena);
+            h.step();
+            Outcome run;
+            h.world.create<killcounter>(0, 0, run.kills);
+            int i = 0;
+            while (h.world.screen() == m.arena && i < 20000) {
+                // Every pause and resume falls at another point of the orb clock's count.
+                const int t = i % 197;
+                Frame f = scripted(h.world, i);
+                // A tap on a dead ship cuts its countdown short, which no record holds: the
+                // playback would run the countdown out. The taps wait for a live ship.
+                const player* ship = h.world.first<player>();
+                const bool alive = ship && !ship->died.on();
+                if (t == 100) {
+                    f = way.start_pauses ? Frame(f).pad_press(PadButton::start) : Frame().release(Key::backspace);
+                } else if (way.start_resumes && t == 110) {
+                    f = Frame(f).pad_press(PadButton::start);
+                } else if (!way.start_resumes && alive && (t == 110 || t == 114)) {
+                    f = Frame().pointer(500, 300).touch_down();
+                } else if (!way.start_resumes && (t == 111 || t == 115)) {
+                    f = Frame().pointer(500, 300).touch_up();
+                } else if (t > 100 && t < (way.start_resumes ? 110 : 116)) {
+                    f = Frame();
+                }
+                h.step(f);
+                ++i;
+                run.frames += h.world.run.pause.on() ? 0 : 1;
+            }
+            EXPECT_GT(i, run.frames);  // some frames were paused
+            run.score = h.world.run.score;
+            run.multiplier = h.world.run.multiplier;
+            EXPECT_GT(run.score, 0);
+            const auto played = run_replay((h.dir.path() / m.lastreplay).string(), m, PlatformKind::linux);
+            ASSERT_TRUE(played);
+            EXPECT_EQ(played->score, run.score);
+            EXPECT_EQ(played->multiplier, run.multiplier);
+            EXPECT_EQ(played->kills, run.kills);
+            EXPECT_EQ(played->frames, run.frames);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeterminismPaused,
+                         ::testing::Values(PauseWay{"backspace_then_taps", false, false}, PauseWay{"start_then_start", true, true},
+                                           PauseWay{"backspace_then_start", false, true},
+                                           PauseWay{"start_then_taps", true, false}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 
 // ---- golden files: recorded once, they pin how today's rules play them
 

@@ -4,10 +4,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <memory>
+#include <vector>
 
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sound_mixer.h"
@@ -150,6 +152,26 @@ TEST_P(MusicState, LateTrackAndNewCardStartWhereTheChannelIs) {
     EXPECT_TRUE(audio->music_paused());
 }
 
+// The game reopens the card when one is added while it has none. Reopening must not itself
+// announce a card: one that is listed but will not open would then be reopened every frame.
+TEST_P(MusicState, ReopeningAnnouncesNoNewCard) {
+    if (!audio->has_device()) GTEST_SKIP() << "no card to reopen";
+    auto output_cards_announced = [] {
+        SDL_PumpEvents();
+        int added = 0;
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEADDED) > 0)
+            if (!e.adevice.iscapture) ++added;
+        return added;
+    };
+    output_cards_announced();  // those found when the sound started
+    audio->play_music("music_menu", true);
+    audio->reopen();
+    EXPECT_TRUE(audio->has_device());
+    EXPECT_EQ(output_cards_announced(), 0);
+    EXPECT_TRUE(audio->music_playing("music_menu"));
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutDevice, MusicState, ::testing::Values(true, false),
                          [](const auto& param_info) { return param_info.param ? "dummy_device" : "silent"; });
 
@@ -240,6 +262,69 @@ TEST(SoundMixer, LoopWrapsOnTheSampleAndAPieceOnceEnds) {
     EXPECT_EQ(m.music(), nullptr) << "played once, it is over";
     m.play_music(&ramp, false, 100);
     EXPECT_EQ(m.music(), nullptr) << "started past its end: nothing plays";
+}
+
+// A track that stops, pauses or resumes in the middle of a wave glides there in a few
+// milliseconds instead of jumping: the jump is a click. Paused, it holds its place.
+TEST(SoundMixer, MusicStopsPausesResumesAndIsPickedUpWithoutAClick) {
+    const SoundData music = tone(2, 0.4);  // a steady level: any jump in it is all click
+    SoundMixer m;
+    int last = 0;
+    // The largest step between one output sample and the next over `frames` more frames.
+    auto largest_step = [&](std::size_t frames) {
+        std::vector<std::int16_t> out(2 * frames);
+        m.mix(out.data(), frames);
+        int step = 0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            step = std::max(step, std::abs(out[2 * f] - last));
+            last = out[2 * f];
+        }
+        return step;
+    };
+    const int gentle = 32767 / 100;
+    const int level = static_cast<int>(0.4 * 32767);
+    m.play_music(&music, true, 3000, true);
+    EXPECT_LT(largest_step(2000), gentle) << "picked up mid-track";
+    EXPECT_NEAR(last, level, 2);
+    m.set_music_paused(true);
+    EXPECT_LT(largest_step(2000), gentle) << "pause";
+    EXPECT_EQ(last, 0);
+    const std::size_t held = m.music_frame();
+    largest_step(2000);
+    EXPECT_EQ(m.music_frame(), held) << "paused, it holds its place";
+    m.set_music_paused(false);
+    EXPECT_LT(largest_step(2000), gentle) << "resume";
+    EXPECT_NEAR(last, level, 2);
+    m.stop_music();
+    EXPECT_EQ(m.music(), nullptr);
+    EXPECT_LT(largest_step(2000), gentle) << "stop";
+    EXPECT_EQ(last, 0);
+    // Stopped while paused and silent: nothing comes back to glide out.
+    m.play_music(&music, true);
+    m.set_music_paused(true, true);
+    m.stop_music();
+    EXPECT_EQ(largest_step(2000), 0);
+}
+
+// The card takes a buffer at a time, longer than the gap between two frames' sounds. A sound
+// starts as far into the next buffer as it was asked for after the last one, so sounds asked
+// for a frame apart are heard a frame apart, not bunched onto the buffers' edges.
+TEST(SoundMixer, ASoundStartsAsFarIntoTheMixAsItWasAskedFor) {
+    const SoundData blip = tone(0.001, 0.5);  // 44 frames
+    SoundMixer m;
+    m.play_sound(&blip, 10, 0);
+    m.play_sound(&blip, 10, 600);
+    std::vector<std::int16_t> out(2 * 1024);
+    m.mix(out.data(), 1024);
+    auto heard = [&](std::size_t f) { return out[2 * f] != 0; };
+    EXPECT_TRUE(heard(0));
+    EXPECT_TRUE(heard(43));
+    EXPECT_FALSE(heard(44));
+    EXPECT_FALSE(heard(599)) << "not before its time";
+    EXPECT_TRUE(heard(600));
+    EXPECT_TRUE(heard(643));
+    EXPECT_FALSE(heard(644));
+    EXPECT_EQ(m.sounding(), 0) << "both over within the buffer";
 }
 
 }  // namespace

@@ -153,9 +153,12 @@ BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
         }
         plain(res, 500, "internal error");
     });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        // A request that ran out of its bytes is refused as too large, not as malformed.
-        if (res.status == 400 && current_stream && current_stream->exhausted()) {
+    http.set_error_handler([max_headers](const httplib::Request&, httplib::Response& res) {
+        // A request that ran out of its bytes is refused as too large, not as malformed; so
+        // is one that failed after reading more than the headers may hold (the library gives
+        // up on a single header line past its own limit, well inside our budget).
+        if (res.status == 400 && current_stream &&
+            (current_stream->exhausted() || current_stream->used() > max_headers)) {
             plain(res, 431, "request too large");
             return;
         }

@@ -24,6 +24,8 @@ public:
     void begin_request();
     // True when the request ran out of its bytes: it was too large, not malformed.
     [[nodiscard]] bool exhausted() const { return exhausted_; }
+    // Bytes the current request has taken so far.
+    [[nodiscard]] std::size_t used() const { return max_request_ - budget_; }
 
     bool is_readable() const override;
     bool is_writable() const override;

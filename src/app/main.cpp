@@ -19,6 +19,8 @@
 #include "platform/curl/curl_http.h"
 #include "platform/posix/board_config.h"
 #include "platform/posix/file_storage.h"
+#include "platform/posix/quit_signals.h"
+#include "platform/sdl/display_lost.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_display.h"
@@ -95,6 +97,8 @@ int run(bool frame_stats) {
     if (!board.endpoint().empty()) world.http = &http.emplace();
     world.board = &board;
     world.textentry = &input;
+    catch_quit_signals();
+    on_display_lost([&storage] { storage.flush(); });
     // The pointer is read in the view the next frame runs in.
     input.set_pointer_map([&](double wx, double wy, double& vx, double& vy) {
         window.window_to_view(wx, wy, world.view.w, world.view.h, vx, vy);
@@ -122,7 +126,7 @@ int run(bool frame_stats) {
             if (req.toggle_fullscreen) window.toggle_fullscreen();
             if (req.screenshot) window.request_screenshot(dir);
             if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
-            if (req.quit) system.quit();
+            if (req.quit || quit_signalled()) system.quit();
             audio.update();
             drawn = world.screen();
             if (stats) stats->frame_begins(drawn);

@@ -82,6 +82,10 @@ void multiplier::begin_step() {
     pull_or_park();
     if (const player* ship = world().first<player>(); ship && speed > 5 && ship->died.on()) speed = 0;
 
+    // A paused pickup stands exactly where the last frame of play left it, and turns not at
+    // all: a replay holds no paused frame, so a pickup set on a whole pixel, or turned, by
+    // the frames of a pause would be met or missed, or leave on another arc, in the playback.
+    if (paused) return;
     direction = round_even(direction);
     speed = round_even(speed);
     x = round_even(x);
@@ -101,7 +105,9 @@ void multiplier::pull_or_park() {
             direction = point_direction(x, y, ship->x, ship->y);
             speed = pull_speed;
         } else if (justpaused == 1) {
-            speed = savedspeed;
+            // The parked speed comes back as the stage gives it now: the speed of the frame
+            // before the pause would move the pickup once more at a stage, or a pull, that
+            // has passed, which a replay (it holds no paused frame) never does.
             justpaused = 0;
         }
     } else if (justpaused == 0) {

@@ -52,9 +52,6 @@ void player::begin_step() {
             ghost += 1;
         }
     }
-    // Another window took the keyboard: the run pauses as Backspace would pause it, and
-    // waits for the player to come back.
-    if (input().focus_lost) run().pause = 1;
 }
 
 // Wherever the ship would leave for "the mode's game-over screen".
@@ -103,7 +100,16 @@ void player::read_replay_record() {
     run().stepy = playback_.stepy;
 }
 
-void player::step() {
+// Gamepad A, then Start, then a dead ship's undoing of the pause, all before any kind
+// steps: the whole of the frame's step phase sees one pause, and a frame is either paused
+// or not, as a replay (which holds no paused frame) plays it. Read in the ship's step, a
+// Start, or a key's pause that a dead ship takes back, came after the run controllers and
+// the Pacifism spawners had stepped the other way: the chain window, the orb clock and the
+// Rush clock drifted from the run.
+void player::end_of_input() {
+    // Another window took the keyboard: the run pauses as Backspace would pause it, and
+    // waits for the player to come back.
+    if (input().focus_lost) run().pause = 1;
     const int pad = app().gpi.whole();
     if (input().pad_released(pad, PadButton::a)) {
         // Two rules, each with its own request: dead and paused, the later one (the
@@ -112,7 +118,10 @@ void player::step() {
         if (died.on()) go_to_gameover();
     }
     if (input().pad_pressed(pad, PadButton::start)) run().pause = run().pause.on() ? 0 : 1;
+    if (died.on()) run().pause = 0;
+}
 
+void player::step() {
     if (app().replaying.on()) {
         if (!run().pause.on()) read_replay_record();
         // A 0 where the walk should be: the recorded run is over.

@@ -18,6 +18,7 @@ public:
     void key_released(Key k) override;
     void mouse_held() override;
     void mouse_pressed() override;
+    void end_of_input() override;
     void step() override;
     void collision(Instance& other) override;
     void end_step() override;

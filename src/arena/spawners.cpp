@@ -60,7 +60,10 @@ void HazardSpawner::spawn() {
         }
         spawntimer -= 1;
     }
-    if (hazards >= hazard_cap || !(spawntimer < 0)) return;
+    // A group waits for play: a replay holds no paused frame, so a group let out during a
+    // pause (the Rush clock's respawn frame paused by a key, or room made below the cap
+    // while paused) would come a frame later, with the timer a frame out, in its playback.
+    if (paused || hazards >= hazard_cap || !(spawntimer < 0)) return;
     if (!rules_.releases_while_dead && ship_dead(world())) return;
     // On a band's exact bound no band matches: the timer stays run out and the next band's
     // group follows in the next frame.

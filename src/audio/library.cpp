@@ -4,6 +4,9 @@
 #if defined(__linux__)
 #include <sys/resource.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <exception>
 #include <functional>
 
@@ -112,6 +115,11 @@ void AudioLibrary::work() {
         if (stop_) break;
         // An empty result counts as made: the name stays silent for good.
         e.ready.store(true, std::memory_order_release);
+#if defined(__GLIBC__)
+        // The notes a track was made of are freed now, but the C library would keep most of
+        // their pages for itself: give them back, the game never needs that much again.
+        malloc_trim(0);
+#endif
     }
     std::lock_guard lock(mutex_);
     --working_;

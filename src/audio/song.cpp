@@ -4,6 +4,9 @@
 #include <stk/NRev.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -38,39 +41,79 @@ Sends sends_of(Inst inst) {
 
 namespace {
 
-struct Bus {
-    explicit Bus(std::size_t frames) : l(frames), r(frames) {}
-    std::vector<float> l, r;
-};
-
-// Adds a note into the mix and its two sends at `start`, each side at its own gain; a
-// looping piece carries what runs past its end round to the beginning.
+// A note laid into the piece: where its first sample falls and its gains into the mix and
+// the two sends.
 struct Gains {
     float dry_l, dry_r, echo_l, echo_r, verb_l, verb_r;
 };
-void lay(Bus& dry, Bus& echo, Bus& verb, const synth::Mono& note, std::size_t start, const Gains& g, bool loop) {
-    const std::size_t n = dry.l.size();
-    std::size_t done = 0;
-    while (done < note.size()) {
-        const std::size_t at = (start + done) % n;
-        if (!loop && start + done >= n) break;
-        const std::size_t run = std::min(note.size() - done, n - at);
-        const float* x = note.data() + done;
-        float* dl = dry.l.data() + at;
-        float* dr = dry.r.data() + at;
-        float* el = echo.l.data() + at;
-        float* er = echo.r.data() + at;
-        float* vl = verb.l.data() + at;
-        float* vr = verb.r.data() + at;
-        for (std::size_t i = 0; i < run; ++i) {
-            dl[i] += g.dry_l * x[i];
-            dr[i] += g.dry_r * x[i];
-            el[i] += g.echo_l * x[i];
-            er[i] += g.echo_r * x[i];
-            vl[i] += g.verb_l * x[i];
-            vr[i] += g.verb_r * x[i];
+struct Laid {
+    const synth::Mono* note;
+    long long start;
+    Gains g;
+};
+
+// A standing offset (the first swing of every kick is the larger one) is nothing a player
+// hears, but it takes headroom from one side and jumps whenever the music stops: a gentle
+// high-pass far below the lowest bass note takes it out.
+class DcBlock {
+public:
+    float tick(float x) {
+        const double y = x - x1_ + pole * y1_;
+        x1_ = x;
+        y1_ = y;
+        return static_cast<float>(y);
+    }
+
+private:
+    static constexpr double pole = 1 - 2 * std::numbers::pi * 8.0 / synth::rate;
+    double x1_ = 0, y1_ = 0;
+};
+
+// The piece is mixed a block at a time, so that it never needs more than a few blocks of
+// float buses beside its 16-bit result (whole-length buses would cost six floats a frame).
+constexpr std::size_t block = 8192;
+
+struct Block {
+    std::array<float, block> dry_l, dry_r, echo_l, echo_r, verb_l, verb_r;
+};
+
+// Sums every note's part of frames [from, to) into the block, the notes in their order, so
+// each frame adds up exactly as it would on a whole-length bus. A looping piece carries
+// what runs past its end round to the beginning, as often as it runs past.
+void lay_block(Block& b, const std::vector<Laid>& laid, long long frames, bool loop, long long from, long long to) {
+    const auto n = static_cast<std::size_t>(to - from);
+    for (auto* bus : {&b.dry_l, &b.dry_r, &b.echo_l, &b.echo_r, &b.verb_l, &b.verb_r}) std::fill_n(bus->begin(), n, 0.0f);
+    for (const Laid& l : laid) {
+        const auto len = static_cast<long long>(l.note->size());
+        // Most notes lie wholly before or after the block: passed over at once.
+        if (l.start + len <= frames && (l.start + len <= from || l.start >= to)) continue;
+        const long long last_wrap = loop ? (l.start + len - 1) / frames : 0;
+        for (long long w = 0; w <= last_wrap; ++w) {
+            // Sample j of the note lands on frame start + j - w * frames.
+            const long long shift = l.start - w * frames;
+            long long j0 = std::max({0LL, w * frames - l.start, from - shift});
+            long long j1 = std::min({len, (w + 1) * frames - l.start, to - shift});
+            if (j0 >= j1) continue;
+            const float* x = l.note->data() + j0;
+            const auto at = static_cast<std::size_t>(j0 + shift - from);
+            const auto count = static_cast<std::size_t>(j1 - j0);
+            const Gains g = l.g;
+            float* dl = b.dry_l.data() + at;
+            float* dr = b.dry_r.data() + at;
+            float* el = b.echo_l.data() + at;
+            float* er = b.echo_r.data() + at;
+            float* vl = b.verb_l.data() + at;
+            float* vr = b.verb_r.data() + at;
+            for (std::size_t i = 0; i < count; ++i) {
+                const float v = x[i];
+                dl[i] += g.dry_l * v;
+                dr[i] += g.dry_r * v;
+                el[i] += g.echo_l * v;
+                er[i] += g.echo_r * v;
+                vl[i] += g.verb_l * v;
+                vr[i] += g.verb_r * v;
+            }
         }
-        done += run;
     }
 }
 
@@ -115,7 +158,6 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     const double spb = song.seconds_per_beat();
     const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
     if (frames == 0) return out;
-    Bus dry(frames), echo(frames), verb(frames);
 
     // The same sound is made once: a drum, or a chord tone held as long as before.
     using Key = std::tuple<Inst, int, long, int>;
@@ -128,16 +170,21 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     };
     std::map<Key, synth::Mono> made;
     for (const Note& n : song.notes) made.try_emplace(key_of(n));
-    // The distinct notes are made first, on this thread alone: the synthesis library's
-    // objects share one unguarded list between them.
+    // The distinct notes are made first, on this one thread.
     synth::prepare();
     for (auto& [key, samples] : made) {
         if (stop.load(std::memory_order_relaxed)) return {};
         const auto& [inst, pitch, held, colour] = key;
         samples = synth::render_note(inst, pitch, static_cast<double>(held) / 1000.0, colour / 8.0);
+        // A release ends in exact zeros well before the room the voice leaves for it: they
+        // add nothing to the mix, so they are not kept.
+        const auto sounding = std::find_if(samples.rbegin(), samples.rend(), [](float x) { return x != 0.0f; });
+        samples.erase(sounding.base(), samples.end());
+        samples.shrink_to_fit();
     }
+    std::vector<Laid> laid;
+    laid.reserve(song.notes.size());
     for (const Note& n : song.notes) {
-        if (stop.load(std::memory_order_relaxed)) return {};
         const int colour = std::get<3>(key_of(n));
         const auto it = made.find(key_of(n));
         const long start = std::lround(n.beat * spb * synth::rate);
@@ -149,42 +196,62 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
         const Gains g{static_cast<float>(gl), static_cast<float>(gr),
                       static_cast<float>(gl * s.echo), static_cast<float>(gr * s.echo),
                       static_cast<float>(gl * s.reverb), static_cast<float>(gr * s.reverb)};
-        lay(dry, echo, verb, it->second, static_cast<std::size_t>(std::max(0L, start)), g, song.loop);
+        if (!it->second.empty()) laid.push_back({&it->second, std::max(0L, start), g});
     }
 
-    Space space(song);
-    float wl = 0, wr = 0;
-    if (song.loop) {
-        // Run the echo and the reverb through the piece's last seconds first, so that at the
-        // start they already ring with what the end left in them.
-        const std::size_t warm = std::min(frames, static_cast<std::size_t>(8 * synth::rate));
-        for (std::size_t i = frames - warm; i < frames; ++i)
-            space.tick(echo.l[i], echo.r[i], verb.l[i], verb.r[i], wl, wr);
-    }
-    for (std::size_t i = 0; i < frames; ++i) {
-        if ((i & 0xffff) == 0 && stop.load(std::memory_order_relaxed)) return {};
-        space.tick(echo.l[i], echo.r[i], verb.l[i], verb.r[i], wl, wr);
-        dry.l[i] += wl;
-        dry.r[i] += wr;
-    }
-    if (!song.loop) {
-        // The ring-out of a piece played once ends in silence, not in a cut.
-        const std::size_t fade = std::min(frames, static_cast<std::size_t>(synth::rate / 2));
-        for (std::size_t k = 0; k < fade; ++k) {
-            const auto g = static_cast<float>(k) / static_cast<float>(fade);
-            dry.l[frames - 1 - k] *= g;
-            dry.r[frames - 1 - k] *= g;
+    const auto total = static_cast<long long>(frames);
+    const std::size_t fade = song.loop ? 0 : std::min(frames, static_cast<std::size_t>(synth::rate / 2));
+    auto b = std::make_unique<Block>();
+    // The whole piece, block by block, handed to `use` with the echo and the reverb added:
+    // once to find its peak, once to write it at its level. False if `stop` came.
+    auto mix = [&](const std::function<void(std::size_t, float, float)>& use) {
+        Space space(song);
+        DcBlock block_l, block_r;
+        float wl = 0, wr = 0;
+        if (song.loop) {
+            // Run the echo, the reverb and the offset's filter through the piece's last seconds
+            // first, so that at the start they already ring with what the end left in them.
+            const auto warm = static_cast<long long>(std::min(frames, static_cast<std::size_t>(8 * synth::rate)));
+            for (long long at = total - warm; at < total; at += static_cast<long long>(block)) {
+                const long long to = std::min(total, at + static_cast<long long>(block));
+                lay_block(*b, laid, total, song.loop, at, to);
+                for (std::size_t i = 0; i < static_cast<std::size_t>(to - at); ++i) {
+                    space.tick(b->echo_l[i], b->echo_r[i], b->verb_l[i], b->verb_r[i], wl, wr);
+                    block_l.tick(b->dry_l[i] + wl);
+                    block_r.tick(b->dry_r[i] + wr);
+                }
+            }
         }
-    }
+        for (long long at = 0; at < total; at += static_cast<long long>(block)) {
+            if (stop.load(std::memory_order_relaxed)) return false;
+            const long long to = std::min(total, at + static_cast<long long>(block));
+            lay_block(*b, laid, total, song.loop, at, to);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(to - at); ++i) {
+                space.tick(b->echo_l[i], b->echo_r[i], b->verb_l[i], b->verb_r[i], wl, wr);
+                float l = block_l.tick(b->dry_l[i] + wl);
+                float r = block_r.tick(b->dry_r[i] + wr);
+                const std::size_t f = static_cast<std::size_t>(at) + i;
+                // The ring-out of a piece played once ends in silence, not in a cut.
+                if (f + fade >= frames) {
+                    const auto g = static_cast<float>(frames - 1 - f) / static_cast<float>(fade);
+                    l *= g;
+                    r *= g;
+                }
+                use(f, l, r);
+            }
+        }
+        return true;
+    };
 
     float peak = 0;
-    for (std::size_t i = 0; i < frames; ++i) peak = std::max({peak, std::abs(dry.l[i]), std::abs(dry.r[i])});
+    if (!mix([&](std::size_t, float l, float r) { peak = std::max({peak, std::abs(l), std::abs(r)}); })) return {};
     const double gain = peak > 0 ? song.peak / peak : 0;
     out.samples.resize(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i) {
-        out.samples[2 * i] = static_cast<std::int16_t>(std::lround(dry.l[i] * gain * 32767));
-        out.samples[2 * i + 1] = static_cast<std::int16_t>(std::lround(dry.r[i] * gain * 32767));
-    }
+    if (!mix([&](std::size_t f, float l, float r) {
+            out.samples[2 * f] = static_cast<std::int16_t>(std::lround(l * gain * 32767));
+            out.samples[2 * f + 1] = static_cast<std::int16_t>(std::lround(r * gain * 32767));
+        }))
+        return {};
     return out;
 }
 

@@ -69,8 +69,8 @@ struct Sends {
 };
 [[nodiscard]] Sends sends_of(synth::Inst inst);
 
-// The piece as 44.1 kHz stereo PCM; empty if `stop` was set while it was being made. Its
-// distinct notes are made on `threads` threads (this one among them).
+// The piece as 44.1 kHz stereo PCM; empty if `stop` was set while it was being made. It is
+// mixed a block at a time: beside the result it holds only its distinct notes.
 [[nodiscard]] SoundData render_song(const Song& song, const std::atomic<bool>& stop);
 
 }  // namespace quorvex

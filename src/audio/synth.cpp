@@ -99,16 +99,16 @@ struct Shape {
 class Envelope {
 public:
     Envelope(const Shape& s, int held) : held_(held) {
-        adsr_.setAllTimes(std::max(0.001, s.attack), std::max(0.001, s.decay), s.sustain, std::max(0.001, s.release));
-        adsr_.keyOn();
+        adsr_->setAllTimes(std::max(0.001, s.attack), std::max(0.001, s.decay), s.sustain, std::max(0.001, s.release));
+        adsr_->keyOn();
     }
     double tick(int i) {
-        if (i == held_) adsr_.keyOff();
-        return adsr_.tick();
+        if (i == held_) adsr_->keyOff();
+        return adsr_->tick();
     }
 
 private:
-    stk::ADSR adsr_;
+    Signed<stk::ADSR> adsr_;
     int held_;
 };
 
@@ -136,8 +136,8 @@ Mono saw_voice(const SawVoice& v, double hz, double seconds, double vel) {
         saws.emplace_back(hz * std::pow(2.0, spread * v.detune_cents / 1200.0));
     }
     stk::BlitSquare square(hz / 2);
-    stk::SineWave lfo;
-    lfo.setFrequency(5.3);
+    Signed<stk::SineWave> lfo;
+    lfo->setFrequency(5.3);
     Filter filter(Filter::Kind::low);
     Envelope env(v.shape, held);
     const double top = 0.45 * rate;
@@ -147,12 +147,12 @@ Mono saw_voice(const SawVoice& v, double hz, double seconds, double vel) {
             const double c = v.cutoff_to + (v.cutoff_from - v.cutoff_to) * std::exp(-t / v.sweep);
             filter.set(std::min(top, c * (0.6 + 0.4 * vel)), v.q);
             if (v.vibrato > 0 && t > 0.18) {
-                const double bend = std::pow(2.0, v.vibrato * lfo.tick() * std::min(1.0, (t - 0.18) * 3) / 12.0);
+                const double bend = std::pow(2.0, v.vibrato * lfo->tick() * std::min(1.0, (t - 0.18) * 3) / 12.0);
                 for (int k = 0; k < v.oscillators; ++k) {
                     const double spread = v.oscillators > 1 ? (2.0 * k / (v.oscillators - 1) - 1.0) : 0.0;
                     saws[static_cast<std::size_t>(k)].setFrequency(hz * bend * std::pow(2.0, spread * v.detune_cents / 1200.0));
                 }
-                for (int s = 1; s < control_step; ++s) lfo.tick();
+                for (int s = 1; s < control_step; ++s) lfo->tick();
             }
         }
         double x = 0;
@@ -171,11 +171,11 @@ Mono saw_voice(const SawVoice& v, double hz, double seconds, double vel) {
 Mono bell(double hz, double seconds, double vel, double ratio, double index, double body) {
     const int n = frames_of(std::max(seconds, 0.1) + body * 3);
     Mono out(static_cast<std::size_t>(n));
-    stk::SineWave modulator;
-    modulator.setFrequency(hz * ratio);
+    Signed<stk::SineWave> modulator;
+    modulator->setFrequency(hz * ratio);
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double m = modulator.tick() * index * std::exp(-t / (body * 0.35));
+        const double m = modulator->tick() * index * std::exp(-t / (body * 0.35));
         const double c = std::sin(two_pi * hz * t + m);
         const double attack = std::min(1.0, t / 0.002);
         out[static_cast<std::size_t>(i)] = static_cast<float>(0.5 * vel * c * attack * decay(i, n, body));
@@ -187,11 +187,11 @@ Mono sub(double hz, double seconds, double vel) {
     const int held = frames_of(seconds);
     const int n = held + frames_of(0.25);
     Mono out(static_cast<std::size_t>(n));
-    stk::SineWave s;
-    s.setFrequency(hz);
+    Signed<stk::SineWave> s;
+    s->setFrequency(hz);
     Envelope env({0.02, 0.2, 0.85, 0.06}, held);
     for (int i = 0; i < n; ++i) {
-        const double x = s.tick();
+        const double x = s->tick();
         out[static_cast<std::size_t>(i)] = static_cast<float>(0.8 * vel * std::tanh(1.4 * x) * env.tick(i));
     }
     const int fade = std::min(n, frames_of(0.005));
@@ -233,6 +233,11 @@ Mono air(double hz, double seconds, double vel, std::uint32_t seed) {
 
 void prepare() { use_game_rate(); }
 
+std::mutex& library_lock() {
+    static std::mutex m;
+    return m;
+}
+
 double midi_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
 void Filter::set(double hz, double q) {
@@ -247,7 +252,7 @@ void Filter::set(double hz, double q) {
         case Kind::high: b0 = (1 + cw) / 2; b1 = -(1 + cw); b2 = (1 + cw) / 2; break;
         case Kind::band: b0 = alpha; b1 = 0; b2 = -alpha; break;
     }
-    biquad_.setCoefficients(b0 / a0, b1 / a0, b2 / a0, -2 * cw / a0, (1 - alpha) / a0);
+    biquad_->setCoefficients(b0 / a0, b1 / a0, b2 / a0, -2 * cw / a0, (1 - alpha) / a0);
 }
 
 Mono render_note(Inst inst, int pitch, double seconds, double velocity) {

@@ -6,6 +6,9 @@
 #include <stk/BiQuad.h>
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorvex::synth {
@@ -22,8 +25,7 @@ enum class Inst : std::uint8_t {
 // Equal temperament from MIDI note numbers (69 = A 440 Hz).
 [[nodiscard]] double midi_hz(double note);
 
-// Sets the synthesis library up for the game's rate (render_note does it too). Notes are
-// made on one thread at a time: the library's objects share an unguarded list.
+// Sets the synthesis library up for the game's rate (render_note does it too).
 void prepare();
 
 // One note of an instrument, dry and mono, its release tail included. `seconds` is how long
@@ -46,17 +48,46 @@ private:
     std::uint32_t state_;
 };
 
+// The synthesis library keeps one list of the objects that must hear of a change of sample
+// rate: its envelopes, sines and filters sign on to it as they are made and off as they go,
+// and the list has no lock. The game makes its music on one worker, but anything else that
+// makes a sound meanwhile (an effect, a test, a tool) would tear the list apart, so every such
+// object of ours is made and unmade under this one lock (what it does in between is its own).
+std::mutex& library_lock();
+
+template <class T>
+class Signed {
+public:
+    template <class... Args>
+    explicit Signed(Args&&... args) {
+        const std::lock_guard lock(library_lock());
+        object_.emplace(std::forward<Args>(args)...);
+    }
+    ~Signed() {
+        const std::lock_guard lock(library_lock());
+        object_.reset();
+    }
+    Signed(const Signed&) = delete;
+    Signed& operator=(const Signed&) = delete;
+
+    T& operator*() { return *object_; }
+    T* operator->() { return &*object_; }
+
+private:
+    std::optional<T> object_;
+};
+
 // A resonant two-pole filter (the library's biquad) whose corner can move while it runs.
 class Filter {
 public:
     enum class Kind : std::uint8_t { low, high, band };
     explicit Filter(Kind kind) : kind_(kind) {}
     void set(double hz, double q);
-    float tick(float x) { return static_cast<float>(biquad_.tick(x)); }
+    float tick(float x) { return static_cast<float>(biquad_->tick(x)); }
 
 private:
     Kind kind_;
-    stk::BiQuad biquad_;
+    Signed<stk::BiQuad> biquad_;
 };
 
 }  // namespace quorvex::synth

@@ -93,6 +93,10 @@ public:
     virtual void mouse_held() {}      // left button or touch held, anywhere
     virtual void mouse_pressed() {}   // pressed this frame, anywhere
     virtual void mouse_released() {}  // released this frame, anywhere
+    // Every frame, after the keyboard and the mouse, before the step: the gamepad's buttons
+    // and whatever else takes or lifts the pause. A pause settled here holds the whole step
+    // phase, as one taken by a key or the pointer does, so no kind steps half a frame of it.
+    virtual void end_of_input() {}
     // After input, before the frame's motion moves the instance by `speed` and its path.
     virtual void step() {}
     // The collision phase, after the motion: once for each instance of a kind this one

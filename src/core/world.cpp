@@ -116,6 +116,7 @@ void World::frame(const InputFrame& input) {
     alarm_phase();
     keyboard_phase();
     mouse_phase();
+    end_of_input_phase();
     step_phase();
     motion_phase();
     collision_phase();
@@ -179,6 +180,10 @@ void World::mouse_phase() {
     if (input_.pointer_held) pass([](Instance& i) { i.mouse_held(); });
     if (input_.pointer_pressed) pass([](Instance& i) { i.mouse_pressed(); });
     if (input_.pointer_released) pass([](Instance& i) { i.mouse_released(); });
+}
+
+void World::end_of_input_phase() {
+    pass([](Instance& i) { i.end_of_input(); });
 }
 
 void World::motion_phase() {

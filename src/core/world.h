@@ -175,6 +175,7 @@ private:
     void alarm_phase();
     void keyboard_phase();
     void mouse_phase();
+    void end_of_input_phase();
     void step_phase();
     void motion_phase();
     void collision_phase();

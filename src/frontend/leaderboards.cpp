@@ -27,20 +27,52 @@ constexpr Color focus_color{255, 70, 110};
 
 // ---- the table
 
+namespace {
+
+// UTF-8 characters in `s`; the start of the last one.
+std::size_t characters(const std::string& s) {
+    std::size_t n = 0;
+    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+std::size_t last_character(const std::string& s) {
+    std::size_t i = s.size();
+    while (i > 0 && (static_cast<unsigned char>(s[--i]) & 0xC0) == 0x80) {
+    }
+    return i;
+}
+
+}  // namespace
+
 void getscore_create(leadercontrol& table) {
     table.board_player.fill(std::string());
     table.board_score.fill(0);
     table.awaited = 0;
 }
 
+namespace {
+
+// The game's own names are ten letters, but a board may hold longer ones: such a name is
+// cut, whole characters at a time, to end with "..." inside `room`.
+std::string fitted(Canvas& canvas, const std::string& name, double room) {
+    if (canvas.text_width(Font::small, name) <= room) return name;
+    std::string cut = name;
+    while (!cut.empty() && canvas.text_width(Font::small, cut + "...") > room) cut.erase(last_character(cut));
+    return cut + "...";
+}
+
+}  // namespace
+
 void getscore_draw(const leadercontrol& table, Canvas& canvas) {
+    constexpr double gap = 16;  // between a cut name and its score
     const double x = table.x.raw(), y = table.y.raw();
     for (std::size_t i = 0; i < table.board_player.size(); ++i) {
         const double row = y + 15 + 28 * static_cast<double>(i + 1);
+        const std::string score = table.board_score[i] > 0 ? delimit(table.board_score[i]) : std::string();
+        const double room = (x + 256) - (x - 160) - (score.empty() ? 0 : canvas.text_width(Font::small, score) + gap);
         canvas.text(Font::small, x - 200, row, std::to_string(i + 1), Align::left, white, 1);
-        canvas.text(Font::small, x - 160, row, table.board_player[i], Align::left, white, 1);
-        if (table.board_score[i] > 0)
-            canvas.text(Font::small, x + 256, row, delimit(table.board_score[i]), Align::right, white, 1);
+        canvas.text(Font::small, x - 160, row, fitted(canvas, table.board_player[i], room), Align::left, white, 1);
+        if (!score.empty()) canvas.text(Font::small, x + 256, row, score, Align::right, white, 1);
     }
 }
 
@@ -128,22 +160,6 @@ std::string nickname_filter(std::string_view entered) {
     return kept;
 }
 
-namespace {
-
-// UTF-8 characters in `s`; the start of the last one.
-std::size_t characters(const std::string& s) {
-    std::size_t n = 0;
-    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return n;
-}
-std::size_t last_character(const std::string& s) {
-    std::size_t i = s.size();
-    while (i > 0 && (static_cast<unsigned char>(s[--i]) & 0xC0) == 0x80) {
-    }
-    return i;
-}
-
-}  // namespace
 
 void namedialog::create() {
     depth = -1000;  // over everything on the page
@@ -171,8 +187,12 @@ void namedialog::begin_step() {
         i += len;
     }
     if (t.enter) {
-        app().playername = nickname_filter(text);
-        SaveFile(world().storage()).write_text("playername", app().playername);
+        // Nothing left after the filter is no name: the board refuses an empty one, so the
+        // player's every later post would be lost. Such an entry keeps the old name.
+        if (std::string kept = nickname_filter(text); !kept.empty()) {
+            app().playername = std::move(kept);
+            SaveFile(world().storage()).write_text("playername", app().playername);
+        }
         close();
     }
 }

@@ -94,6 +94,13 @@ TEST(BoardServer, RefusesWhatIsNotSound) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 431);
 
+    // One header line past the limit, though well inside the request's whole budget: too
+    // large, not malformed.
+    res = client.Post(read_query(rush), httplib::Headers{{"X-Long", std::string(10000, 'y')}}, "",
+                      "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 431);
+
     res = client.Post(read_query(rush));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "[]");  // nothing of the above was stored

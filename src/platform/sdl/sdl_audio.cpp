@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,7 @@ bool SdlAudio::open_device() {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
+    buffer_frames_ = have.samples > 0 ? have.samples : want.samples;
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -73,12 +75,18 @@ void SdlAudio::close_device() {
 
 void SdlAudio::fill(void* self, Uint8* stream, int bytes) {
     auto* a = static_cast<SdlAudio*>(self);
+    a->last_fill_ = steady_seconds();
     a->mixer_.mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 4);
 }
 
 void SdlAudio::reopen() {
     if (!use_device_) return;
-    close_device();
+    // Only the device: starting the sound system over would announce every card it finds,
+    // and a card that is listed but will not open would have the game reopen every frame.
+    if (device_) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
     if (!open_device()) return;
     Locked lock(device_);
     mixer_.stop_sounds();
@@ -96,8 +104,10 @@ void SdlAudio::attach_music() {
         return;
     }
     const auto at = static_cast<std::size_t>(std::llround(channel_.position() * device_rate));
-    mixer_.play_music(data, channel_.loops(), at);
-    mixer_.set_music_paused(channel_.paused());
+    // Picked up in its middle (made late, or a new card), it comes in without a click; paused,
+    // it waits silent where it is.
+    mixer_.play_music(data, channel_.loops(), at, at > 0);
+    if (channel_.paused()) mixer_.set_music_paused(true, true);
     attached_ = true;
 }
 
@@ -144,7 +154,11 @@ void SdlAudio::play_sound(std::string_view sound, int priority) {
     const SoundData* data = bank_.sound(sound);
     if (!data) return;
     Locked lock(device_);
-    mixer_.play_sound(data, priority);
+    // The card mixes a buffer at a time; a sound starts as far into the next one as it was
+    // asked for after the last, so the tally's tick on every frame keeps an even beat.
+    const double since = steady_seconds() - last_fill_;
+    const double frames = std::clamp(since * device_rate, 0.0, static_cast<double>(std::max(0, buffer_frames_ - 1)));
+    mixer_.play_sound(data, priority, static_cast<std::size_t>(frames));
 }
 
 int SdlAudio::sounding() const {

@@ -36,7 +36,7 @@ public:
     // at the point the channel has reached.
     void update();
     [[nodiscard]] bool has_device() const { return device_ != 0; }
-    // A sound card came or went: close what is open and try again, picking the music up.
+    // A sound card came or went: close the device and open one again, picking the music up.
     void reopen();
     // Effects sounding at this moment, and the frame of the track the card is at (0 when
     // no track is in the mixer).
@@ -55,6 +55,8 @@ private:
     bool use_device_;
     bool subsystem_ = false;
     SDL_AudioDeviceID device_ = 0;
+    int buffer_frames_ = 0;    // frames the card asks for at a time
+    double last_fill_ = 0;     // when it last asked (steady seconds; under the device's lock)
     bool attached_ = false;  // the channel's track is in the mixer
     std::set<std::string, std::less<>> unknown_;  // names already reported
 };

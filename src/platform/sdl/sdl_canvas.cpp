@@ -21,6 +21,22 @@ Uint8 to_byte(double alpha) {
 // of a long swarm, with the backgrounds at the window's size.
 constexpr std::size_t turned_budget = std::size_t{96} << 20;
 
+// The largest picture the canvas makes or asks SDL to stretch to, on either side and in
+// all: a full 4K screen with room to spare. A sprite asked to be larger (a scale read from
+// a damaged save, a runaway value) is not drawn rather than costing gigabytes; the same
+// for one placed so far off that its output position no longer fits an int.
+constexpr double max_picture_side = 8192;
+constexpr double max_picture_pixels = 16.0 * 1024 * 1024;
+constexpr double max_output_offset = 1 << 24;
+constexpr double max_text_px = 512;
+
+bool sane_picture(double w, double h) {
+    return std::isfinite(w) && std::isfinite(h) && w <= max_picture_side && h <= max_picture_side &&
+           w * h <= max_picture_pixels;
+}
+
+bool sane_offset(double v) { return std::isfinite(v) && std::fabs(v) <= max_output_offset; }
+
 bool is_software(SDL_Renderer* r) {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -160,6 +176,9 @@ void SdlCanvas::sprite(const SpriteInfo& s, int frame, double x, double y, doubl
     // Nothing drawn at no opacity (a faded afterimage) costs nothing either.
     if (s.frames <= 0 || !s.paint || xscale == 0 || yscale == 0 || s.width <= 0 || s.height <= 0 || to_byte(alpha) == 0)
         return;
+    if (!sane_picture(s.width * std::fabs(xscale) * lb_.scale, s.height * std::fabs(yscale) * lb_.scale) ||
+        !sane_offset(ox(x)) || !sane_offset(oy(y)) || !std::isfinite(angle))
+        return;
     const int n = ((frame % s.frames) + s.frames) % s.frames;
     Painted& p = painted(s, n);
     if (path_ == ImagePath::prepared) prepared_sprite(s, n, p, x, y, xscale, yscale, angle, tint, alpha);
@@ -264,6 +283,14 @@ void SdlCanvas::copy(const TurnedCache::Entry& e, int l, int t, Color tint, doub
 void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alpha) {
     const Uint8 a = to_byte(alpha);
     if (a == 0) return;
+    // A rectangle reaching far beyond the window is drawn cut to a size a float holds.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return;
+    const double l = std::max(x, -max_output_offset), t = std::max(y, -max_output_offset);
+    w = std::min(x + w, max_output_offset) - l;
+    h = std::min(y + h, max_output_offset) - t;
+    x = l;
+    y = t;
+    if (w <= 0 || h <= 0) return;
     const SDL_FRect fr{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                        static_cast<float>(h)};
     // Large see-through fills on the software renderer: blended here, the same pixels.
@@ -311,6 +338,8 @@ void SdlCanvas::rect(double x1, double y1, double x2, double y2, Color color, do
 void SdlCanvas::line(double x1, double y1, double x2, double y2, Color color, double alpha,
                      double width) {
     const double ax = ox(x1), ay = oy(y1), bx = ox(x2), by = oy(y2);
+    if (!sane_offset(ax) || !sane_offset(ay) || !sane_offset(bx) || !sane_offset(by) || !(width <= max_picture_side))
+        return;
     const double len = std::hypot(bx - ax, by - ay);
     if (len <= 0 || to_byte(alpha) == 0) return;
     const double half = std::max(1.0, width * lb_.scale) / 2;
@@ -328,8 +357,11 @@ void SdlCanvas::line(double x1, double y1, double x2, double y2, Color color, do
 
 void SdlCanvas::text(Font font, double x, double y, std::string_view str, Align align,
                      Color color, double alpha, double scale, double line_width) {
-    if (str.empty() || scale <= 0 || to_byte(alpha) == 0) return;
+    if (str.empty() || !(scale > 0) || to_byte(alpha) == 0) return;
     const double k = scale * lb_.scale;
+    if (!(font_sizes[static_cast<std::size_t>(font)] * k <= max_text_px) || !sane_offset(ox(x)) || !sane_offset(oy(y)) ||
+        !(line_width * k <= max_picture_side))
+        return;
     const int px = std::max(1, static_cast<int>(std::lround(font_sizes[static_cast<std::size_t>(font)] * k)));
     const int wrap = line_width > 0 ? std::max(1, static_cast<int>(std::lround(line_width * k))) : 0;
     TextKey key{static_cast<int>(font), px, wrap, static_cast<int>(align), std::string(str)};

@@ -11,6 +11,8 @@ namespace {
 // tenth of a second.
 constexpr float ceiling = 0.93f;
 constexpr float release_per_frame = 1.0f / (0.1f * 44100);
+// Music that stops, pauses or resumes glides there over about 6 ms: a cut mid-wave clicks.
+constexpr float glide_per_frame = 1.0f / 256;
 
 float sample(const SoundData& d, std::size_t frame, int channel) {
     const auto ch = static_cast<std::size_t>(d.channels);
@@ -19,18 +21,37 @@ float sample(const SoundData& d, std::size_t frame, int channel) {
 
 }  // namespace
 
-void SoundMixer::play_music(const SoundData* track, bool loop, std::size_t at_frame) {
-    music_ = track && !track->samples.empty() ? track : nullptr;
-    music_loop_ = loop;
+void SoundMixer::play_music(const SoundData* track, bool loop, std::size_t at_frame, bool fade_in) {
+    music_ = Track{track && !track->samples.empty() ? track : nullptr, loop, 0, fade_in ? 0.0f : 1.0f};
     music_paused_ = false;
-    music_at_ = 0;
-    if (!music_) return;
-    const std::size_t n = music_->frames();
-    music_at_ = loop ? at_frame % n : at_frame;
-    if (music_at_ >= n) music_ = nullptr;  // a piece played once that is already over
+    if (!music_.data) return;
+    const std::size_t n = music_.data->frames();
+    music_.at = loop ? at_frame % n : at_frame;
+    if (music_.at >= n) music_.data = nullptr;  // a piece played once that is already over
 }
 
-bool SoundMixer::play_sound(const SoundData* sound, int priority) {
+void SoundMixer::stop_music() {
+    if (music_.data && music_.level > 0) outgoing_ = music_;
+    music_.data = nullptr;
+}
+
+void SoundMixer::set_music_paused(bool paused, bool at_once) {
+    music_paused_ = paused;
+    if (at_once) music_.level = paused ? 0.0f : 1.0f;
+}
+
+void SoundMixer::Track::add(float& l, float& r, float toward) {
+    if (!data || (toward == 0 && level == 0)) return;  // paused and silent: it holds its place
+    l += level * sample(*data, at, 0);
+    r += level * sample(*data, at, 1);
+    level = toward > level ? std::min(toward, level + glide_per_frame) : std::max(toward, level - glide_per_frame);
+    if (++at >= data->frames()) {
+        if (loop) at = 0;
+        else data = nullptr;
+    }
+}
+
+bool SoundMixer::play_sound(const SoundData* sound, int priority, std::size_t delay) {
     if (!sound || sound->samples.empty()) return false;
     Voice* chosen = nullptr;
     for (Voice& v : voice_)
@@ -47,7 +68,7 @@ bool SoundMixer::play_sound(const SoundData* sound, int priority) {
         }
     }
     if (!chosen) return false;
-    *chosen = Voice{sound, 0, priority, ++plays_};
+    *chosen = Voice{sound, 0, delay, priority, ++plays_};
     return true;
 }
 
@@ -57,21 +78,21 @@ int SoundMixer::sounding() const {
 
 void SoundMixer::stop_sounds() {
     for (Voice& v : voice_) v.sound = nullptr;
+    outgoing_.data = nullptr;
 }
 
 void SoundMixer::mix(std::int16_t* out, std::size_t frames) {
     for (std::size_t f = 0; f < frames; ++f) {
         float l = 0, r = 0;
-        if (music_ && !music_paused_) {
-            l += sample(*music_, music_at_, 0);
-            r += sample(*music_, music_at_, 1);
-            if (++music_at_ >= music_->frames()) {
-                if (music_loop_) music_at_ = 0;
-                else music_ = nullptr;
-            }
-        }
+        music_.add(l, r, music_paused_ ? 0.0f : 1.0f);
+        outgoing_.add(l, r, 0.0f);
+        if (outgoing_.level == 0) outgoing_.data = nullptr;
         for (Voice& v : voice_) {
             if (!v.sound) continue;
+            if (v.delay > 0) {
+                --v.delay;
+                continue;
+            }
             l += sample(*v.sound, v.at, 0);
             r += sample(*v.sound, v.at, 1);
             if (++v.at >= v.sound->frames()) v.sound = nullptr;

@@ -15,17 +15,24 @@ class SoundMixer {
 public:
     static constexpr int voices = 16;
 
-    // Starts `track` at `at_frame` (a loop wraps it there).
-    void play_music(const SoundData* track, bool loop, std::size_t at_frame = 0);
-    void stop_music() { music_ = nullptr; }
-    void set_music_paused(bool paused) { music_paused_ = paused; }
-    [[nodiscard]] const SoundData* music() const { return music_; }
-    [[nodiscard]] std::size_t music_frame() const { return music_at_; }
+    // Starts `track` at `at_frame` (a loop wraps it there), at once or, when it is picked up
+    // in its middle, rising from silence over a few milliseconds.
+    void play_music(const SoundData* track, bool loop, std::size_t at_frame = 0, bool fade_in = false);
+    // The track goes out over a few milliseconds, so it ends without a click wherever it
+    // stood; a new track may start meanwhile.
+    void stop_music();
+    // Pausing and resuming glide the same way, unless `at_once` (nothing has been heard yet).
+    void set_music_paused(bool paused, bool at_once = false);
+    [[nodiscard]] const SoundData* music() const { return music_.data; }
+    [[nodiscard]] std::size_t music_frame() const { return music_.at; }
 
     // False when every voice sounds something of a higher priority: the sound is not heard.
-    bool play_sound(const SoundData* sound, int priority);
+    // It starts `delay` frames into the next mix, so that sounds asked for between two mixes
+    // keep the spacing at which they were asked for.
+    bool play_sound(const SoundData* sound, int priority, std::size_t delay = 0);
     [[nodiscard]] int sounding() const;
-    // Stops every effect (the device went away: what was cut off is not picked up again).
+    // Stops every effect and a track on its way out (the device went away: what was cut off
+    // is not picked up again).
     void stop_sounds();
 
     // `frames` frames of interleaved 16-bit stereo at 44.1 kHz.
@@ -35,15 +42,23 @@ private:
     struct Voice {
         const SoundData* sound = nullptr;
         std::size_t at = 0;
+        std::size_t delay = 0;  // frames of silence before it starts
         int priority = 0;
         std::uint64_t started = 0;
     };
     std::array<Voice, voices> voice_{};
     std::uint64_t plays_ = 0;
-    const SoundData* music_ = nullptr;
-    bool music_loop_ = false;
+    struct Track {
+        const SoundData* data = nullptr;
+        bool loop = false;
+        std::size_t at = 0;
+        float level = 1;  // the glide's gain, towards 1 playing and 0 paused
+        // Adds the next frame at the track's level and moves on; the glide moves `toward`.
+        void add(float& l, float& r, float toward);
+    };
+    Track music_;
     bool music_paused_ = false;
-    std::size_t music_at_ = 0;
+    Track outgoing_;  // a stopped track gliding out
     float gain_ = 1;  // the limiter's gain, back to 1 when the sum is quiet again
 };
 
