@@ -15,7 +15,8 @@ packages=(build-essential cmake pkg-config
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
                dpkg-dev appstream desktop-file-utils
-               libcpp-httplib-dev openssl)
+               libcpp-httplib-dev openssl
+               clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
 packaging_packages=(dpkg-dev)
 
 mode=${1:-}

@@ -56,8 +56,13 @@ protected:
         h.world.goto_screen(Screen::replays);
         h.step();
     }
+
+public:
+    // Public: the tests take its address, which clang allows only for a public member.
     template <class T>
     void press() { click<T>(h); }
+
+protected:
     int notices() { return h.world.count<noreplay>(); }
     Harness h;
 };
@@ -532,8 +537,8 @@ TEST(Recording, ABrokenCopyLeavesTheOldBestRunWhole) {
     h.world.goto_screen(Screen::game);
     h.step(20);
     h.world.app.replay.close();
-    for (auto fault : {FileStorage::Fault::write, FileStorage::Fault::sync, FileStorage::Fault::rename}) {
-        h.storage.fault = fault;
+    for (auto fault : {FileStorage::Step::write, FileStorage::Step::fsync, FileStorage::Step::rename}) {
+        h.storage.inject = [fault](FileStorage::Step s) { return s == fault ? EIO : 0; };
         EXPECT_FALSE(h.storage.copy("endreplay.txt", "endhsreplay.txt"));
         EXPECT_EQ(read_file(h.dir.path() / "endhsreplay.txt"), still_records(4));
         EXPECT_FALSE(std::filesystem::exists(h.dir.path() / "endhsreplay.txt.tmp"));

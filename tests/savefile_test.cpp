@@ -77,8 +77,8 @@ TEST(SaveFile, FailedReplaceLeavesTheOldFileWholeAndKeepsTheWrites) {
     }
     ASSERT_TRUE(storage.flush());
     const std::string before = read_all(dir.path() / "savedata.ini");
-    for (auto fault : {FileStorage::Fault::write, FileStorage::Fault::sync, FileStorage::Fault::rename}) {
-        storage.fault = fault;
+    for (auto fault : {FileStorage::Step::write, FileStorage::Step::fsync, FileStorage::Step::rename}) {
+        storage.inject = [fault](FileStorage::Step s) { return s == fault ? EIO : 0; };
         {
             SaveFile save(storage);
             save.write("hscore", 900);
@@ -90,7 +90,7 @@ TEST(SaveFile, FailedReplaceLeavesTheOldFileWholeAndKeepsTheWrites) {
         SaveFile save(storage);
         EXPECT_EQ(save.read("hscore", 0), 900);
     }
-    storage.fault = FileStorage::Fault::none;
+    storage.inject = nullptr;
     EXPECT_TRUE(storage.flush());
     FileStorage fresh(dir.str());
     SaveFile save(fresh);

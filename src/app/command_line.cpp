@@ -35,6 +35,8 @@ ParsedCommandLine parse_command_line(std::span<const std::string_view> args) {
             o.help = true;
         } else if (arg == "--version") {
             o.version = true;
+        } else if (arg == "--frame-stats") {
+            o.frame_stats = true;
         } else if (names(arg, "--replay")) {
             o.replay = value_of("--replay", arg, args, k, out.error);
         } else if (names(arg, "--mode")) {
@@ -59,6 +61,9 @@ std::string usage_text() {
            "  --replay FILE --mode MODE  play the replay FILE without a window, as fast as the\n"
            "                             machine goes, and print the result as one line of\n"
            "                             JSON; MODE is endless, rush or pacifism\n"
+           "  --frame-stats              on quitting, print how long the frames took to make,\n"
+           "                             how many were late, the start-up time and the peak\n"
+           "                             memory (also QUORVEX_FRAME_STATS=1)\n"
            "  --help                     show this text and exit\n"
            "  --version                  show the version and exit\n"
            "\n"

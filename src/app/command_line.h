@@ -16,6 +16,8 @@ struct CommandLine {
     std::optional<std::string> mode;
     bool help = false;     // --help: the usage text, then exit
     bool version = false;  // --version: the version, then exit
+    // --frame-stats: the game's own frame timing, printed when it ends (app/frame_stats.h).
+    bool frame_stats = false;
 };
 
 struct ParsedCommandLine {

@@ -8,8 +8,9 @@
 #include <thread>
 
 #include "app/command_line.h"
+#include "app/frame_stats.h"
 #include "app/replay_runner.h"
-
+#include "art/catalogue.h"
 #include "audio/library.h"
 #include "core/world.h"
 #include "frontend/display_setup.h"
@@ -18,10 +19,13 @@
 #include "platform/curl/curl_http.h"
 #include "platform/posix/board_config.h"
 #include "platform/posix/file_storage.h"
+#include "platform/posix/quit_signals.h"
+#include "platform/sdl/display_lost.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/paint_ahead.h"
 #include "platform/sdl/sdl_window.h"
 
 #ifndef QUORVEX_PLATFORM
@@ -63,7 +67,9 @@ using Frame = std::chrono::duration<std::int64_t, std::ratio<1, 30>>;
 // many frames at once and lets the rest go, rather than racing through seconds of play.
 constexpr int max_catch_up = 5;
 
-int run() {
+int run(bool frame_stats) {
+    // First of all, so that the menu's images are being painted while SDL starts.
+    PaintAhead paintings(sprites_in_order_of_need());
     SdlRuntime sdl;
     const std::string dir = save_directory();
     FileStorage storage(dir);
@@ -75,7 +81,9 @@ int run() {
     window.show();
     // Full screen only takes on a window that is on the screen.
     if (opening.fullscreen) display.set_fullscreen(true);
-    SdlCanvas canvas(window);
+    SdlCanvas sdl_canvas(window);
+    ClockedCanvas canvas(sdl_canvas);
+    sdl_canvas.take_paintings_from(paintings);
     // The music and effects are made on worker threads while the menu already runs.
     AudioLibrary sounds;
     SdlAudio audio(sounds);
@@ -89,6 +97,8 @@ int run() {
     if (!board.endpoint().empty()) world.http = &http.emplace();
     world.board = &board;
     world.textentry = &input;
+    catch_quit_signals();
+    on_display_lost([&storage] { storage.flush(); });
     // The pointer is read in the view the next frame runs in.
     input.set_pointer_map([&](double wx, double wy, double& vx, double& vy) {
         window.window_to_view(wx, wy, world.view.w, world.view.h, vx, vy);
@@ -99,30 +109,43 @@ int run() {
     using Span = std::common_type_t<Clock::duration, Frame>;
     auto last = Clock::now();
     Span owed = Frame(1);  // the first frame is due at once
+    std::optional<FrameStats> stats;
+    if (frame_stats) stats.emplace();
     while (!system.quit_requested()) {
         const auto now = Clock::now();
         owed += now - last;
         last = now;
+        // When the first frame of this round fell due.
+        const auto due = now - std::chrono::duration_cast<Clock::duration>(owed - Frame(1));
 
         int steps = 0;
+        Screen drawn = world.screen();  // the screen the shown frame draws
         while (owed >= Frame(1) && steps < max_catch_up && !system.quit_requested()) {
             const InputFrame in = input.poll();
             const PlatformRequests& req = input.requests();
             if (req.toggle_fullscreen) window.toggle_fullscreen();
             if (req.screenshot) window.request_screenshot(dir);
             if (req.audio_device_removed || (req.audio_device_added && !audio.has_device())) audio.reopen();
-            if (req.quit) system.quit();
+            if (req.quit || quit_signalled()) system.quit();
             audio.update();
+            drawn = world.screen();
+            if (stats) stats->frame_begins(drawn);
             world.frame(in);
+            if (stats) stats->frame_ends(canvas.take());
             owed -= Frame(1);
             ++steps;
         }
         if (owed >= Frame(1)) owed = owed % Frame(1);
         // The simulation has drawn its last frame into the renderer; show it.
-        if (steps > 0) window.present();
+        if (steps > 0) {
+            if (stats) stats->present_begins();
+            window.present();
+            if (stats) stats->present_ends(due, drawn == Screen::menu);
+        }
         if (!system.quit_requested())
             std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed));
     }
+    if (stats) stats->print(stderr);
     return 0;
 }
 
@@ -144,7 +167,7 @@ int main(int argc, char** argv) {
         if (line.options.replay)
             return quorvex::replay_command(*line.options.replay, *line.options.mode,
                                            quorvex::build_platform(), std::cout, std::cerr);
-        return quorvex::run();
+        return quorvex::run(line.options.frame_stats || quorvex::frame_stats_wanted_by_environment());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex: %s\n", e.what());
         return 1;

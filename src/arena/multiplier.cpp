@@ -12,12 +12,35 @@ namespace quorvex {
 
 namespace {
 
-// The gap between two instances' collision boxes; 0 when they overlap.
-double box_gap(const Instance& a, const Instance& b) {
-    const Shape sa = world_shape(a), sb = world_shape(b);
+// The ship's shape, asked for by every pickup every frame while the ship stands still for
+// all of them: kept for as long as what it is made of stays the same.
+const Shape& shape_of(const Instance& i) {
+    struct Kept {
+        double x, y, angle, xscale, yscale;
+        const SpriteInfo* mask;
+        bool operator==(const Kept&) const = default;
+    };
+    thread_local Kept kept{};
+    thread_local Shape shape;
+    const Kept now{i.x.raw(), i.y.raw(), i.image_angle.raw(), i.image_xscale.raw(), i.image_yscale.raw(),
+                   i.mask_index ? i.mask_index : i.sprite_index};
+    if (!(now == kept) || !now.mask) {
+        shape = world_shape(i);
+        kept = now;
+    }
+    return shape;
+}
+
+// Whether the gap between the pickup's and the ship's collision boxes is under `reach`.
+bool boxes_within(const Instance& pickup, const Instance& ship, double reach) {
+    const Shape sa = world_shape(pickup);
+    const Shape& sb = shape_of(ship);
     const double dx = std::max({0.0, sa.left - sb.right, sb.left - sa.right});
     const double dy = std::max({0.0, sa.top - sb.bottom, sb.top - sa.bottom});
-    return std::hypot(dx, dy);
+    // The gap is at least as long as either of its sides: most pickups are told apart
+    // without the square root.
+    if (dx >= reach || dy >= reach) return false;
+    return std::hypot(dx, dy) < reach;
 }
 
 }  // namespace
@@ -78,7 +101,7 @@ void multiplier::begin_step() {
 void multiplier::pull_or_park() {
     const player* ship = world().first<player>();
     if (!run().pause.on()) {
-        if (ship && !ship->died.on() && box_gap(*this, *ship) < pull_reach) {
+        if (ship && !ship->died.on() && boxes_within(*this, *ship, pull_reach)) {
             direction = point_direction(x, y, ship->x, ship->y);
             speed = pull_speed;
         } else if (justpaused == 1) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <thread>
 
 #include "art/background_sprites.h"
 #include "art/paint.h"
@@ -24,6 +25,17 @@ double smoothstep(double a, double b, double v) {
     return t * t * (3 - 2 * t);
 }
 
+// Runs paint(begin, end) over bands of rows [0, rows) on a few threads at once; each row is
+// painted by one of them, exactly as one thread would paint it.
+template <class Paint>
+void in_bands(int rows, Paint paint) {
+    const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < n; ++k) helpers.emplace_back([&, k] { paint(rows * k / n, rows * (k + 1) / n); });
+    paint(0, rows / n);
+    for (std::thread& t : helpers) t.join();
+}
+
 // Value noise on a lattice that wraps, so whatever is made of it tiles without a seam.
 class TileNoise {
 public:
@@ -34,17 +46,30 @@ public:
     }
     // u, v: 0..1 across the tile.
     [[nodiscard]] double at(double u, double v) const {
-        const double fx = u * nx_, fy = v * ny_;
-        const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
-        const double tx = smoothstep(0, 1, fx - x0), ty = smoothstep(0, 1, fy - y0);
-        auto val = [this](int x, int y) {
-            x = ((x % nx_) + nx_) % nx_;
-            y = ((y % ny_) + ny_) % ny_;
-            return v_[static_cast<std::size_t>(y * nx_ + x)];
-        };
-        const double a = val(x0, y0) + (val(x0 + 1, y0) - val(x0, y0)) * tx;
-        const double b = val(x0, y0 + 1) + (val(x0 + 1, y0 + 1) - val(x0, y0 + 1)) * tx;
-        return a + (b - a) * ty;
+        return at(axis(u, nx_), axis(v, ny_));
+    }
+
+    // Where a coordinate falls on one axis of the lattice: the two cells either side and
+    // how far between them. A whole picture's pixels share their columns and rows, so
+    // these are worked out once per column and once per row.
+    struct Step {
+        int i0, i1;
+        double t;
+    };
+    [[nodiscard]] Step column(double u) const { return axis(u, nx_); }
+    [[nodiscard]] Step row(double v) const { return axis(v, ny_); }
+    [[nodiscard]] double at(Step x, Step y) const {
+        auto val = [this](int cx, int cy) { return v_[static_cast<std::size_t>(cy * nx_ + cx)]; };
+        const double a = val(x.i0, y.i0) + (val(x.i1, y.i0) - val(x.i0, y.i0)) * x.t;
+        const double b = val(x.i0, y.i1) + (val(x.i1, y.i1) - val(x.i0, y.i1)) * x.t;
+        return a + (b - a) * y.t;
+    }
+
+private:
+    static Step axis(double u, int n) {
+        const double f = u * n;
+        const int i0 = static_cast<int>(std::floor(f));
+        return {((i0 % n) + n) % n, (((i0 + 1) % n) + n) % n, smoothstep(0, 1, f - i0)};
     }
 
 private:
@@ -68,6 +93,34 @@ public:
         return sum / norm;
     }
 
+    // The same clouds over a whole picture of w x h pixels, sampled at the pixel centres:
+    // each octave's columns and rows looked up once, not once per pixel.
+    class Grid {
+    public:
+        Grid(const Clouds& c, int w, int h) : c_(c), w_(w), h_(h) {
+            for (const TileNoise& n : c.layers_) {
+                for (int px = 0; px < w; ++px) cols_.push_back(n.column((px + 0.5) / w));
+                for (int py = 0; py < h; ++py) rows_.push_back(n.row((py + 0.5) / h));
+            }
+        }
+        [[nodiscard]] double at(int px, int py) const {
+            double sum = 0, amp = 1, norm = 0;
+            for (std::size_t o = 0; o < c_.layers_.size(); ++o) {
+                sum += c_.layers_[o].at(cols_[o * static_cast<std::size_t>(w_) + static_cast<std::size_t>(px)],
+                                        rows_[o * static_cast<std::size_t>(h_) + static_cast<std::size_t>(py)]) *
+                       amp;
+                norm += amp;
+                amp *= 0.52;
+            }
+            return sum / norm;
+        }
+
+    private:
+        const Clouds& c_;
+        int w_, h_;
+        std::vector<TileNoise::Step> cols_, rows_;
+    };
+
 private:
     std::vector<TileNoise> layers_;
 };
@@ -77,17 +130,21 @@ private:
 void paint_nebula(Pixmap& pm, int) {
     const Clouds density(8, 5, 5, 11), tint(4, 3, 3, 29), veil(16, 10, 3, 47);
     const Color violet{92, 34, 150}, teal{16, 104, 150}, rose{150, 30, 96};
-    for (int py = 0; py < pm.height; ++py) {
-        for (int px = 0; px < pm.width; ++px) {
-            const double u = (px + 0.5) / pm.width, v = (py + 0.5) / pm.height;
-            const double d = std::pow(smoothstep(0.38, 0.78, density.at(u, v)), 1.6);
-            const double t = tint.at(u, v);
-            const Color body = t < 0.5 ? mix(teal, violet, smoothstep(0.2, 0.5, t)) : mix(violet, rose, smoothstep(0.55, 0.85, t));
-            const double glow = d * (0.42 + 0.25 * veil.at(u, v));
-            pm.pixels[static_cast<std::size_t>(py * pm.width + px)] =
-                rgba(palette::field.r + body.r * glow, palette::field.g + body.g * glow, palette::field.b + body.b * glow, 1);
+    const Clouds::Grid density_at(density, pm.width, pm.height), tint_at(tint, pm.width, pm.height),
+        veil_at(veil, pm.width, pm.height);
+    // The biggest picture of the game, the first the menu shows: painted in bands at once.
+    in_bands(pm.height, [&](int row_begin, int row_end) {
+        for (int py = row_begin; py < row_end; ++py) {
+            for (int px = 0; px < pm.width; ++px) {
+                const double d = std::pow(smoothstep(0.38, 0.78, density_at.at(px, py)), 1.6);
+                const double t = tint_at.at(px, py);
+                const Color body = t < 0.5 ? mix(teal, violet, smoothstep(0.2, 0.5, t)) : mix(violet, rose, smoothstep(0.55, 0.85, t));
+                const double glow = d * (0.42 + 0.25 * veil_at.at(px, py));
+                pm.pixels[static_cast<std::size_t>(py * pm.width + px)] =
+                    rgba(palette::field.r + body.r * glow, palette::field.g + body.g * glow, palette::field.b + body.b * glow, 1);
+            }
         }
-    }
+    });
     // Dust too faint to be a star, thickest in the clouds.
     std::mt19937 gen(5);
     std::uniform_real_distribution<double> d(0, 1);

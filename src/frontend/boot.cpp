@@ -1,5 +1,6 @@
 #include "frontend/boot.h"
 
+#include "frontend/options.h"
 #include "shared/savefile.h"
 
 namespace quorvex {
@@ -17,8 +18,11 @@ void globalresset::create() {
 
     {
         SaveFile save(world().storage());
-        a.controlscale = save.read("controlscale", 1);
-        a.sliderdistance = save.read("sliderdistance", 96);
+        // The slider only ever stores values between its ends; anything else came from a
+        // damaged or edited file and is brought back to the nearer end, so the touch pad
+        // and the preview pad are never drawn thousands of times their size.
+        a.controlscale = clamp_num(save.read("controlscale", 1), 0.5, 1.5);
+        a.sliderdistance = clamp_num(save.read("sliderdistance", 96), 0, optionsslider::track_w);
         a.playername = save.read_text("playername", "Anonymous");
     }
 

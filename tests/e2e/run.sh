@@ -55,10 +55,17 @@ data=$home/.local/share
 mkdir -p "$data"
 win=""
 exit_code=""
+log_mark=0
 
 step_start() {  # the game, with the same home and data directory as any run before
     [[ -z $game_pid ]] || fail "start: the game is still running"
-    HOME=$home XDG_DATA_HOME=$data XDG_CONFIG_HOME=$home/.config "$bin" >>"$tmp/game.log" 2>&1 &
+    log_mark=$(wc -l <"$tmp/game.log" 2>/dev/null || echo 0)
+    # The sanitizer build keeps the GL driver loaded to the end (scripts/sanitize.sh).
+    local preload=()
+    [[ -n ${QUORVEX_E2E_PRELOAD:-} ]] && preload=(env "LD_PRELOAD=$QUORVEX_E2E_PRELOAD")
+    # The game reports its own frame timing when it ends (checked by wait_exit).
+    HOME=$home XDG_DATA_HOME=$data XDG_CONFIG_HOME=$home/.config QUORVEX_FRAME_STATS=1 "${preload[@]}" "$bin" \
+        >>"$tmp/game.log" 2>&1 &
     game_pid=$!
     win=""
 }
@@ -72,11 +79,15 @@ step_window() {
     xdotool mousemove --window "$win" 5 5
     xdotool windowfocus --sync "$win"
 }
-step_expect_window() {  # WxH
+step_expect_window() {  # WxH, within a few seconds (a slow machine resizes late)
     need_window
     local size
-    size=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
-    [[ $size == "$1" ]] || fail "window is $size, expected $1"
+    for _ in $(seq 50); do
+        size=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
+        [[ $size == "$1" ]] && return 0
+        sleep 0.1
+    done
+    fail "window is $size, expected $1"
 }
 step_key() { need_window; running || fail "game ended before key $*"; xdotool key --delay 60 "$@"; }
 step_type() {  # text: typed as a player would, one character at a time
@@ -134,6 +145,33 @@ step_wait_exit() {  # code
     set -e
     game_pid=""
     [[ $exit_code == "$1" ]] || fail "the game exited with $exit_code, expected $1"
+    [[ $exit_code == 0 ]] && check_frame_stats
+    return 0
+}
+# A frame shown more than a frame late, or one that took longer than a frame on the clock
+# on the wall, is often the machine's doing on a busy CI host (the scheduler, Xvfb, the
+# other tests running beside this one), so those are only reported. A frame on which the
+# game's own thread spent more than a frame of processor time is the game's doing
+# (painting art or making pictures inside a frame) and fails the run; the first frame of
+# each screen, which makes that screen's window-sized backgrounds, is reported apart
+# (overran-entering) and does not.
+check_frame_stats() {
+    local stats overran
+    tail -n +"$((log_mark + 1))" "$tmp/game.log" | grep '^frame stats:' | sed 's/^/e2e: /'
+    stats=$(tail -n +"$((log_mark + 1))" "$tmp/game.log" | grep '^frame stats: frames ' | tail -n1)
+    [[ -n $stats ]] || fail "the game printed no frame stats"
+    # A sanitized build is several times slower by design: its frames are only reported.
+    [[ ${QUORVEX_E2E_NO_FRAME_BUDGET:-0} == 1 ]] && return 0
+    overran=$(awk '{ for (i = 1; i < NF; i++) if ($i == "overran-cpu") print $(i + 1) }' <<<"$stats")
+    [[ $overran == 0 ]] || fail "$overran frames took the game more than a frame of processor time to make"
+}
+step_wait_file() {  # glob seconds: a file appears under the data directory within that time
+    for _ in $(seq $(( ${2%.*} * 10 ))); do
+        compgen -G "$data/$1" >/dev/null && return 0
+        running || fail "the game ended while waiting for $1"
+        sleep 0.1
+    done
+    fail "no file $1 in the data directory after $2 seconds"
 }
 step_expect_file() {  # glob under the data directory
     compgen -G "$data/$1" >/dev/null || fail "no file $1 in the data directory"
@@ -235,6 +273,23 @@ step_expect_board() {  # mode text: within a few seconds the board's ten best of
 }
 step_expect_log() {  # text the game printed
     grep -qF -- "$*" "$tmp/game.log" || fail "the game did not print: $*"
+}
+step_expect_no_log() {  # text the game must not have printed
+    ! grep -qF -- "$*" "$tmp/game.log" || fail "the game printed: $*"
+}
+step_signal() {  # NAME: send the running game a signal (HUP, QUIT, TERM, ...)
+    running || fail "the game is not running"
+    kill -s "$1" "$game_pid"
+}
+step_fifo() {  # FILE: a named pipe in place of a file under the data directory
+    mkdir -p "$(dirname "$data/$1")"
+    rm -f "$data/$1"
+    mkfifo "$data/$1"
+}
+step_lose_display() {  # the X server goes away under the game; only the last step of a flow
+    kill -9 "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
 }
 
 line_no=0

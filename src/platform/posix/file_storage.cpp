@@ -1,6 +1,7 @@
 #include "platform/posix/file_storage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Plain UTF-8 in, plain UTF-8 out: the save file needs no wide characters.
@@ -8,14 +9,14 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace quorvex {
 
@@ -23,12 +24,64 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+std::string error_text(int e) { return std::strerror(e); }
+
+// Reads a whole file without ever blocking: a FIFO or a device put where a save belongs
+// would otherwise hang the start or read for ever. Only a regular file of a sane size is read.
+FileRead read_file(const std::string& path, std::size_t max_size) {
+    FileRead r;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return r;
+        r.outcome = FileRead::Outcome::unreadable;
+        r.why = error_text(errno);
+        return r;
+    }
+    r.outcome = FileRead::Outcome::unreadable;
+    if (!S_ISREG(st.st_mode)) {
+        r.why = "not a regular file";
+        return r;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) r.outcome = FileRead::Outcome::missing;
+        r.why = error_text(errno);
+        return r;
+    }
+    // What was opened is what counts: the name may have been swapped since the stat.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        r.why = "not a regular file";
+        ::close(fd);
+        return r;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > max_size) {
+        r.why = "too large";
+        ::close(fd);
+        return r;
+    }
+    std::string content;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.why = error_text(errno);
+            ::close(fd);
+            return r;
+        }
+        if (n == 0) break;
+        content.append(buf, static_cast<std::size_t>(n));
+        if (content.size() > max_size) {
+            r.why = "too large";
+            ::close(fd);
+            return r;
+        }
+    }
+    ::close(fd);
+    r.outcome = FileRead::Outcome::read;
+    r.content = std::move(content);
+    r.why.clear();
+    return r;
 }
 
 // Whole numbers stay whole; others keep every bit so they read back as written.
@@ -66,85 +119,121 @@ double line_number(std::string_view line) {
     return v;
 }
 
-// A file we could not make sense of: not text, or text with no section in it.
-bool unreadable(const std::string& content, CSimpleIniA& ini, SI_Error loaded) {
-    if (loaded < 0) return true;
-    if (content.find('\0') != std::string::npos) return true;
-    CSimpleIniA::TNamesDepend sections;
-    ini.GetAllSections(sections);
-    const bool has_text = content.find_first_not_of(" \t\r\n") != std::string::npos;
-    return has_text && sections.empty();
-}
-
 class FileIni final : public IniDocument {
 public:
-    FileIni(FileStorage& storage, std::string name, std::string path)
-        : storage_(storage), name_(std::move(name)), path_(std::move(path)) {
+    FileIni(FileStorage& storage, std::string name) : storage_(storage), name_(std::move(name)) {
         ini_.SetUnicode(true);
-        if (const auto content = storage_.current(name_)) {
-            const SI_Error rc = ini_.LoadData(content->data(), content->size());
-            if (unreadable(*content, ini_, rc)) {
-                bad_ = true;
-                ini_.Reset();
-            }
+        FileRead r = storage_.current(name_);
+        if (r.outcome == FileRead::Outcome::unreadable) {
+            mark_bad(r.why);
+        } else if (r.outcome == FileRead::Outcome::read) {
+            const SI_Error rc = ini_.LoadData(r.content.data(), r.content.size());
+            loaded_ok_ = rc >= 0 && r.content.find('\0') == std::string::npos;
+            if (!loaded_ok_) mark_bad("not a save file");
+            else original_ = std::move(r.content);
         }
     }
 
     [[nodiscard]] double read_number(std::string_view section, std::string_view key,
                                      double fallback) const override {
-        const char* v = ini_.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+        const char* v = value(section, key);
         if (!v) return fallback;
         return parse_number(v).value_or(fallback);
     }
     [[nodiscard]] std::string read_text(std::string_view section, std::string_view key,
                                         std::string_view fallback) const override {
-        const char* v = ini_.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+        const char* v = value(section, key);
         if (!v) return std::string(fallback);
         std::string s = v;
         if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
         return s;
     }
     void write_number(std::string_view section, std::string_view key, double value) override {
+        check_section(section);
         ini_.SetValue(std::string(section).c_str(), std::string(key).c_str(), number_text(value).c_str());
         dirty_ = true;
     }
     void write_text(std::string_view section, std::string_view key, std::string_view value) override {
-        // One line per key: a line break in a name would split the file.
+        check_section(section);
+        // One line per key: a line break in a name would split the file, a NUL end it.
         std::string clean;
         for (const char c : value)
-            if (c != '\n' && c != '\r') clean.push_back(c);
+            if (c != '\n' && c != '\r' && c != '\0') clean.push_back(c);
+        // The file trims the spaces around a value and a read takes off one pair of quotes:
+        // a text that would lose either is stored quoted, so it reads back as written.
+        const auto edge = [](char c) { return c == ' ' || c == '\t' || c == '"'; };
+        if (!clean.empty() && (edge(clean.front()) || edge(clean.back()))) clean = '"' + clean + '"';
         ini_.SetValue(std::string(section).c_str(), std::string(key).c_str(), clean.c_str());
         dirty_ = true;
     }
     bool close() override {
         if (!dirty_) return true;
         dirty_ = false;
-        if (bad_) {
-            // Keep what we could not read, for the player or for us, before writing anew.
-            std::error_code ec;
-            fs::rename(path_, path_ + ".bad", ec);
-            bad_ = false;
-        }
         std::string out;
         ini_.Save(out);
+        // The options screen closes the file every frame with the values it already holds:
+        // the same text is not written again.
+        if (!bad_ && original_ && *original_ == out) return true;
+        if (bad_) {
+            // Keep what we could not read, for the player or for us, before writing anew;
+            // what cannot be kept is not written over either.
+            if (storage_.set_aside(name_).empty()) return false;
+            bad_ = false;
+        }
+        original_ = out;
         storage_.stage(name_, std::move(out));
         return true;
     }
 
 private:
+    void mark_bad(const std::string& why) const {
+        bad_ = true;
+        ini_.Reset();
+        original_.reset();
+        storage_.notice_unreadable(name_, why);
+    }
+    // Every opening names its section; a file with text but without it is not ours.
+    void check_section(std::string_view section) const {
+        if (section_checked_ || !loaded_ok_) return;
+        section_checked_ = true;
+        if (original_ && original_->find_first_not_of(" \t\r\n") != std::string::npos &&
+            ini_.GetSection(std::string(section).c_str()) == nullptr)
+            mark_bad("no [" + std::string(section) + "] section");
+    }
+    [[nodiscard]] const char* value(std::string_view section, std::string_view key) const {
+        check_section(section);
+        return ini_.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+    }
+
     FileStorage& storage_;
     std::string name_;
-    std::string path_;
-    CSimpleIniA ini_;
-    bool bad_ = false;
+    // The reads of a const opening may still find, at their first look, that the file is bad.
+    mutable CSimpleIniA ini_;
+    mutable std::optional<std::string> original_;  // the text as opened, when it was readable
+    mutable bool bad_ = false;
+    mutable bool section_checked_ = false;
+    bool loaded_ok_ = false;
     bool dirty_ = false;
 };
 
 // Reads a line at a time without keeping it: only the first characters can hold the number,
-// so a file of any size, or a line of any length, costs a few bytes of memory.
+// so a file of any size, or a line of any length, costs a few bytes of memory. It opens
+// without blocking and reads only a regular file: a pipe in place of a replay would
+// otherwise hang the game.
 class FileReader final : public TextReader {
 public:
-    explicit FileReader(const std::string& path) : in_(std::fopen(path.c_str(), "rb")) {}
+    explicit FileReader(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        in_ = ::fdopen(fd, "rb");
+        if (!in_) ::close(fd);
+    }
     ~FileReader() override {
         if (in_) std::fclose(in_);
     }
@@ -171,7 +260,7 @@ public:
     [[nodiscard]] bool at_end() const override { return end_; }
 
 private:
-    std::FILE* in_;
+    std::FILE* in_ = nullptr;
     bool end_ = false;
 };
 
@@ -179,7 +268,20 @@ private:
 // never piles up in memory, and whatever was written before a crash is on the disk.
 class FileWriter final : public TextWriter {
 public:
-    explicit FileWriter(const std::string& path) : out_(std::fopen(path.c_str(), "wb")) {}
+    // Opened without blocking and only as a regular file: a pipe in its place, with nobody
+    // reading, would hang the game.
+    explicit FileWriter(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        out_ = ::fdopen(fd, "wb");
+        if (!out_) ::close(fd);
+    }
     ~FileWriter() override { close(); }
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
@@ -200,16 +302,22 @@ public:
     }
 
 private:
-    std::FILE* out_;
+    std::FILE* out_ = nullptr;
 };
 
 }  // namespace
 
-FileStorage::~FileStorage() { flush(); }
+FileStorage::~FileStorage() {
+    flush();
+    for (const std::string& name : failing_)
+        std::fprintf(notices, "quorvex: %s could not be written; what changed in it since the first failure is lost\n",
+                     name.c_str());
+}
 
-std::optional<std::string> FileStorage::current(std::string_view name) const {
-    if (const auto it = staged_.find(name); it != staged_.end()) return it->second;
-    return slurp(path(name));
+FileRead FileStorage::current(std::string_view name) const {
+    if (const auto it = staged_.find(name); it != staged_.end())
+        return FileRead{FileRead::Outcome::read, it->second, {}};
+    return read_file(path(name), max_file_size);
 }
 
 void FileStorage::stage(std::string_view name, std::string content) {
@@ -237,7 +345,7 @@ FileStorage::FileStorage(std::string directory) : dir_(std::move(directory)) {
 std::string FileStorage::path(std::string_view name) const { return (fs::path(dir_) / name).string(); }
 
 std::unique_ptr<IniDocument> FileStorage::open_ini(std::string_view name) {
-    return std::make_unique<FileIni>(*this, std::string(name), path(name));
+    return std::make_unique<FileIni>(*this, std::string(name));
 }
 
 bool FileStorage::exists(std::string_view name) const {
@@ -269,48 +377,107 @@ bool FileStorage::copy(std::string_view from, std::string_view to) {
     return replace_file_from(to, path(from));
 }
 
+void FileStorage::notice_unreadable(std::string_view name, const std::string& why) {
+    if (!noticed_unreadable_.insert(std::string(name)).second) return;
+    std::fprintf(notices, "quorvex: cannot read %.*s (%s); playing with the defaults, and the file is set aside at the next save\n",
+                 static_cast<int>(name.size()), name.data(), why.c_str());
+}
+
+std::string FileStorage::set_aside(std::string_view name) {
+    const std::string from = path(name);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string to = from + (i == 0 ? std::string(".bad") : ".bad." + std::to_string(i));
+        // Never over an earlier bad file, nor into a directory that happens to bear the name.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            noticed_unreadable_.erase(std::string(name));
+            return to;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without the no-replace rename: look first.
+            struct stat st {};
+            if (::lstat(to.c_str(), &st) == 0) continue;
+            if (std::rename(from.c_str(), to.c_str()) == 0) {
+                noticed_unreadable_.erase(std::string(name));
+                return to;
+            }
+        }
+        if (errno == ENOENT) return to;  // already gone: nothing left to keep
+        break;
+    }
+    note_result(name, false, "the unreadable file cannot be set aside: " + error_text(errno));
+    return {};
+}
+
+void FileStorage::note_result(std::string_view name, bool ok, const std::string& why) {
+    const auto it = failing_.find(name);
+    if (ok) {
+        if (it == failing_.end()) return;
+        failing_.erase(it);
+        std::fprintf(notices, "quorvex: %.*s is saved again\n", static_cast<int>(name.size()), name.data());
+        return;
+    }
+    if (it != failing_.end()) return;
+    failing_.insert(std::string(name));
+    std::fprintf(notices, "quorvex: cannot write %.*s (%s); playing on, and trying again\n",
+                 static_cast<int>(name.size()), name.data(), why.c_str());
+}
+
 bool FileStorage::replace_file(std::string_view name, const std::string& content) {
-    return replace_with(name, [&](int fd) {
+    return replace_with(name, [&](int fd, std::string& why) {
         std::size_t done = 0;
         while (done < content.size()) {
-            if (fault == Fault::write) {
+            if (const int e = injected(Step::write)) {
                 // Half the file reaches the disk, then the write fails.
-                (void)::write(fd, content.data(), content.size() / 2);
+                (void)!::write(fd, content.data(), content.size() / 2);
+                why = "write: " + error_text(e);
                 return false;
             }
             const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n <= 0) {
+                why = "write: " + error_text(n < 0 ? errno : EIO);
+                return false;
+            }
             done += static_cast<std::size_t>(n);
         }
         return true;
     });
 }
 
-// A replay can be long: it is copied a block at a time, never read in whole.
+// A replay can be long: it is copied a block at a time, never read in whole. Only a regular
+// file is read, opened without blocking: a pipe in its place would hang the game.
 bool FileStorage::replace_file_from(std::string_view name, const std::string& source) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0) return false;
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec)) {
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
         return false;
     }
-    const bool ok = replace_with(name, [&](int fd) {
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    const bool ok = replace_with(name, [&](int fd, std::string& why) {
         char block[1 << 16];
         for (;;) {
             const ssize_t got = ::read(in, block, sizeof block);
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return false;
+            if (got < 0) {
+                why = "read: " + error_text(errno);
+                return false;
+            }
             if (got == 0) return true;
-            if (fault == Fault::write) {
-                (void)::write(fd, block, static_cast<std::size_t>(got) / 2);
+            if (const int e = injected(Step::write)) {
+                (void)!::write(fd, block, static_cast<std::size_t>(got) / 2);
+                why = "write: " + error_text(e);
                 return false;
             }
             for (ssize_t done = 0; done < got;) {
                 const ssize_t n = ::write(fd, block + done, static_cast<std::size_t>(got - done));
                 if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return false;
+                if (n <= 0) {
+                    why = "write: " + error_text(n < 0 ? errno : EIO);
+                    return false;
+                }
                 done += n;
             }
         }
@@ -319,25 +486,94 @@ bool FileStorage::replace_file_from(std::string_view name, const std::string& so
     return ok;
 }
 
-bool FileStorage::replace_with(std::string_view name, const std::function<bool(int fd)>& fill) {
-    const std::string final_path = path(name);
-    const std::string temp = final_path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = fill(fd);
-    if (ok && (fault == Fault::sync || ::fsync(fd) != 0)) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && (fault == Fault::rename || std::rename(temp.c_str(), final_path.c_str()) != 0)) ok = false;
-    if (!ok) {
-        std::remove(temp.c_str());
+bool FileStorage::replace_with(std::string_view name, const std::function<bool(int fd, std::string& why)>& fill) {
+    std::string why;
+    const bool ok = try_replace(path(name), fill, why);
+    note_result(name, ok, why);
+    return ok;
+}
+
+namespace {
+
+// Where a write of `path` lands: through symlinks to the file they name, so a save that the
+// player linked elsewhere stays a link and its target is what changes.
+std::string write_target(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(p, ec)) return p;
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) return p;
+        p = to.is_absolute() ? to.string() : (fs::path(p).parent_path() / to).string();
+    }
+    return p;
+}
+
+}  // namespace
+
+bool FileStorage::try_replace(const std::string& final_path, const std::function<bool(int fd, std::string& why)>& fill,
+                              std::string& why) {
+    const std::string target = write_target(final_path);
+    const std::string parent = fs::path(target).parent_path().string();
+    const std::string temp = target + ".tmp";
+    auto fail = [&](const char* step, int e) {
+        why = std::string(step) + ": " + error_text(e);
+        return false;
+    };
+
+    struct stat st {};
+    const bool had_file = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // A save the player made read-only stays as it is.
+    if (had_file && (st.st_mode & S_IWUSR) == 0) return fail("open", EACCES);
+
+    auto open_temp = [&]() -> int {
+        if (const int e = injected(Step::open)) {
+            errno = e;
+            return -1;
+        }
+        return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    };
+    int fd = open_temp();
+    if (fd < 0 && errno == ENOENT) {
+        // The save directory was removed while the game ran: make it again.
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        fd = open_temp();
+    }
+    if (fd < 0) return fail("open", errno);
+    if (had_file) {
+        (void)::fchown(fd, st.st_uid, st.st_gid);
+        (void)::fchmod(fd, st.st_mode & 07777);
+    }
+
+    auto abandon = [&](const char* step, int e) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(step, e);
+    };
+    if (!fill(fd, why)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
         return false;
     }
-    // Make the rename itself durable.
-    const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (const int e = injected(Step::fsync)) return abandon("fsync", e);
+    if (::fsync(fd) != 0) return abandon("fsync", errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (const int e = injected(Step::close)) return abandon("close", e);
+    if (closed != 0) return abandon("close", errno);
+    if (const int e = injected(Step::rename)) return abandon("rename", e);
+    if (std::rename(temp.c_str(), target.c_str()) != 0) return abandon("rename", errno);
+
+    // Make the rename itself durable. The file already holds the new text; a failure here
+    // only means it may not survive a power cut, so the write is tried again later.
+    const int dfd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return true;
+    int e = injected(Step::dir_fsync);
+    if (e == 0 && ::fsync(dfd) != 0) e = errno;
+    ::close(dfd);
+    // Some file systems cannot sync a directory at all; that is no failure of ours.
+    if (e != 0 && e != EINVAL && e != ENOTSUP) return fail("directory fsync", e);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_canvas.h"
 
+#include "platform/sdl/blend_fill.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -19,20 +21,25 @@ Uint8 to_byte(double alpha) {
 // of a long swarm, with the backgrounds at the window's size.
 constexpr std::size_t turned_budget = std::size_t{96} << 20;
 
+// The largest picture the canvas makes or asks SDL to stretch to, on either side and in
+// all: a full 4K screen with room to spare. A sprite asked to be larger (a scale read from
+// a damaged save, a runaway value) is not drawn rather than costing gigabytes; the same
+// for one placed so far off that its output position no longer fits an int.
+constexpr double max_picture_side = 8192;
+constexpr double max_picture_pixels = 16.0 * 1024 * 1024;
+constexpr double max_output_offset = 1 << 24;
+constexpr double max_text_px = 512;
+
+bool sane_picture(double w, double h) {
+    return std::isfinite(w) && std::isfinite(h) && w <= max_picture_side && h <= max_picture_side &&
+           w * h <= max_picture_pixels;
+}
+
+bool sane_offset(double v) { return std::isfinite(v) && std::fabs(v) <= max_output_offset; }
+
 bool is_software(SDL_Renderer* r) {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-}
-
-// The farthest corner of the painted (not clear) pixels from the origin.
-double reach_of(const Pixmap& pm, double origin_x, double origin_y) {
-    double far = 0;
-    for (int y = 0; y < pm.height; ++y)
-        for (int x = 0; x < pm.width; ++x)
-            if (pm.pixels[static_cast<std::size_t>(y * pm.width + x)] & 255)
-                for (const double cx : {x - origin_x, x + 1 - origin_x})
-                    for (const double cy : {y - origin_y, y + 1 - origin_y}) far = std::max(far, std::hypot(cx, cy));
-    return far;
 }
 
 // Looked up per font: the HUD reads best in the heavier cut.
@@ -122,7 +129,16 @@ void SdlCanvas::begin_frame(const ViewRect& view) {
 
 SdlCanvas::Painted& SdlCanvas::painted(const SpriteInfo& s, int frame) {
     auto& frames = sprites_[&s];
-    if (frames.empty()) frames.resize(static_cast<std::size_t>(s.frames));
+    if (frames.empty()) {
+        frames.resize(static_cast<std::size_t>(s.frames));
+        if (ahead_) {
+            std::vector<PaintAhead::Painting> done = ahead_->take(s);
+            for (std::size_t f = 0; f < done.size() && f < frames.size(); ++f) {
+                frames[f].pixels = std::move(done[f].pixels);
+                frames[f].reach = done[f].reach;
+            }
+        }
+    }
     Painted& p = frames[static_cast<std::size_t>(frame)];
     if (p.pixels.pixels.empty()) {
         p.pixels.width = s.width;
@@ -157,7 +173,12 @@ SDL_Texture* SdlCanvas::texture_of(Painted& p) {
 
 void SdlCanvas::sprite(const SpriteInfo& s, int frame, double x, double y, double xscale,
                        double yscale, double angle, Color tint, double alpha) {
-    if (s.frames <= 0 || !s.paint || xscale == 0 || yscale == 0 || s.width <= 0 || s.height <= 0) return;
+    // Nothing drawn at no opacity (a faded afterimage) costs nothing either.
+    if (s.frames <= 0 || !s.paint || xscale == 0 || yscale == 0 || s.width <= 0 || s.height <= 0 || to_byte(alpha) == 0)
+        return;
+    if (!sane_picture(s.width * std::fabs(xscale) * lb_.scale, s.height * std::fabs(yscale) * lb_.scale) ||
+        !sane_offset(ox(x)) || !sane_offset(oy(y)) || !std::isfinite(angle))
+        return;
     const int n = ((frame % s.frames) + s.frames) % s.frames;
     Painted& p = painted(s, n);
     if (path_ == ImagePath::prepared) prepared_sprite(s, n, p, x, y, xscale, yscale, angle, tint, alpha);
@@ -260,10 +281,42 @@ void SdlCanvas::copy(const TurnedCache::Entry& e, int l, int t, Color tint, doub
 }
 
 void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alpha) {
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, to_byte(alpha));
+    const Uint8 a = to_byte(alpha);
+    if (a == 0) return;
+    // A rectangle reaching far beyond the window is drawn cut to a size a float holds.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return;
+    const double l = std::max(x, -max_output_offset), t = std::max(y, -max_output_offset);
+    w = std::min(x + w, max_output_offset) - l;
+    h = std::min(y + h, max_output_offset) - t;
+    x = l;
+    y = t;
+    if (w <= 0 || h <= 0) return;
     const SDL_FRect fr{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                        static_cast<float>(h)};
+    // Large see-through fills on the software renderer: blended here, the same pixels.
+    if (path_ == ImagePath::prepared && a < 255 && w * h >= 4096 && blend_into_window(fr, c, a)) return;
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, a);
     SDL_RenderFillRectF(r_, &fr);
+}
+
+bool SdlCanvas::blend_into_window(const SDL_FRect& fr, Color c, Uint8 a) {
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(r_, &viewport);
+    if (SDL_GetRenderTarget(r_) || viewport.x != 0 || viewport.y != 0) return false;
+    // What is queued lands first; then the window's pixels are the renderer's own.
+    SDL_RenderFlush(r_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.window());
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return false;
+    // The rectangle as SDL's software renderer cuts it from the float one, then clipped.
+    const SDL_Rect wanted{static_cast<int>(fr.x), static_cast<int>(fr.y), std::max(static_cast<int>(fr.w), 1),
+                          std::max(static_cast<int>(fr.h), 1)};
+    SDL_Rect bounds{0, 0, surface->w, surface->h}, clip{};
+    SDL_RenderGetClipRect(r_, &clip);
+    if (SDL_RenderIsClipEnabled(r_) && !SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
+    SDL_Rect area{};
+    if (!SDL_IntersectRect(&wanted, &bounds, &area)) return true;
+    blend_fill_xrgb(surface->pixels, surface->pitch, area, c, a);
+    return true;
 }
 
 void SdlCanvas::rect(double x1, double y1, double x2, double y2, Color color, double alpha,
@@ -285,8 +338,10 @@ void SdlCanvas::rect(double x1, double y1, double x2, double y2, Color color, do
 void SdlCanvas::line(double x1, double y1, double x2, double y2, Color color, double alpha,
                      double width) {
     const double ax = ox(x1), ay = oy(y1), bx = ox(x2), by = oy(y2);
+    if (!sane_offset(ax) || !sane_offset(ay) || !sane_offset(bx) || !sane_offset(by) || !(width <= max_picture_side))
+        return;
     const double len = std::hypot(bx - ax, by - ay);
-    if (len <= 0) return;
+    if (len <= 0 || to_byte(alpha) == 0) return;
     const double half = std::max(1.0, width * lb_.scale) / 2;
     const double nx = -(by - ay) / len * half, ny = (bx - ax) / len * half;
     const SDL_Color c{color.r, color.g, color.b, to_byte(alpha)};
@@ -302,8 +357,11 @@ void SdlCanvas::line(double x1, double y1, double x2, double y2, Color color, do
 
 void SdlCanvas::text(Font font, double x, double y, std::string_view str, Align align,
                      Color color, double alpha, double scale, double line_width) {
-    if (str.empty() || scale <= 0) return;
+    if (str.empty() || !(scale > 0) || to_byte(alpha) == 0) return;
     const double k = scale * lb_.scale;
+    if (!(font_sizes[static_cast<std::size_t>(font)] * k <= max_text_px) || !sane_offset(ox(x)) || !sane_offset(oy(y)) ||
+        !(line_width * k <= max_picture_side))
+        return;
     const int px = std::max(1, static_cast<int>(std::lround(font_sizes[static_cast<std::size_t>(font)] * k)));
     const int wrap = line_width > 0 ? std::max(1, static_cast<int>(std::lround(line_width * k))) : 0;
     TextKey key{static_cast<int>(font), px, wrap, static_cast<int>(align), std::string(str)};
@@ -361,7 +419,7 @@ double SdlCanvas::text_height(Font font) {
 }
 
 void SdlCanvas::layer(const LayerImage& image, double x, double y, Color tint, double alpha) {
-    if (image.width <= 0 || image.height <= 0 || !image.paint) return;
+    if (image.width <= 0 || image.height <= 0 || !image.paint || to_byte(alpha) == 0) return;
     Painted& p = painted(image);
     SDL_Texture* tex = path_ == ImagePath::direct ? texture_of(p) : nullptr;
     if (path_ == ImagePath::direct) {

@@ -20,6 +20,7 @@
 #include "platform/sprite.h"
 #include "platform/canvas.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/paint_ahead.h"
 #include "platform/sdl/turned_cache.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -54,6 +55,10 @@ public:
     double text_height(Font font) override;
     void layer(const LayerImage& image, double x, double y, Color tint, double alpha) override;
     void end_frame() override;
+
+    // Images painted ahead (paint_ahead.h) are taken from there rather than painted when
+    // first drawn. `ahead` must outlive the canvas.
+    void take_paintings_from(PaintAhead& ahead) { ahead_ = &ahead; }
 
     // The view of the frame last drawn: the input maps the pointer through it.
     [[nodiscard]] const ViewRect& view() const { return view_; }
@@ -101,6 +106,8 @@ private:
     [[nodiscard]] double ox(double room_x) const { return lb_.to_out_x(room_x - view_.x); }
     [[nodiscard]] double oy(double room_y) const { return lb_.to_out_y(room_y - view_.y); }
     void fill(double x, double y, double w, double h, Color c, double alpha);
+    // Blends a fill straight into the window's pixels; false where that cannot be done.
+    bool blend_into_window(const SDL_FRect& fr, Color c, Uint8 a);
     void forget_unused_text();
 
     SdlWindow& window_;
@@ -116,6 +123,7 @@ private:
     std::map<const LayerImage*, Painted> layers_;
     TurnedCache turned_;
     std::map<TextKey, TextEntry> texts_;
+    PaintAhead* ahead_ = nullptr;
 };
 
 }  // namespace quorvex

@@ -4,10 +4,56 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 
 namespace quorvex {
+
+namespace {
+
+// Whether an accelerated renderer's OpenGL is one that draws on the processor.
+bool draws_on_processor(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    // The renderer's context is the current one; GL_RENDERER names who draws.
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int gl_renderer = 0x1F01;
+    const unsigned char* name = get_string ? get_string(gl_renderer) : nullptr;
+    if (!name) return false;
+    const std::string who(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"})
+        if (who.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// Whether this process can reach a graphics card at all. Without one every OpenGL draws on
+// the processor, and asking it so would load it (tens of megabytes) only to be let go.
+bool reaches_graphics_card() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().starts_with("renderD") || e.path().filename().string().starts_with("card"))
+            return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
+RendererChoice renderer_choice() {
+    const char* v = std::getenv("QUORVEX_RENDERER");
+    if (!v) return RendererChoice::automatic;
+    const std::string_view want(v);
+    if (want == "software") return RendererChoice::software;
+    if (want == "accelerated") return RendererChoice::accelerated;
+    return RendererChoice::automatic;
+}
 
 SdlRuntime::SdlRuntime(bool need_display) {
     // Gamepads keep working while another window has the focus: a player may start the
@@ -43,7 +89,16 @@ SdlWindow::SdlWindow(int width, int height) {
     window_ = SDL_CreateWindow("Quorvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw PlatformError(std::string("cannot open a window (") + SDL_GetError() + ")");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const RendererChoice choice = renderer_choice();
+    if (choice == RendererChoice::accelerated || (choice == RendererChoice::automatic && reaches_graphics_card()))
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // An OpenGL that the processor draws (Mesa's llvmpipe under Xvfb or in a virtual
+    // machine) spends ten times the processor time of SDL's own software renderer on the
+    // same frame, and more memory: take the software renderer then.
+    if (renderer_ && choice == RendererChoice::automatic && draws_on_processor(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         SDL_DestroyWindow(window_);
@@ -53,6 +108,7 @@ SdlWindow::SdlWindow(int width, int height) {
 }
 
 SdlWindow::~SdlWindow() {
+    if (screenshot_writer_.joinable()) screenshot_writer_.join();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
@@ -93,17 +149,22 @@ void SdlWindow::save_screenshot() {
     output_size(w, h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) return;
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char name[64];
-        std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &local);
-        const std::string path = (std::filesystem::path(dir) / name).string();
-        if (IMG_SavePNG(shot, path.c_str()) == 0)
-            std::fprintf(stderr, "quorvex: screenshot saved to %s\n", path.c_str());
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+        SDL_FreeSurface(shot);
+        return;
     }
-    SDL_FreeSurface(shot);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &local);
+    const std::string path = (std::filesystem::path(dir) / name).string();
+    // Packing the picture as a PNG takes several frames' time: it is done beside the game.
+    if (screenshot_writer_.joinable()) screenshot_writer_.join();
+    screenshot_writer_ = std::thread([shot, path] {
+        if (IMG_SavePNG(shot, path.c_str()) == 0) std::fprintf(stderr, "quorvex: screenshot saved to %s\n", path.c_str());
+        SDL_FreeSurface(shot);
+    });
 }
 
 }  // namespace quorvex

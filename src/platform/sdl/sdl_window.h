@@ -2,8 +2,10 @@
 // SDL itself and the game's one window with its renderer.
 #include <SDL.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/sdl/letterbox.h"
 
@@ -26,6 +28,12 @@ public:
     SdlRuntime(const SdlRuntime&) = delete;
     SdlRuntime& operator=(const SdlRuntime&) = delete;
 };
+
+// Which renderer draws the window. On its own the game takes the graphics card's, unless
+// the only OpenGL there is draws on the processor; QUORVEX_RENDERER=software or
+// =accelerated forces one (anything else: the game's own choice).
+enum class RendererChoice : std::uint8_t { automatic, software, accelerated };
+[[nodiscard]] RendererChoice renderer_choice();
 
 class SdlWindow {
 public:
@@ -62,6 +70,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::string screenshot_dir_;
+    std::thread screenshot_writer_;  // the last screenshot being written
 };
 
 }  // namespace quorvex

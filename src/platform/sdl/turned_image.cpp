@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 namespace quorvex {
 
@@ -25,25 +27,40 @@ public:
     // Bilinear between the four pixel centres around (u, v). The edge pixels reach to the
     // image's border, so a solid image stays solid up to it and stretched tiles meet
     // without a seam; beyond the border it is clear.
-    [[nodiscard]] std::array<float, 4> sample(double u, double v) const {
-        if (u < 0 || v < 0 || u > w_ || v > h_) return {};
-        u = std::clamp(u, 0.5, w_ - 0.5);
-        v = std::clamp(v, 0.5, h_ - 0.5);
-        const double fx = u - 0.5, fy = v - 0.5;
-        const double x0f = std::floor(fx), y0f = std::floor(fy);
-        const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
-        const auto tx = static_cast<float>(fx - x0f), ty = static_cast<float>(fy - y0f);
+    [[nodiscard]] std::array<float, 4> sample(double u, double v) const { return sample(tap(u, w_), tap(v, h_)); }
+
+    // Where a coordinate falls along one axis: beyond the image, or the two pixels either
+    // side and how far between. A stretch shares these along its columns and rows.
+    struct Tap {
+        bool outside;
+        int a, b;
+        float t;
+    };
+    [[nodiscard]] Tap column(double u) const { return tap(u, w_); }
+    [[nodiscard]] Tap row(double v) const { return tap(v, h_); }
+    [[nodiscard]] std::array<float, 4> sample(const Tap& x, const Tap& y) const {
+        if (x.outside || y.outside) return {};
+        const float tx = x.t, ty = y.t;
         std::array<float, 4> out{};
         const float weights[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
-        const int xs[4] = {x0, x0 + 1, x0, x0 + 1}, ys[4] = {y0, y0, y0 + 1, y0 + 1};
+        const int xs[4] = {x.a, x.b, x.a, x.b}, ys[4] = {y.a, y.a, y.b, y.b};
         for (int k = 0; k < 4; ++k) {
-            const auto& p = px_[static_cast<std::size_t>(std::min(ys[k], h_ - 1) * w_ + std::min(xs[k], w_ - 1))];
+            const auto& p = px_[static_cast<std::size_t>(ys[k] * w_ + xs[k])];
             for (int c = 0; c < 4; ++c) out[static_cast<std::size_t>(c)] += p[static_cast<std::size_t>(c)] * weights[k];
         }
         return out;
     }
 
 private:
+    static Tap tap(double u, int n) {
+        if (u < 0 || u > n) return {true, 0, 0, 0};
+        u = std::clamp(u, 0.5, n - 0.5);
+        const double f = u - 0.5;
+        const double f0 = std::floor(f);
+        const int i = static_cast<int>(f0);
+        return {false, std::min(i, n - 1), std::min(i + 1, n - 1), static_cast<float>(f - f0)};
+    }
+
     int w_, h_;
     std::vector<std::array<float, 4>> px_;
 };
@@ -56,25 +73,37 @@ std::uint32_t straight(const std::array<float, 4>& p) {
     return byte(p[0] * k) << 24 | byte(p[1] * k) << 16 | byte(p[2] * k) << 8 | byte(a);
 }
 
-// Fills a w x h image whose pixel (px, py) shows the source at map(px + 0.5, py + 0.5).
-template <class Map>
-TurnedImage resample(const Pixmap& source, int w, int h, Map map) {
+// Fills a w x h image whose pixel (x, y) is pixel(x, y).
+template <class Pixel>
+TurnedImage resample(int w, int h, Pixel pixel) {
     TurnedImage out;
     out.pixels.width = std::max(0, w);
     out.pixels.height = std::max(0, h);
     out.pixels.pixels.assign(static_cast<std::size_t>(out.pixels.width) * static_cast<std::size_t>(out.pixels.height), 0);
-    const Premultiplied src(source);
-    bool opaque = true;
-    std::uint32_t* px = out.pixels.pixels.data();
-    for (int y = 0; y < out.pixels.height; ++y) {
-        for (int x = 0; x < out.pixels.width; ++x, ++px) {
-            double u = 0, v = 0;
-            map(x + 0.5, y + 0.5, u, v);
-            *px = straight(src.sample(u, v));
-            opaque = opaque && (*px & 255) == 255;
+    auto rows = [&](int begin, int end) {
+        bool opaque = true;
+        std::uint32_t* px = out.pixels.pixels.data() + static_cast<std::size_t>(begin) * static_cast<std::size_t>(out.pixels.width);
+        for (int y = begin; y < end; ++y) {
+            for (int x = 0; x < out.pixels.width; ++x, ++px) {
+                *px = pixel(x, y);
+                opaque = opaque && (*px & 255) == 255;
+            }
         }
-    }
-    out.opaque = opaque && !out.pixels.pixels.empty();
+        return opaque;
+    };
+    // A background the size of the window is made while a frame waits for it: its rows are
+    // shared out among a few threads, each row made exactly as one thread would make it.
+    const int h_px = out.pixels.height;
+    const int n = out.pixels.pixels.size() < (std::size_t{1} << 17)
+                      ? 1
+                      : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<char> opaque(static_cast<std::size_t>(n), 1);
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < n; ++k)
+        helpers.emplace_back([&, k] { opaque[static_cast<std::size_t>(k)] = rows(h_px * k / n, h_px * (k + 1) / n); });
+    opaque[0] = rows(0, h_px / n);
+    for (std::thread& t : helpers) t.join();
+    out.opaque = std::all_of(opaque.begin(), opaque.end(), [](char o) { return o != 0; }) && !out.pixels.pixels.empty();
     return out;
 }
 
@@ -125,10 +154,10 @@ TurnedImage turn_image(const Pixmap& source, double origin_x, double origin_y, d
     }
     const double left = std::floor(min_x) - 1, top = std::floor(min_y) - 1;
     const int w = static_cast<int>(std::ceil(max_x) + 1 - left), h = static_cast<int>(std::ceil(max_y) + 1 - top);
-    TurnedImage out = resample(source, w, h, [&](double px, double py, double& u, double& v) {
-        const double x = px + left, y = py + top;
-        u = origin_x + (c * x - s * y) / sx;
-        v = origin_y + (s * x + c * y) / sy;
+    const Premultiplied src(source);
+    TurnedImage out = resample(w, h, [&](int px, int py) {
+        const double x = px + 0.5 + left, y = py + 0.5 + top;
+        return straight(src.sample(origin_x + (c * x - s * y) / sx, origin_y + (s * x + c * y) / sy));
     });
     out.anchor_x = -left;
     out.anchor_y = -top;
@@ -139,9 +168,19 @@ TurnedImage stretch_image(const Pixmap& source, double origin_x, double origin_y
                           bool mirror_y) {
     if (!usable(source) || w <= 0 || h <= 0) return {};
     const double kx = static_cast<double>(w) / source.width, ky = static_cast<double>(h) / source.height;
-    TurnedImage out = resample(source, w, h, [&](double px, double py, double& u, double& v) {
-        u = mirror_x ? source.width - px / kx : px / kx;
-        v = mirror_y ? source.height - py / ky : py / ky;
+    const Premultiplied src(source);
+    // Each column samples the same place across, each row the same place down.
+    std::vector<Premultiplied::Tap> cols, rows;
+    for (int x = 0; x < w; ++x) {
+        const double px = x + 0.5;
+        cols.push_back(src.column(mirror_x ? source.width - px / kx : px / kx));
+    }
+    for (int y = 0; y < h; ++y) {
+        const double py = y + 0.5;
+        rows.push_back(src.row(mirror_y ? source.height - py / ky : py / ky));
+    }
+    TurnedImage out = resample(w, h, [&](int x, int y) {
+        return straight(src.sample(cols[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]));
     });
     out.anchor_x = (mirror_x ? source.width - origin_x : origin_x) * kx;
     out.anchor_y = (mirror_y ? source.height - origin_y : origin_y) * ky;
