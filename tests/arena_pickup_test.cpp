@@ -137,13 +137,14 @@ TEST_F(Pickups, PausedItNeitherMovesNorIsCollectedEvenAfterAPull) {
     EXPECT_EQ(m.x, x);
     EXPECT_EQ(m.y, y);
 
-    auto& on_ship = w().create<multiplier>(1040, 656);
+    // Only its handle outlives the collection: the instance itself is gone after the frame.
+    const InstanceRef on_ship{w().create<multiplier>(1040, 656).id()};
     h.step(3);
     EXPECT_EQ(w().count<multiplier>(), 2);
     EXPECT_EQ(run().multiplier, 1);
     run().pause = 0;
     h.step();
-    EXPECT_FALSE(w().find_any(InstanceRef{on_ship.id()}));
+    EXPECT_FALSE(w().find_any(on_ship));
     EXPECT_GE(run().multiplier, 2);
 }
 
