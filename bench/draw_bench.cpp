@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "app/frame_stats.h"
 #include "arena/bomb.h"
 #include "arena/killer.h"
 #include "arena/multiplier.h"
@@ -34,48 +35,6 @@ namespace quorvex {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Passes every call on to the SDL canvas and clocks the draw phase from its first call
-// to its last.
-class TimedCanvas final : public Canvas {
-public:
-    explicit TimedCanvas(SdlCanvas& c) : c_(c) {}
-    void begin_frame(const ViewRect& view) override {
-        start_ = Clock::now();
-        c_.begin_frame(view);
-    }
-    void sprite(const SpriteInfo& s, int frame, double x, double y, double xscale, double yscale,
-                double angle, Color tint, double alpha) override {
-        c_.sprite(s, frame, x, y, xscale, yscale, angle, tint, alpha);
-    }
-    void rect(double x1, double y1, double x2, double y2, Color color, double alpha, bool outline) override {
-        c_.rect(x1, y1, x2, y2, color, alpha, outline);
-    }
-    void line(double x1, double y1, double x2, double y2, Color color, double alpha, double width) override {
-        c_.line(x1, y1, x2, y2, color, alpha, width);
-    }
-    void text(Font font, double x, double y, std::string_view text, Align align, Color color, double alpha,
-              double scale, double line_width) override {
-        c_.text(font, x, y, text, align, color, alpha, scale, line_width);
-    }
-    double text_width(Font font, std::string_view text) override { return c_.text_width(font, text); }
-    double text_height(Font font) override { return c_.text_height(font); }
-    void layer(const LayerImage& image, double x, double y, Color tint, double alpha) override {
-        c_.layer(image, x, y, tint, alpha);
-    }
-    void end_frame() override {
-        c_.end_frame();
-        drawn_ += Clock::now() - start_;
-    }
-
-    // Time spent drawing since the last call.
-    Clock::duration take() { return std::exchange(drawn_, Clock::duration{}); }
-
-private:
-    SdlCanvas& c_;
-    Clock::time_point start_;
-    Clock::duration drawn_{};
-};
 
 struct Rig {
     Rig()
@@ -98,7 +57,7 @@ struct Rig {
     SdlRuntime sdl;
     SdlWindow window;
     SdlCanvas sdl_canvas;
-    TimedCanvas canvas;
+    ClockedCanvas canvas;  // the draw phase clocked as the game clocks it
     std::filesystem::path dir;
     FileStorage storage;
     LogAudio audio;
