@@ -216,6 +216,24 @@ private:
     bool dirty_ = false;
 };
 
+
+// A stream on `path` only if it is a regular file. The open itself never blocks, so a
+// pipe in the file's place can neither hang the game nor be read or written; what was
+// opened is what is checked, whatever the name pointed at a moment before.
+std::FILE* open_regular_stream(const std::string& path, int flags, const char* mode) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (!stream) ::close(fd);
+    return stream;
+}
+
 // Reads a line at a time without keeping it: only the first characters can hold the number,
 // so a file of any size, or a line of any length, costs a few bytes of memory. It opens
 // without blocking and reads only a regular file: a pipe in place of a replay would
@@ -223,16 +241,7 @@ private:
 class FileReader final : public TextReader {
 public:
     explicit FileReader(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        in_ = ::fdopen(fd, "rb");
-        if (!in_) ::close(fd);
+        in_ = open_regular_stream(path, O_RDONLY, "rb");
     }
     ~FileReader() override {
         if (in_) std::fclose(in_);
@@ -271,16 +280,7 @@ public:
     // Opened without blocking and only as a regular file: a pipe in its place, with nobody
     // reading, would hang the game.
     explicit FileWriter(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        out_ = ::fdopen(fd, "wb");
-        if (!out_) ::close(fd);
+        out_ = open_regular_stream(path, O_WRONLY | O_CREAT | O_TRUNC, "wb");
     }
     ~FileWriter() override { close(); }
     FileWriter(const FileWriter&) = delete;
