@@ -134,7 +134,7 @@ void killer::push_away_from(const killer& other) {
     // (The unit vector, not an angle and back: a swarm makes hundreds of these a frame.)
     const double ax = (settled_x() - other.settled_x()).raw();
     const double ay = (settled_y() - other.settled_y()).raw();
-    const double d = std::hypot(ax, ay);
+    const double d = length_of(ax, ay);
     const Num dx = d > 0 ? ax / d : 1.0;
     const Num dy = d > 0 ? ay / d : 0.0;
     x += dx;

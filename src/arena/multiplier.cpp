@@ -40,7 +40,7 @@ bool boxes_within(const Instance& pickup, const Instance& ship, double reach) {
     // The gap is at least as long as either of its sides: most pickups are told apart
     // without the square root.
     if (dx >= reach || dy >= reach) return false;
-    return std::hypot(dx, dy) < reach;
+    return length_of(dx, dy) < reach;
 }
 
 }  // namespace

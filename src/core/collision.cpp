@@ -93,8 +93,18 @@ bool circle_polygon(const Shape& c, const Shape& poly) {
 
 Shape world_shape(const Instance& inst) {
     Shape s;
+    place_shape(s, inst);
+    return s;
+}
+
+void place_shape(Shape& s, const Instance& inst) {
+    s.kind = Shape::Kind::none;
+    s.centre = {};
+    s.radius = 0;
+    s.count = 0;
+    s.left = s.top = s.right = s.bottom = 0;
     const SpriteInfo* spr = inst.mask_index ? inst.mask_index : inst.sprite_index;
-    if (!spr) return s;
+    if (!spr) return;
     const double xs = inst.image_xscale.raw(), ys = inst.image_yscale.raw();
     const Mask& m = spr->mask;
     // A circle does not turn, and most images stand unturned: spare them the trigonometry.
@@ -146,7 +156,6 @@ Shape world_shape(const Instance& inst) {
             break;
     }
     bound(s);
-    return s;
 }
 
 void translate(Shape& s, double dx, double dy) {

@@ -15,19 +15,28 @@ class Instance;
 struct Shape {
     static constexpr std::size_t max_points = 12;
     enum class Kind : unsigned char { none, circle, polygon };
+    // A corner without default values: the corners past `count` are never read, and making
+    // a circle or a box must not first clear the room for twelve of them.
+    struct Corner {
+        double x, y;
+        operator Vec2() const { return {x, y}; }  // NOLINT: reads as the point it is
+    };
+    // What every test reads first lies together, ahead of the corners.
     Kind kind = Kind::none;
     Vec2 centre;
     double radius = 0;
-    std::array<Vec2, max_points> points{};  // convex, world coordinates
     std::size_t count = 0;
     double left = 0, top = 0, right = 0, bottom = 0;  // bounding box
+    std::array<Corner, max_points> points;  // convex, world coordinates; the first `count` are set
 
     void add(Vec2 p) {
-        if (count < max_points) points[count++] = p;
+        if (count < max_points) points[count++] = {p.x, p.y};
     }
 };
 
 Shape world_shape(const Instance& inst);
+// The same, written into `s` (which may hold an older shape).
+void place_shape(Shape& s, const Instance& inst);
 // The same shape moved by (dx, dy).
 void translate(Shape& s, double dx, double dy);
 bool overlaps(const Shape& a, const Shape& b);

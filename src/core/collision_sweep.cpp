@@ -11,8 +11,13 @@ CollisionSweep::Placement CollisionSweep::Placement::of(const Instance& i) {
 }
 
 void CollisionSweep::Sweep::clear() {
-    entries.clear();
-    slots.clear();
+    used = 0;
+    left.clear();
+    right.clear();
+    top.clear();
+    bottom.clear();
+    slot_inst.clear();
+    slot_entry.clear();
     slot_of.clear();
     widest = 0;
     built = false;
@@ -23,30 +28,49 @@ bool CollisionSweep::Sweep::bring_up_to_date(Entry& e) {
     if (now == e.at) return false;
     // Only moved (a hazard pushed by its neighbours): carry the shape along.
     if (now.same_figure(e.at)) translate(e.shape, now.x - e.at.x, now.y - e.at.y);
-    else e.shape = world_shape(*e.inst);
+    else place_shape(e.shape, *e.inst);
     e.at = now;
     return true;
 }
 
-void CollisionSweep::Sweep::reslot(std::uint32_t entry) {
+void CollisionSweep::Sweep::set_slot(std::size_t p, std::uint32_t entry) {
     const Shape& sh = entries[entry].shape;
-    std::size_t p = slot_of[entry];
-    slots[p] = {sh.left, sh.right, sh.top, sh.bottom, entries[entry].inst, entry};
+    left[p] = sh.left;
+    right[p] = sh.right;
+    top[p] = sh.top;
+    bottom[p] = sh.bottom;
+    slot_inst[p] = entries[entry].inst;
+    slot_entry[p] = entry;
+    slot_of[entry] = static_cast<std::uint32_t>(p);
     if (sh.kind == Shape::Kind::none) {
         // Nothing to meet any more: a box no query passes.
-        slots[p].top = std::numeric_limits<double>::infinity();
-        slots[p].bottom = -std::numeric_limits<double>::infinity();
-    } else {
-        widest = std::max(widest, sh.right - sh.left);
+        top[p] = std::numeric_limits<double>::infinity();
+        bottom[p] = -std::numeric_limits<double>::infinity();
+        return;
     }
-    auto swap_with = [&](std::size_t q) {
-        std::swap(slots[p], slots[q]);
-        slot_of[slots[p].entry] = static_cast<std::uint32_t>(p);
-        p = q;
-        slot_of[slots[p].entry] = static_cast<std::uint32_t>(p);
-    };
-    while (p > 0 && slots[p - 1].left > slots[p].left) swap_with(p - 1);
-    while (p + 1 < slots.size() && slots[p + 1].left < slots[p].left) swap_with(p + 1);
+    widest = std::max(widest, sh.right - sh.left);
+    reach_left = std::min(reach_left, sh.left);
+    reach_right = std::max(reach_right, sh.right);
+    reach_top = std::min(reach_top, sh.top);
+    reach_bottom = std::max(reach_bottom, sh.bottom);
+}
+
+void CollisionSweep::Sweep::swap_slots(std::size_t p, std::size_t q) {
+    std::swap(left[p], left[q]);
+    std::swap(right[p], right[q]);
+    std::swap(top[p], top[q]);
+    std::swap(bottom[p], bottom[q]);
+    std::swap(slot_inst[p], slot_inst[q]);
+    std::swap(slot_entry[p], slot_entry[q]);
+    slot_of[slot_entry[p]] = static_cast<std::uint32_t>(p);
+    slot_of[slot_entry[q]] = static_cast<std::uint32_t>(q);
+}
+
+void CollisionSweep::Sweep::reslot(std::uint32_t entry) {
+    std::size_t p = slot_of[entry];
+    set_slot(p, entry);
+    for (; p > 0 && left[p - 1] > left[p]; --p) swap_slots(p - 1, p);
+    for (; p + 1 < size() && left[p + 1] < left[p]; ++p) swap_slots(p, p + 1);
 }
 
 CollisionSweep::Sweep& CollisionSweep::sweep_of(KindId kind,
@@ -54,22 +78,36 @@ CollisionSweep::Sweep& CollisionSweep::sweep_of(KindId kind,
     Sweep& s = sweeps_[static_cast<std::size_t>(kind)];
     if (s.built) return s;
     s.built = true;
+    order_.clear();
     for (Instance* i : by_kind[static_cast<std::size_t>(kind)]) {
         // Born during this phase: it joins from the next phase on.
         if (!i->alive_ || i->id_ > last_old_id_) continue;
-        auto& e = s.entries.emplace_back(Entry{i, Placement::of(*i), world_shape(*i)});
-        if (e.shape.kind == Shape::Kind::none) {
-            s.entries.pop_back();
-            continue;
-        }
-        const auto entry = static_cast<std::uint32_t>(s.entries.size() - 1);
+        // The room of earlier frames is reused as it stands: no entry is built twice.
+        if (s.used == s.entries.size()) s.entries.emplace_back();
+        Entry& e = s.entries[s.used];
+        e.inst = i;
+        e.at = Placement::of(*i);
+        place_shape(e.shape, *i);
+        if (e.shape.kind == Shape::Kind::none) continue;
+        const auto entry = static_cast<std::uint32_t>(s.used++);
         i->collision_entry_ = entry;
-        s.widest = std::max(s.widest, e.shape.right - e.shape.left);
-        s.slots.push_back({e.shape.left, e.shape.right, e.shape.top, e.shape.bottom, i, entry});
+        order_.emplace_back(e.shape.left, entry);
     }
-    std::sort(s.slots.begin(), s.slots.end(), [](const Slot& a, const Slot& b) { return a.left < b.left; });
-    s.slot_of.resize(s.entries.size());
-    for (std::size_t p = 0; p < s.slots.size(); ++p) s.slot_of[s.slots[p].entry] = static_cast<std::uint32_t>(p);
+    std::sort(order_.begin(), order_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t n = order_.size();
+    for (auto* side : {&s.left, &s.right, &s.top, &s.bottom}) side->resize(n);
+    s.slot_inst.resize(n);
+    s.slot_entry.resize(n);
+    s.slot_of.resize(n);
+    if (n > 0) {
+        const Shape& first = s.entries[order_[0].second].shape;
+        s.reach_left = first.left;
+        s.reach_right = first.right;
+        s.reach_top = first.top;
+        s.reach_bottom = first.bottom;
+    }
+    for (std::size_t p = 0; p < n; ++p) s.set_slot(p, order_[p].second);
     return s;
 }
 
@@ -80,7 +118,7 @@ void CollisionSweep::follow(Instance& i) {
     if (kind >= sweeps_.size() || !sweeps_[kind].built) return;
     Sweep& s = sweeps_[kind];
     const std::uint32_t entry = i.collision_entry_;
-    if (entry >= s.entries.size() || s.entries[entry].inst != &i) return;
+    if (entry >= s.used || s.entries[entry].inst != &i) return;
     auto& e = s.entries[entry];
     if (!i.alive_) {
         e.shape.kind = Shape::Kind::none;
@@ -94,18 +132,23 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
     hits_.clear();
     redrawn_.clear();
     const double from = mine.left - s.widest;
-    auto it = std::lower_bound(s.slots.begin(), s.slots.end(), from,
-                               [](const Slot& k, double v) { return k.left < v; });
-    // First the boxes that reach `mine`, read from the slots alone.
-    if (near_.size() < s.slots.size()) near_.resize(s.slots.size());
+    const std::size_t n = s.size();
+    std::size_t p = static_cast<std::size_t>(
+        std::lower_bound(s.left.begin(), s.left.end(), from) - s.left.begin());
+    // First the boxes that reach `mine`, read from the slots alone: every neighbour in the
+    // slice is written down, and kept only if its box reaches.
+    if (near_.size() < n) near_.resize(n);
+    std::uint32_t* const near = near_.data();
+    const double ml = mine.left, mr = mine.right, mt = mine.top, mb = mine.bottom;
     std::size_t reaching = 0;
-    for (; it != s.slots.end() && it->left <= mine.right; ++it) {
-        if (it->top > mine.bottom || it->bottom < mine.top || it->right < mine.left || it->inst == &self)
-            continue;
-        near_[reaching++] = it->entry;
+    for (; p < n && s.left[p] <= mr; ++p) {
+        const bool reaches = !(s.top[p] > mb) & !(s.bottom[p] < mt) & !(s.right[p] < ml) &
+                             (s.slot_inst[p] != &self);
+        near[reaching] = s.slot_entry[p];
+        reaching += reaches ? 1 : 0;
     }
     for (std::size_t k = 0; k < reaching; ++k) {
-        const std::uint32_t entry = near_[k];
+        const std::uint32_t entry = near[k];
         auto& e = s.entries[entry];
         if (!e.inst->alive_) continue;
         // Exact test on where the other stands now, should something else have moved it.
@@ -113,9 +156,14 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
         if (overlaps(mine, e.shape)) hits_.push_back(entry);
     }
     for (const std::uint32_t entry : redrawn_) s.reslot(entry);
-    std::sort(hits_.begin(), hits_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return s.entries[a].inst->id_ < s.entries[b].inst->id_;
-    });
+    // Entries were made in creation order: their numbers are the order of the meetings.
+    // A query meets a handful at most, so a plain insertion sort.
+    for (std::size_t k = 1; k < hits_.size(); ++k) {
+        const std::uint32_t h = hits_[k];
+        std::size_t j = k;
+        for (; j > 0 && hits_[j - 1] > h; --j) hits_[j] = hits_[j - 1];
+        hits_[j] = h;
+    }
     touched_.clear();
     touched_.push_back(&self);
     for (const std::uint32_t entry : hits_) {
@@ -134,12 +182,13 @@ void CollisionSweep::run(const std::vector<std::unique_ptr<Instance>>& all,
     for (Sweep& s : sweeps_) s.clear();
     // Ids grow with creation: everything newer than this was made by a handler of the phase.
     last_old_id_ = all.empty() ? 0 : all.back()->id_;
+    Shape mine;
     // By place, not by reference: handlers may create instances, which grows `all`.
     const std::size_t n = all.size();
     for (std::size_t k = 0; k < n; ++k) {
         Instance& self = *all[k];
         if (!self.alive_ || self.collide_kinds_.empty()) continue;
-        const Shape mine = world_shape(self);
+        place_shape(mine, self);
         if (mine.kind == Shape::Kind::none) continue;
         for (const KindId kind : self.collide_kinds_) {
             if (static_cast<std::size_t>(kind) >= sweeps_.size()) continue;

@@ -45,24 +45,34 @@ private:
         Placement at;  // where `shape` was worked out
         Shape shape;
     };
-    struct Slot {
-        double left, right, top, bottom;  // the box of entries[entry].shape
-        const Instance* inst;
-        std::uint32_t entry;
-    };
-    // One kind's instances as this frame's queries see them.
+    // One kind's instances as this frame's queries see them. The boxes are kept by left
+    // edge, one array per side, so that a query's pass over its slice is a few loads and
+    // compares per neighbour with no branch to guess wrong.
     struct Sweep {
-        std::vector<Entry> entries;
-        std::vector<Slot> slots;             // by left edge
-        std::vector<std::uint32_t> slot_of;  // entry -> its place in `slots`
+        std::vector<Entry> entries;  // in creation order
+        std::size_t used = 0;        // entries of this frame; the rest keep their room
+        std::vector<double> left, right, top, bottom;
+        std::vector<const Instance*> slot_inst;
+        std::vector<std::uint32_t> slot_entry;
+        std::vector<std::uint32_t> slot_of;  // entry -> its place in the slots
+        // Every box the sweep has held this frame lies within these (they only ever grow).
+        double reach_left = 0, reach_right = 0, reach_top = 0, reach_bottom = 0;
         double widest = 0;
         bool built = false;
 
         void clear();
+        [[nodiscard]] std::size_t size() const { return left.size(); }
+        void set_slot(std::size_t p, std::uint32_t entry);
+        void swap_slots(std::size_t p, std::size_t q);
         // Brings an entry's shape to where its instance stands now; false if it already was.
         static bool bring_up_to_date(Entry& e);
         // Puts an entry's new box into its slot and the slot back in order.
         void reslot(std::uint32_t entry);
+        // Whether a box could touch any box of the sweep.
+        [[nodiscard]] bool may_reach(double l, double t, double r, double b) const {
+            return size() > 0 && !(l > reach_right) && !(r < reach_left) && !(t > reach_bottom) &&
+                   !(b < reach_top);
+        }
     };
 
     // The sweep of `kind`, built at its first query of the phase from the instances that
@@ -79,6 +89,7 @@ private:
     std::vector<std::uint32_t> hits_;     // ... and whose shapes overlap
     std::vector<std::uint32_t> redrawn_;  // entries whose shape a query had to bring up to date
     std::vector<Instance*> touched_;      // the parties of the handlers just run
+    std::vector<std::pair<double, std::uint32_t>> order_;  // left edges to sort a new sweep by
 };
 
 }  // namespace quorvex

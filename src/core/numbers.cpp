@@ -69,7 +69,7 @@ Num point_direction(Num x1, Num y1, Num x2, Num y2) {
 }
 
 Num point_distance(Num x1, Num y1, Num x2, Num y2) {
-    return Num(std::hypot((x2 - x1).raw(), (y2 - y1).raw()));
+    return Num(length_of((x2 - x1).raw(), (y2 - y1).raw()));
 }
 
 Num lengthdir_x(Num length, Num direction) { return Num(length.raw() * std::cos(direction.raw() * deg)); }

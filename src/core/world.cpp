@@ -56,7 +56,7 @@ Instance* World::nearest_of(KindId kind, Num px, Num py) {
     double best_d = std::numeric_limits<double>::max();
     for (Instance* i : bucket(kind)) {
         if (!i->alive_) continue;
-        const double d = std::hypot((i->x - px).raw(), (i->y - py).raw());
+        const double d = length_of((i->x - px).raw(), (i->y - py).raw());
         if (d < best_d) {
             best_d = d;
             best = i;
