@@ -3,6 +3,7 @@
 // class that overrides only the handlers it uses.
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "core/num.h"
@@ -19,6 +20,27 @@ namespace quorvex {
 class World;
 class Instance;
 
+// One bit per handler a frame runs over every instance: a kind's mask holds the handlers it
+// overrides, and the World calls no other, sparing every instance a call that does nothing.
+enum HandlerBit : std::uint32_t {
+    on_http_reply = 1u << 0,
+    on_begin_step = 1u << 1,
+    on_no_key = 1u << 2,
+    on_key_pressed = 1u << 3,
+    on_key_released = 1u << 4,
+    on_mouse_pressed_on = 1u << 5,
+    on_mouse_released_on = 1u << 6,
+    on_mouse_leave = 1u << 7,
+    on_mouse_held = 1u << 8,
+    on_mouse_pressed = 1u << 9,
+    on_mouse_released = 1u << 10,
+    on_end_of_input = 1u << 11,
+    on_step = 1u << 12,
+    on_end_step = 1u << 13,
+    on_draw = 1u << 14,
+    on_every_handler = (1u << 15) - 1,
+};
+
 using KindId = int;
 KindId next_kind_id();
 template <class T>
@@ -26,6 +48,15 @@ KindId kind_of() {
     static const KindId id = next_kind_id();
     return id;
 }
+
+// Whether a kind declares a handler of its own (or takes one from a class between it and
+// Instance): its member pointer then names that class, not Instance. A handler the pointer
+// cannot be taken of (overloaded, not public) counts as overridden, which is always safe.
+template <class Own, class Base>
+inline constexpr bool declares_own = !std::is_same_v<Own, Base>;
+
+template <class T>
+constexpr std::uint32_t handlers_of();
 
 // A direction of motion: whatever is written, it reads from 0 up to (not including) 360.
 class Direction {
@@ -172,7 +203,38 @@ private:
     bool alive_ = true;
     bool pointer_inside_ = false;
     std::uint32_t collision_entry_ = 0;  // its place in this frame's collision sweep of its kind
+    std::uint32_t handlers_ = on_every_handler;  // the handlers its kind overrides
     std::vector<KindId> collide_kinds_;
 };
+
+#define QUORVEX_OWN_HANDLER(name, bit)                                                   \
+    if constexpr (requires { &T::name; }) {                                               \
+        if constexpr (declares_own<decltype(&T::name), decltype(&Instance::name)>) m |= bit; \
+    } else {                                                                               \
+        m |= bit;                                                                          \
+    }
+
+template <class T>
+constexpr std::uint32_t handlers_of() {
+    std::uint32_t m = 0;
+    QUORVEX_OWN_HANDLER(http_reply, on_http_reply)
+    QUORVEX_OWN_HANDLER(begin_step, on_begin_step)
+    QUORVEX_OWN_HANDLER(no_key, on_no_key)
+    QUORVEX_OWN_HANDLER(key_pressed, on_key_pressed)
+    QUORVEX_OWN_HANDLER(key_released, on_key_released)
+    QUORVEX_OWN_HANDLER(mouse_pressed_on, on_mouse_pressed_on)
+    QUORVEX_OWN_HANDLER(mouse_released_on, on_mouse_released_on)
+    QUORVEX_OWN_HANDLER(mouse_leave, on_mouse_leave)
+    QUORVEX_OWN_HANDLER(mouse_held, on_mouse_held)
+    QUORVEX_OWN_HANDLER(mouse_pressed, on_mouse_pressed)
+    QUORVEX_OWN_HANDLER(mouse_released, on_mouse_released)
+    QUORVEX_OWN_HANDLER(end_of_input, on_end_of_input)
+    QUORVEX_OWN_HANDLER(step, on_step)
+    QUORVEX_OWN_HANDLER(end_step, on_end_step)
+    QUORVEX_OWN_HANDLER(draw, on_draw)
+    return m;
+}
+
+#undef QUORVEX_OWN_HANDLER
 
 }  // namespace quorvex

@@ -18,9 +18,10 @@ World::World(Services services, PlatformKind platform, ScreenTable screens)
 
 World::~World() = default;
 
-void World::adopt(std::unique_ptr<Instance> inst, KindId kind, Num x, Num y) {
+void World::adopt(std::unique_ptr<Instance> inst, KindId kind, std::uint32_t handlers, Num x, Num y) {
     inst->world_ = this;
     inst->kind_ = kind;
+    inst->handlers_ = handlers;
     inst->id_ = next_id_++;
     inst->x = x;
     inst->y = y;
@@ -130,11 +131,11 @@ void World::frame(const InputFrame& input) {
 // frame's own handlers run.
 void World::network_phase() {
     if (!http) return;
-    for (const HttpReply& reply : http->poll()) pass([&reply](Instance& i) { i.http_reply(reply); });
+    for (const HttpReply& reply : http->poll()) pass(on_http_reply, [&reply](Instance& i) { i.http_reply(reply); });
 }
 
 void World::begin_step_phase() {
-    pass([](Instance& i) { i.begin_step(); });
+    pass(on_begin_step, [](Instance& i) { i.begin_step(); });
 }
 
 void World::alarm_phase() {
@@ -156,12 +157,12 @@ void World::alarm_phase() {
 }
 
 void World::keyboard_phase() {
-    if (!input_.any_key_held) pass([](Instance& i) { i.no_key(); });
+    if (!input_.any_key_held) pass(on_no_key, [](Instance& i) { i.no_key(); });
     for (std::size_t k = 0; k < static_cast<std::size_t>(Key::count); ++k) {
-        if (input_.pressed.test(k)) pass([k](Instance& i) { i.key_pressed(static_cast<Key>(k)); });
+        if (input_.pressed.test(k)) pass(on_key_pressed, [k](Instance& i) { i.key_pressed(static_cast<Key>(k)); });
     }
     for (std::size_t k = 0; k < static_cast<std::size_t>(Key::count); ++k) {
-        if (input_.released.test(k)) pass([k](Instance& i) { i.key_released(static_cast<Key>(k)); });
+        if (input_.released.test(k)) pass(on_key_released, [k](Instance& i) { i.key_released(static_cast<Key>(k)); });
     }
 }
 
@@ -177,13 +178,13 @@ void World::mouse_phase() {
         i.pointer_inside_ = inside;
     });
     // Then those that act anywhere on the screen.
-    if (input_.pointer_held) pass([](Instance& i) { i.mouse_held(); });
-    if (input_.pointer_pressed) pass([](Instance& i) { i.mouse_pressed(); });
-    if (input_.pointer_released) pass([](Instance& i) { i.mouse_released(); });
+    if (input_.pointer_held) pass(on_mouse_held, [](Instance& i) { i.mouse_held(); });
+    if (input_.pointer_pressed) pass(on_mouse_pressed, [](Instance& i) { i.mouse_pressed(); });
+    if (input_.pointer_released) pass(on_mouse_released, [](Instance& i) { i.mouse_released(); });
 }
 
 void World::end_of_input_phase() {
-    pass([](Instance& i) { i.end_of_input(); });
+    pass(on_end_of_input, [](Instance& i) { i.end_of_input(); });
 }
 
 void World::motion_phase() {
@@ -206,13 +207,13 @@ void World::motion_phase() {
 }
 
 void World::step_phase() {
-    pass([](Instance& i) { i.step(); });
+    pass(on_step, [](Instance& i) { i.step(); });
 }
 
 void World::collision_phase() { sweep_->run(all_, by_kind_); }
 
 void World::end_step_phase() {
-    pass([](Instance& i) { i.end_step(); });
+    pass(on_end_step, [](Instance& i) { i.end_step(); });
 }
 
 void World::animation_phase() {
@@ -236,12 +237,19 @@ void World::animation_phase() {
 void World::draw_phase() {
     // Back to front, and in creation order within a depth. A screen uses a handful of
     // depths, so the instances are dealt out by depth rather than sorted.
+    Canvas& c = services_.canvas;
+    // On a canvas that keeps nothing, an instance that only draws its sprite shows nothing
+    // and changes nothing: only the kinds with draw handlers of their own take their turn.
+    const bool own_draw_only = c.discards_everything();
+    auto drawn = [own_draw_only](const Instance& i) {
+        return i.alive_ && i.visible && (!own_draw_only || (i.handlers_ & on_draw) != 0);
+    };
     std::vector<Instance*>& order = draw_order_;
     std::vector<std::pair<int, std::size_t>>& depths = draw_depths_;  // depth, first place
     order.clear();
     depths.clear();
     for (const auto& p : all_) {
-        if (!p->alive_ || !p->visible) continue;
+        if (!drawn(*p)) continue;
         const int d = p->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
         if (at == depths.end()) depths.push_back({d, 0});
@@ -256,12 +264,11 @@ void World::draw_phase() {
     }
     order.resize(place);
     for (const auto& p : all_) {
-        if (!p->alive_ || !p->visible) continue;
+        if (!drawn(*p)) continue;
         const int d = p->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
         order[at->second++] = p.get();
     }
-    Canvas& c = services_.canvas;
     c.begin_frame(view);
     for (Instance* i : order)
         if (i->alive_) i->draw(c);

@@ -60,7 +60,7 @@ public:
     T& create(Num x, Num y, Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& inst = *owned;
-        adopt(std::move(owned), kind_of<T>(), x, y);
+        adopt(std::move(owned), kind_of<T>(), handlers_of<T>(), x, y);
         inst.create();
         return inst;
     }
@@ -153,7 +153,7 @@ public:
 
 private:
     friend class Instance;
-    void adopt(std::unique_ptr<Instance> inst, KindId kind, Num x, Num y);
+    void adopt(std::unique_ptr<Instance> inst, KindId kind, std::uint32_t handlers, Num x, Num y);
     std::vector<Instance*>& bucket(KindId kind);
     Instance* nearest_of(KindId kind, Num px, Num py);
     Instance* meeting_of(KindId kind, const Instance& self);
@@ -167,6 +167,15 @@ private:
         for (std::size_t k = 0; k < n; ++k) {
             Instance* i = all_[k].get();
             if (i->alive_) handler(*i);
+        }
+    }
+    // The same for one handler, on the instances whose kinds override it.
+    template <class F>
+    void pass(HandlerBit bit, F&& handler) {
+        const std::size_t n = all_.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            Instance* i = all_[k].get();
+            if (i->alive_ && (i->handlers_ & bit) != 0) handler(*i);
         }
     }
     // The phases of a frame, in the order `frame` runs them.

@@ -45,6 +45,9 @@ public:
     // A layer image repeated side by side across the view, its row's top at y.
     virtual void layer(const LayerImage& image, double x, double y, Color tint, double alpha) = 0;
     virtual void end_frame() = 0;
+    // True for a canvas that keeps nothing drawn on it (a headless run): what only puts an
+    // image on it can then be left out, while every draw handler of the game still runs.
+    [[nodiscard]] virtual bool discards_everything() const { return false; }
 };
 
 }  // namespace quorvex

@@ -70,6 +70,7 @@ public:
         calls.push_back({DrawCall::Kind::layer, image.name, 0, x, y, 0, 0, 1, 1, 0, tint, alpha});
     }
     void end_frame() override {}
+    [[nodiscard]] bool discards_everything() const override { return !recording; }
 
     // Texts drawn in the last frame, in order.
     [[nodiscard]] std::vector<std::string> texts() const {
