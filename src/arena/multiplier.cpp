@@ -33,8 +33,16 @@ const Shape& shape_of(const Instance& i) {
 
 // Whether the gap between the pickup's and the ship's collision boxes is under `reach`.
 bool boxes_within(const Instance& pickup, const Instance& ship, double reach) {
-    const Shape sa = world_shape(pickup);
     const Shape& sb = shape_of(ship);
+    // A box sure to hold the pickup is no farther from the ship than the pickup's own box:
+    // the far ones, nearly all of them, are told apart before their shapes are placed.
+    double l = 0, t = 0, r = 0, b = 0;
+    if (outer_box(pickup, l, t, r, b)) {
+        const double dx = std::max({0.0, l - sb.right, sb.left - r});
+        const double dy = std::max({0.0, t - sb.bottom, sb.top - b});
+        if (dx >= reach || dy >= reach) return false;
+    }
+    const Shape sa = world_shape(pickup);
     const double dx = std::max({0.0, sa.left - sb.right, sb.left - sa.right});
     const double dy = std::max({0.0, sa.top - sb.bottom, sb.top - sa.bottom});
     // The gap is at least as long as either of its sides: most pickups are told apart

@@ -158,6 +158,49 @@ void place_shape(Shape& s, const Instance& inst) {
     bound(s);
 }
 
+bool outer_box(const Instance& inst, double& left, double& top, double& right, double& bottom) {
+    const SpriteInfo* spr = inst.mask_index ? inst.mask_index : inst.sprite_index;
+    if (!spr) return false;
+    const double xs = std::fabs(inst.image_xscale.raw()), ys = std::fabs(inst.image_yscale.raw());
+    const Mask& m = spr->mask;
+    // However the image turns, a corner (x, y) lands within |x| xs + |y| ys of the origin
+    // on either axis; a circle within its scaled radius.
+    double reach = 0;
+    switch (m.shape) {
+        case Mask::Shape::none: {
+            const double l = -spr->origin_x, t = -spr->origin_y;
+            reach = std::max(std::fabs(l), std::fabs(l + spr->width)) * xs +
+                    std::max(std::fabs(t), std::fabs(t + spr->height)) * ys;
+            break;
+        }
+        case Mask::Shape::circle:
+            reach = m.radius * std::max(xs, ys);
+            break;
+        case Mask::Shape::box:
+            reach = std::max(std::fabs(m.left), std::fabs(m.right)) * xs +
+                    std::max(std::fabs(m.top), std::fabs(m.bottom)) * ys;
+            break;
+        case Mask::Shape::polygon: {
+            if (m.points.empty()) return false;
+            double far_x = 0, far_y = 0;
+            for (const Vec2 p : m.points) {
+                far_x = std::max(far_x, std::fabs(p.x));
+                far_y = std::max(far_y, std::fabs(p.y));
+            }
+            reach = far_x * xs + far_y * ys;
+            break;
+        }
+    }
+    const double px = inst.x.raw(), py = inst.y.raw();
+    // Wider than the rounding of any corner's placing, by far.
+    reach = reach * (1 + 1e-9) + 1e-9 * (1 + std::fabs(px) + std::fabs(py));
+    left = px - reach;
+    right = px + reach;
+    top = py - reach;
+    bottom = py + reach;
+    return true;
+}
+
 void translate(Shape& s, double dx, double dy) {
     s.centre.x += dx;
     s.centre.y += dy;

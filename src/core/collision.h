@@ -35,11 +35,25 @@ struct Shape {
 };
 
 Shape world_shape(const Instance& inst);
+// A box that surely holds the instance's shape, found without placing a corner: false when
+// it cannot tell (then only the shape itself says where the instance reaches). An instance
+// with no image has no shape and no box.
+bool outer_box(const Instance& inst, double& left, double& top, double& right, double& bottom);
 // The same, written into `s` (which may hold an older shape).
 void place_shape(Shape& s, const Instance& inst);
 // The same shape moved by (dx, dy).
 void translate(Shape& s, double dx, double dy);
 bool overlaps(const Shape& a, const Shape& b);
+// The same; two circles (a swarm's every meeting) are told apart here, without a call.
+inline bool overlaps_fast(const Shape& a, const Shape& b) {
+    if (a.kind == Shape::Kind::circle && b.kind == Shape::Kind::circle) {
+        if (a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top) return false;
+        const double dx = a.centre.x - b.centre.x, dy = a.centre.y - b.centre.y;
+        const double r = a.radius + b.radius;
+        return dx * dx + dy * dy <= r * r;
+    }
+    return overlaps(a, b);
+}
 bool contains(const Shape& s, Vec2 p);
 
 }  // namespace quorvex

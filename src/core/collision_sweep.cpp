@@ -5,11 +5,6 @@
 
 namespace quorvex {
 
-CollisionSweep::Placement CollisionSweep::Placement::of(const Instance& i) {
-    return {i.x.raw(), i.y.raw(), i.image_angle.raw(), i.image_xscale.raw(),
-            i.image_yscale.raw(), i.mask_index ? i.mask_index : i.sprite_index};
-}
-
 void CollisionSweep::Sweep::clear() {
     used = 0;
     left.clear();
@@ -23,14 +18,11 @@ void CollisionSweep::Sweep::clear() {
     built = false;
 }
 
-bool CollisionSweep::Sweep::bring_up_to_date(Entry& e) {
-    const Placement now = Placement::of(*e.inst);
-    if (now == e.at) return false;
+void CollisionSweep::Sweep::redraw(Entry& e, const Placement& now) {
     // Only moved (a hazard pushed by its neighbours): carry the shape along.
     if (now.same_figure(e.at)) translate(e.shape, now.x - e.at.x, now.y - e.at.y);
     else place_shape(e.shape, *e.inst);
     e.at = now;
-    return true;
 }
 
 void CollisionSweep::Sweep::set_slot(std::size_t p, std::uint32_t entry) {
@@ -111,23 +103,6 @@ CollisionSweep::Sweep& CollisionSweep::sweep_of(KindId kind,
     return s;
 }
 
-// A handler may move, turn, rescale or remove itself and the instance it met: later
-// queries must find both where they are now, however far they went.
-void CollisionSweep::follow(Instance& i) {
-    const auto kind = static_cast<std::size_t>(i.kind_);
-    if (kind >= sweeps_.size() || !sweeps_[kind].built) return;
-    Sweep& s = sweeps_[kind];
-    const std::uint32_t entry = i.collision_entry_;
-    if (entry >= s.used || s.entries[entry].inst != &i) return;
-    auto& e = s.entries[entry];
-    if (!i.alive_) {
-        e.shape.kind = Shape::Kind::none;
-        s.reslot(entry);
-    } else if (Sweep::bring_up_to_date(e)) {
-        s.reslot(entry);
-    }
-}
-
 void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
     hits_.clear();
     redrawn_.clear();
@@ -153,7 +128,7 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
         if (!e.inst->alive_) continue;
         // Exact test on where the other stands now, should something else have moved it.
         if (Sweep::bring_up_to_date(e)) redrawn_.push_back(entry);
-        if (overlaps(mine, e.shape)) hits_.push_back(entry);
+        if (overlaps_fast(mine, e.shape)) hits_.push_back(entry);
     }
     for (const std::uint32_t entry : redrawn_) s.reslot(entry);
     // Entries were made in creation order: their numbers are the order of the meetings.
@@ -188,11 +163,29 @@ void CollisionSweep::run(const std::vector<std::unique_ptr<Instance>>& all,
     for (std::size_t k = 0; k < n; ++k) {
         Instance& self = *all[k];
         if (!self.alive_ || self.collide_kinds_.empty()) continue;
-        place_shape(mine, self);
-        if (mine.kind == Shape::Kind::none) continue;
+        // Most pickups and bombs are nowhere near the ship they look for: a box round them
+        // that is sure to hold them tells so before their shapes are placed.
+        double l = 0, t = 0, r = 0, b = 0;
+        const bool boxed = outer_box(self, l, t, r, b);
+        bool placed = false;
+        if (!boxed) {
+            place_shape(mine, self);
+            if (mine.kind == Shape::Kind::none) continue;
+            placed = true;
+        }
         for (const KindId kind : self.collide_kinds_) {
             if (static_cast<std::size_t>(kind) >= sweeps_.size()) continue;
-            meet(self, mine, sweep_of(kind, by_kind));
+            Sweep& s = sweep_of(kind, by_kind);
+            if (!placed && !s.may_reach(l, t, r, b)) {
+                // Nothing to meet; its own entry still follows where it stands now.
+                follow(self);
+                continue;
+            }
+            if (!placed) {
+                place_shape(mine, self);
+                placed = true;
+            }
+            meet(self, mine, s);
             if (!self.alive_) break;
         }
     }

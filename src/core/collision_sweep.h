@@ -33,7 +33,10 @@ private:
     struct Placement {
         double x, y, angle, xscale, yscale;
         const SpriteInfo* mask;
-        static Placement of(const Instance& i);
+        static Placement of(const Instance& i) {
+            return {i.x.raw(), i.y.raw(), i.image_angle.raw(), i.image_xscale.raw(),
+                    i.image_yscale.raw(), i.mask_index ? i.mask_index : i.sprite_index};
+        }
         bool operator==(const Placement&) const = default;
         // The same shape, perhaps somewhere else.
         [[nodiscard]] bool same_figure(const Placement& o) const {
@@ -65,7 +68,13 @@ private:
         void set_slot(std::size_t p, std::uint32_t entry);
         void swap_slots(std::size_t p, std::size_t q);
         // Brings an entry's shape to where its instance stands now; false if it already was.
-        static bool bring_up_to_date(Entry& e);
+        static bool bring_up_to_date(Entry& e) {
+            const Placement now = Placement::of(*e.inst);
+            if (now == e.at) return false;
+            redraw(e, now);
+            return true;
+        }
+        static void redraw(Entry& e, const Placement& now);
         // Puts an entry's new box into its slot and the slot back in order.
         void reslot(std::uint32_t entry);
         // Whether a box could touch any box of the sweep.
@@ -79,7 +88,20 @@ private:
     // were alive when the phase began.
     Sweep& sweep_of(KindId kind, const std::vector<std::vector<Instance*>>& by_kind);
     // After a handler: keeps `i`'s entry (if it has one) true to where `i` is now.
-    void follow(Instance& i);
+    void follow(Instance& i) {
+        const auto kind = static_cast<std::size_t>(i.kind_);
+        if (kind >= sweeps_.size() || !sweeps_[kind].built) return;
+        Sweep& s = sweeps_[kind];
+        const std::uint32_t entry = i.collision_entry_;
+        if (entry >= s.used || s.entries[entry].inst != &i) return;
+        Entry& e = s.entries[entry];
+        if (!i.alive_) {
+            e.shape.kind = Shape::Kind::none;
+            s.reslot(entry);
+        } else if (Sweep::bring_up_to_date(e)) {
+            s.reslot(entry);
+        }
+    }
     // Runs `self`'s collision handler on everything of `kind` that it overlaps.
     void meet(Instance& self, const Shape& mine, Sweep& s);
 
