@@ -1,8 +1,11 @@
 // The collision phase case by case: which pairs meet, in which order, and what a handler
 // that moves, removes or makes instances does to the queries after it.
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "core/collision.h"
 
 #include "harness.h"
 
@@ -138,6 +141,41 @@ TEST(CollisionSweep, WhatAHandlerMakesMeetsNothingTillTheNextFrame) {
     hits.clear();
     h.step();
     EXPECT_EQ(hits, (std::vector<std::string>{"maker>r", "maker>new", "later>new"}));
+}
+
+// The box a query trusts to rule an instance out before placing its shape must hold that
+// shape however it is turned, stretched or flipped: a box one corner short would lose a
+// meeting, and a pickup would not be pulled to the ship.
+TEST(CollisionSweep, TheBoxSureToHoldAShapeHoldsItWhateverItsAngleAndScale) {
+    static const SpriteInfo image{"image", 1, 30, 14, 4, 9, Mask{}, {}};
+    static const SpriteInfo off_box{"off_box", 1, 10, 10, 0, 0, Mask::box(-2, 3, 17, 8), {}};
+    static const SpriteInfo wedge{"wedge", 1, 30, 30, 15, 15, Mask::polygon({{15, 0}, {-11, -11}, {-11, 11}}), {}};
+    static const SpriteInfo round{"round", 1, 10, 10, 5, 5, Mask::circle(6.5), {}};
+    std::mt19937_64 rng(99);
+    std::uniform_real_distribution<double> place(-3000, 3000), turn(-720, 720), scale(-9, 9);
+    Harness h;
+    h.world.start(Screen::options);
+    for (const SpriteInfo* mask : {&image, &off_box, &wedge, &round}) {
+        SCOPED_TRACE(mask->name);
+        body& b = h.world.create<rock>(0, 0, "b", mask);
+        for (int i = 0; i < 4000; ++i) {
+            b.x = place(rng);
+            b.y = place(rng);
+            b.image_angle = i % 4 == 0 ? 0.0 : turn(rng);
+            b.image_xscale = i % 5 == 0 ? 1.0 : scale(rng);
+            b.image_yscale = i % 3 == 0 ? b.image_xscale : Num(scale(rng));
+            double l = 0, t = 0, r = 0, bottom = 0;
+            ASSERT_TRUE(outer_box(b, l, t, r, bottom));
+            const Shape s = world_shape(b);
+            ASSERT_TRUE(s.left >= l && s.right <= r && s.top >= t && s.bottom <= bottom)
+                << "at " << b.x << "," << b.y << " angle " << b.image_angle << " scale " << b.image_xscale << ","
+                << b.image_yscale;
+        }
+        b.destroy();
+    }
+    body& none = h.world.create<rock>(0, 0, "none", nullptr);
+    double l = 0, t = 0, r = 0, bottom = 0;
+    EXPECT_FALSE(outer_box(none, l, t, r, bottom)) << "no image, no shape";
 }
 
 }  // namespace

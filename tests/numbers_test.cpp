@@ -1,7 +1,13 @@
 // Game numbers: the tolerance, rounding, text and angles.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "core/numbers.h"
 
@@ -60,6 +66,33 @@ TEST(Numbers, DirectionsAreCounterClockwiseWithYDown) {
     EXPECT_EQ(point_direction(0, 0, 0, 1), 270);
     EXPECT_EQ(point_direction(0, 0, 1, 1), 315);
     EXPECT_EQ(point_distance(0, 0, 3, 4), 5);
+}
+
+// Every length the game measures must be the very bits the library's hypot gives: runs were
+// recorded with those, and a length one bit off moves a pushed hazard a hair elsewhere.
+TEST(Numbers, LengthsAreBitForBitTheLibrarysHypot) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, double>> cases{
+        {3, 4}, {0, 0}, {-0.0, 0}, {0, -7.5}, {1, 1}, {-1, 1}, {5, 5.000000001}, {1e-9, 1}, {1, 1e-17},
+        {1e-17, 1}, {0x1p511, 1}, {0x1p512, 0x1p512}, {0x1p-459, 0x1p-459}, {0x1p-460, 3e-140},
+        {1e-310, 5e-324}, {1.7976931348623157e308, 1}, {inf, 1}, {1, -inf}, {std::nan(""), 2}, {2, std::nan("")}};
+    std::mt19937_64 rng(20240611);
+    std::uniform_real_distribution<double> arena(-1500, 1500), near(-3, 3);
+    for (int i = 0; i < 200000; ++i) {
+        cases.emplace_back(arena(rng), arena(rng));
+        cases.emplace_back(near(rng), near(rng));
+        const double a = arena(rng);
+        cases.emplace_back(a, a * (1 + near(rng) * 1e-12));  // nearly equal legs
+        cases.emplace_back(std::bit_cast<double>(rng()), std::bit_cast<double>(rng()));
+    }
+    int wrong = 0;
+    for (const auto& [x, y] : cases) {
+        const double want = std::hypot(x, y), got = length_of(x, y);
+        if (std::isnan(want) && std::isnan(got)) continue;
+        if (std::bit_cast<std::uint64_t>(want) != std::bit_cast<std::uint64_t>(got) && ++wrong <= 5)
+            ADD_FAILURE() << std::hexfloat << "length_of(" << x << ", " << y << ") = " << got << ", hypot " << want;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -97,6 +97,47 @@ TEST_F(WorldTest, DrawingGoesBackToFrontAndInCreationOrderWithinADepth) {
     EXPECT_EQ(drawn, (std::vector<std::string>{"b", "d", "f", "a", "e", "c"}));
 }
 
+// A kind that takes its handlers from the class it is made from, and one with none at all.
+class heir final : public probe {
+public:
+    using probe::probe;
+};
+class plain final : public Instance {};
+
+TEST_F(WorldTest, HandlersTakenFromABaseKindRunAndAPlainKindStillDrawsItsImage) {
+    w.start(Screen::options);
+    w.create<heir>(0, 0, "heir").alarms[0] = 1;
+    w.create<plain>(40, 50).sprite_index = &square;
+    journal.clear();
+    Frame f;
+    f.press(Key::w);
+    h.step(f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"heir:begin", "heir:alarm0", "heir:keydown", "heir:step",
+                                                 "heir:end", "heir:draw"}));
+    ASSERT_EQ(h.canvas.calls.size(), 1u);
+    EXPECT_EQ(h.canvas.calls[0].name, "square");
+    EXPECT_EQ(h.canvas.calls[0].x, 40);
+}
+
+// A canvas that keeps nothing spares the instances that only show their image, never a draw
+// handler of a kind's own: those may move the game on (counters, fades), so they run every
+// frame, back to front, as on screen.
+TEST_F(WorldTest, OnACanvasThatKeepsNothingEveryDrawHandlerOfItsOwnStillRunsInOrder) {
+    w.start(Screen::options);
+    h.canvas.recording = false;
+    w.create<plain>(0, 0).sprite_index = &square;
+    w.create<probe>(0, 0, "front").depth = -1;
+    w.create<plain>(0, 0).sprite_index = &square;
+    w.create<probe>(0, 0, "back").depth = 9;
+    journal.clear();
+    h.step();
+    std::vector<std::string> drawn;
+    for (const auto& j : journal)
+        if (j.find(":draw") != std::string::npos) drawn.push_back(j);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"back:draw", "front:draw"}));
+    EXPECT_TRUE(h.canvas.calls.empty());
+}
+
 TEST_F(WorldTest, NoKeyRunsOnlyInFramesWithoutAnyKeyHeld) {
     w.start(Screen::menu);
     journal.clear();

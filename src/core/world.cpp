@@ -31,8 +31,8 @@ void World::adopt(std::unique_ptr<Instance> inst, KindId kind, std::uint32_t han
     all_.push_back(std::move(inst));
 }
 
-std::vector<Instance*>& World::bucket(KindId kind) {
-    if (static_cast<std::size_t>(kind) >= by_kind_.size()) by_kind_.resize(static_cast<std::size_t>(kind) + 1);
+std::vector<Instance*>& World::new_bucket(KindId kind) {
+    by_kind_.resize(static_cast<std::size_t>(kind) + 1);
     return by_kind_[static_cast<std::size_t>(kind)];
 }
 

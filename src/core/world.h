@@ -154,7 +154,11 @@ public:
 private:
     friend class Instance;
     void adopt(std::unique_ptr<Instance> inst, KindId kind, std::uint32_t handlers, Num x, Num y);
-    std::vector<Instance*>& bucket(KindId kind);
+    std::vector<Instance*>& bucket(KindId kind) {
+        const auto k = static_cast<std::size_t>(kind);
+        return k < by_kind_.size() ? by_kind_[k] : new_bucket(kind);
+    }
+    std::vector<Instance*>& new_bucket(KindId kind);
     Instance* nearest_of(KindId kind, Num px, Num py);
     Instance* meeting_of(KindId kind, const Instance& self);
     void enter(Screen s);

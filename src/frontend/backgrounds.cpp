@@ -9,6 +9,7 @@
 namespace quorvex {
 
 void tile_row(World& world, Canvas& canvas, const SpriteInfo& image, Num x, Num y) {
+    if (canvas.discards_everything()) return;  // a headless run: tiles that nobody sees
     const Num w = image.width;
     const Num first = fmod_num(x, w);
     const Num reach = (world.view.x + world.view.w) / w + 1;
