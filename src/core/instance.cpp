@@ -19,6 +19,7 @@ PlatformKind Instance::platform() const { return world_->platform(); }
 void Instance::destroy() {
     if (!alive_) return;
     alive_ = false;
+    world_->live_handlers_[place_] = 0;
     world_->dirty_ = true;
 }
 

@@ -204,6 +204,7 @@ private:
     bool pointer_inside_ = false;
     std::uint32_t collision_entry_ = 0;  // its place in this frame's collision sweep of its kind
     std::uint32_t handlers_ = on_every_handler;  // the handlers its kind overrides
+    std::uint32_t place_ = 0;                    // its place in the World's creation order
     std::vector<KindId> collide_kinds_;
 };
 

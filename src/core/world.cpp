@@ -27,7 +27,9 @@ void World::adopt(std::unique_ptr<Instance> inst, KindId kind, std::uint32_t han
     inst->y = y;
     inst->xstart = x;
     inst->ystart = y;
+    inst->place_ = static_cast<std::uint32_t>(all_.size());
     bucket(kind).push_back(inst.get());
+    live_handlers_.push_back(handlers);
     all_.push_back(std::move(inst));
 }
 
@@ -104,6 +106,11 @@ void World::reclaim() {
     for (auto& list : by_kind_)
         std::erase_if(list, [](Instance* i) { return !i->alive_; });
     std::erase_if(all_, [](const std::unique_ptr<Instance>& p) { return !p->alive_; });
+    live_handlers_.resize(all_.size());
+    for (std::size_t k = 0; k < all_.size(); ++k) {
+        all_[k]->place_ = static_cast<std::uint32_t>(k);
+        live_handlers_[k] = all_[k]->handlers_;
+    }
     dirty_ = false;
 }
 

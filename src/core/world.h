@@ -173,13 +173,14 @@ private:
             if (i->alive_) handler(*i);
         }
     }
-    // The same for one handler, on the instances whose kinds override it.
+    // The same for one handler, on the instances whose kinds override it. The World's own
+    // list of who is alive with which handlers is read, not every instance: a pass that
+    // calls nobody touches no instance.
     template <class F>
     void pass(HandlerBit bit, F&& handler) {
         const std::size_t n = all_.size();
         for (std::size_t k = 0; k < n; ++k) {
-            Instance* i = all_[k].get();
-            if (i->alive_ && (i->handlers_ & bit) != 0) handler(*i);
+            if ((live_handlers_[k] & bit) != 0) handler(*all_[k]);
         }
     }
     // The phases of a frame, in the order `frame` runs them.
@@ -206,6 +207,7 @@ private:
     std::uint64_t frame_number_ = 0;
     std::uint64_t next_id_ = 1;
     std::vector<std::unique_ptr<Instance>> all_;  // creation order
+    std::vector<std::uint32_t> live_handlers_;      // by place in all_: its handlers, 0 once removed
     std::vector<std::vector<Instance*>> by_kind_;
     std::vector<Instance*> draw_order_;
     std::vector<std::pair<int, std::size_t>> draw_depths_;
