@@ -57,6 +57,7 @@ void RunController::draw(Canvas& canvas) {
 }
 
 void RunController::draw_hud(Canvas& canvas) {
+    if (canvas.discards_everything()) return;  // a headless run: figures that nobody reads
     const ViewRect& v = world().view;
     canvas.text(Font::hud, v.x + 40, v.y + 8, "x " + delimit(run().multiplier), Align::left,
                 white, 1);
