@@ -117,10 +117,12 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
     const double ml = mine.left, mr = mine.right, mt = mine.top, mb = mine.bottom;
     std::size_t reaching = 0;
     for (; p < n && s.left[p] <= mr; ++p) {
-        const bool reaches = !(s.top[p] > mb) & !(s.bottom[p] < mt) & !(s.right[p] < ml) &
-                             (s.slot_inst[p] != &self);
+        // Each test as a bit, and the bits together: no branch for any of them.
+        const unsigned reaches = static_cast<unsigned>(!(s.top[p] > mb)) & static_cast<unsigned>(!(s.bottom[p] < mt)) &
+                                 static_cast<unsigned>(!(s.right[p] < ml)) &
+                                 static_cast<unsigned>(s.slot_inst[p] != &self);
         near[reaching] = s.slot_entry[p];
-        reaching += reaches ? 1 : 0;
+        reaching += reaches;
     }
     for (std::size_t k = 0; k < reaching; ++k) {
         const std::uint32_t entry = near[k];
