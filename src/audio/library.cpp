@@ -29,12 +29,15 @@ struct TrackDef {
     std::string_view name;
     Song (*song)();
 };
-// The menu's track first: it is the one the player hears at once.
+// The menu's track first: it is the one the player hears at once. The others follow in the
+// order that holds the least at once: a track is made from its notes, which take more room
+// than the finished track, so the one whose notes take the most comes while the fewest
+// finished ones are held, and the longest finished one comes last.
 constexpr TrackDef tracks[] = {
     {"music_menu", menu_song},
-    {"music_rush", rush_song},
-    {"music_endless", endless_song},
     {"music_pacifism", pacifism_song},
+    {"music_endless", endless_song},
+    {"music_rush", rush_song},
 };
 
 // The workers give way to the game's own thread: the first menu frame must not wait for the

@@ -12,6 +12,9 @@
 #include <numbers>
 #include <utility>
 #include <tuple>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace quorvex {
 
@@ -182,8 +185,11 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
         samples.erase(sounding.base(), samples.end());
         samples.shrink_to_fit();
     }
+    const auto total = static_cast<long long>(frames);
     std::vector<Laid> laid;
     laid.reserve(song.notes.size());
+    // The frame after which the piece, written from its start, needs a distinct note no more.
+    std::map<const synth::Mono*, long long> last_use;
     for (const Note& n : song.notes) {
         const int colour = std::get<3>(key_of(n));
         const auto it = made.find(key_of(n));
@@ -196,15 +202,20 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
         const Gains g{static_cast<float>(gl), static_cast<float>(gr),
                       static_cast<float>(gl * s.echo), static_cast<float>(gr * s.echo),
                       static_cast<float>(gl * s.reverb), static_cast<float>(gr * s.reverb)};
-        if (!it->second.empty()) laid.push_back({&it->second, std::max(0L, start), g});
+        if (it->second.empty()) continue;
+        laid.push_back({&it->second, std::max(0L, start), g});
+        // What runs past the end lands at the start, which is written before.
+        long long& last = last_use[&it->second];
+        last = std::max(last, std::min(total, laid.back().start + static_cast<long long>(it->second.size())));
     }
 
-    const auto total = static_cast<long long>(frames);
     const std::size_t fade = song.loop ? 0 : std::min(frames, static_cast<std::size_t>(synth::rate / 2));
     auto b = std::make_unique<Block>();
     // The whole piece, block by block, handed to `use` with the echo and the reverb added:
-    // once to find its peak, once to write it at its level. False if `stop` came.
-    auto mix = [&](const std::function<void(std::size_t, float, float)>& use) {
+    // once to find its peak, once to write it at its level. False if `stop` came. With
+    // `free_spent`, a note is let go once the blocks mixed so far were its last: the notes
+    // and the result are then never all held at once.
+    auto mix = [&](const std::function<void(std::size_t, float, float)>& use, bool free_spent) {
         Space space(song);
         DcBlock block_l, block_r;
         float wl = 0, wr = 0;
@@ -239,18 +250,36 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
                 }
                 use(f, l, r);
             }
+            if (free_spent) {
+                bool freed = false;
+                for (auto& [key, samples] : made)
+                    if (!samples.empty() && last_use.at(&samples) <= to) {
+                        synth::Mono().swap(samples);
+                        freed = true;
+                    }
+#if defined(__GLIBC__)
+                // Freed notes would mostly stay with the C library, which hands them out
+                // again but rarely gives them back: give their pages back now.
+                if (freed) malloc_trim(0);
+#endif
+            }
         }
         return true;
     };
 
     float peak = 0;
-    if (!mix([&](std::size_t, float l, float r) { peak = std::max({peak, std::abs(l), std::abs(r)}); })) return {};
+    if (!mix([&](std::size_t, float l, float r) { peak = std::max({peak, std::abs(l), std::abs(r)}); }, false))
+        return {};
     const double gain = peak > 0 ? song.peak / peak : 0;
-    out.samples.resize(frames * 2);
-    if (!mix([&](std::size_t f, float l, float r) {
-            out.samples[2 * f] = static_cast<std::int16_t>(std::lround(l * gain * 32767));
-            out.samples[2 * f + 1] = static_cast<std::int16_t>(std::lround(r * gain * 32767));
-        }))
+    // Written in order from the start, so the result's pages are taken up only as it grows,
+    // while the notes behind it are let go.
+    out.samples.reserve(frames * 2);
+    if (!mix(
+            [&](std::size_t, float l, float r) {
+                out.samples.push_back(static_cast<std::int16_t>(std::lround(l * gain * 32767)));
+                out.samples.push_back(static_cast<std::int16_t>(std::lround(r * gain * 32767)));
+            },
+            true))
         return {};
     return out;
 }
