@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <random>
 
 #include "audio/library.h"
@@ -59,6 +61,36 @@ void BM_MakeEverythingInTheBackground(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MakeEverythingInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The process's high-water resident size in MiB; `reset` starts it again from what is held now.
+double resident_peak_mb(bool reset) {
+    if (reset) std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+// The most memory the library holds at once while it makes everything, above what the
+// process held before (its finished tracks and effects included): the music's share of the
+// game's peak.
+void BM_MemoryHeldMakingEverything(benchmark::State& state) {
+    double held = 0, kept = 0;
+    for (auto _ : state) {
+        const double before = resident_peak_mb(true);
+        const AudioLibrary lib;
+        lib.wait();
+        held = resident_peak_mb(false) - before;
+        std::size_t bytes = 0;
+        for (const std::string_view name : AudioLibrary::track_names()) bytes += lib.track(name)->samples.size() * 2;
+        for (const std::string_view name : AudioLibrary::sound_names()) bytes += lib.sound(name)->samples.size() * 2;
+        kept = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    }
+    state.counters["peak_held_mb"] = held;
+    state.counters["finished_mb"] = kept;
+}
+BENCHMARK(BM_MemoryHeldMakingEverything)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // From nothing to the first menu frame drawn, as the program starts: SDL (its dummy video and
 // sound drivers), the sound library's workers starting, the window and renderer, the World,
