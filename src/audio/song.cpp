@@ -158,9 +158,19 @@ private:
 
 SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     SoundData out;
+    // Taken up only as it grows, while the notes behind it are let go.
+    out.samples.reserve(2 * static_cast<std::size_t>(std::lround(song.seconds() * synth::rate)));
+    const bool made = render_song(song, stop, [&](const std::int16_t* pcm, std::size_t frames) {
+        out.samples.insert(out.samples.end(), pcm, pcm + 2 * frames);
+    });
+    if (!made) return {};
+    return out;
+}
+
+bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink) {
     const double spb = song.seconds_per_beat();
     const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
-    if (frames == 0) return out;
+    if (frames == 0) return true;
 
     // The same sound is made once: a drum, or a chord tone held as long as before.
     using Key = std::tuple<Inst, int, long, int>;
@@ -176,7 +186,7 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     // The distinct notes are made first, on this one thread.
     synth::prepare();
     for (auto& [key, samples] : made) {
-        if (stop.load(std::memory_order_relaxed)) return {};
+        if (stop.load(std::memory_order_relaxed)) return false;
         const auto& [inst, pitch, held, colour] = key;
         samples = synth::render_note(inst, pitch, static_cast<double>(held) / 1000.0, colour / 8.0);
         // A release ends in exact zeros well before the room the voice leaves for it: they
@@ -269,19 +279,21 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
 
     float peak = 0;
     if (!mix([&](std::size_t, float l, float r) { peak = std::max({peak, std::abs(l), std::abs(r)}); }, false))
-        return {};
+        return false;
     const double gain = peak > 0 ? song.peak / peak : 0;
-    // Written in order from the start, so the result's pages are taken up only as it grows,
-    // while the notes behind it are let go.
-    out.samples.reserve(frames * 2);
-    if (!mix(
-            [&](std::size_t, float l, float r) {
-                out.samples.push_back(static_cast<std::int16_t>(std::lround(l * gain * 32767)));
-                out.samples.push_back(static_cast<std::int16_t>(std::lround(r * gain * 32767)));
-            },
-            true))
-        return {};
-    return out;
+    // Frames come in order from the start: each block goes out as soon as it is full.
+    std::vector<std::int16_t> pcm;
+    pcm.reserve(block * 2);
+    return mix(
+        [&](std::size_t f, float l, float r) {
+            pcm.push_back(static_cast<std::int16_t>(std::lround(l * gain * 32767)));
+            pcm.push_back(static_cast<std::int16_t>(std::lround(r * gain * 32767)));
+            if (pcm.size() == block * 2 || f + 1 == frames) {
+                sink(pcm.data(), pcm.size() / 2);
+                pcm.clear();
+            }
+        },
+        true);
 }
 
 }  // namespace quorvex
