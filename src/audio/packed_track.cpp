@@ -163,8 +163,7 @@ FlacTrack::Writer::Writer() : impl_(std::make_unique<Impl>()) {
     FLAC__stream_encoder_set_channels(i.encoder, channels);
     FLAC__stream_encoder_set_bits_per_sample(i.encoder, 16);
     FLAC__stream_encoder_set_sample_rate(i.encoder, 44100);
-    // Level 2 packs these tracks as small as the slower levels do.
-    FLAC__stream_encoder_set_compression_level(i.encoder, 2);
+    FLAC__stream_encoder_set_compression_level(i.encoder, 5);
     // No seek table: a track is picked up anywhere by a search through the bytes in memory.
     i.ok = FLAC__stream_encoder_init_stream(i.encoder, &put, &put_seek, &put_tell, nullptr, &i.sink) ==
            FLAC__STREAM_ENCODER_INIT_STATUS_OK;
