@@ -308,33 +308,67 @@ private:
 }  // namespace
 
 FileStorage::~FileStorage() {
-    flush();
+    drain();
+    writer_.reset();
     for (const std::string& name : failing_)
         std::fprintf(notices, "quorvex: %s could not be written; what changed in it since the first failure is lost\n",
                      name.c_str());
 }
 
-FileRead FileStorage::current(std::string_view name) const {
-    if (const auto it = staged_.find(name); it != staged_.end())
-        return FileRead{FileRead::Outcome::read, it->second, {}};
-    return read_file(path(name), max_file_size);
+FileRead FileStorage::current(std::string_view name) {
+    if (const auto it = held_.find(name); it != held_.end()) return it->second;
+    FileRead r = read_file(path(name), max_file_size);
+    // A file that cannot be read is looked at again at each opening, as the player may
+    // mend it; the game goes on with the defaults meanwhile.
+    if (r.outcome != FileRead::Outcome::unreadable) held_.emplace(std::string(name), r);
+    return r;
 }
 
 void FileStorage::stage(std::string_view name, std::string content) {
-    staged_.insert_or_assign(std::string(name), std::move(content));
+    held_.insert_or_assign(std::string(name), FileRead{FileRead::Outcome::read, std::move(content), {}});
+    staged_.emplace(name);
 }
 
 bool FileStorage::flush() {
-    bool ok = true;
-    for (auto it = staged_.begin(); it != staged_.end();) {
-        if (replace_file(it->first, it->second)) {
-            it = staged_.erase(it);
-        } else {
-            ok = false;
-            ++it;
+    if (!writer_) {
+        bool ok = true;
+        for (auto it = staged_.begin(); it != staged_.end();) {
+            if (replace_file(*it, held_.at(*it).content)) {
+                it = staged_.erase(it);
+            } else {
+                ok = false;
+                ++it;
+            }
         }
+        return ok;
     }
-    return ok;
+    take_outcomes();
+    for (const std::string& name : staged_) {
+        handed_.insert_or_assign(name, ++tickets_);
+        writer_->hand(name, held_.at(name).content, tickets_);
+    }
+    staged_.clear();
+    return failing_.empty();
+}
+
+void FileStorage::write_in_background() {
+    if (writer_) return;
+    writer_ = std::make_unique<SaveWriter>(
+        [this](const std::string& name, const std::string& text, std::string& why) { return put(name, text, why); });
+}
+
+void FileStorage::drain() {
+    flush();
+    if (!writer_) return;
+    writer_->drain();
+    take_outcomes();
+}
+
+void FileStorage::take_outcomes() {
+    for (const SaveWriter::Outcome& o : writer_->take_outcomes()) {
+        note_result(o.name, o.ok, o.why);
+        if (!o.ok && handed_.at(o.name) == o.ticket) staged_.insert(o.name);
+    }
 }
 
 FileStorage::FileStorage(std::string directory) : dir_(std::move(directory)) {
@@ -349,7 +383,7 @@ std::unique_ptr<IniDocument> FileStorage::open_ini(std::string_view name) {
 }
 
 bool FileStorage::exists(std::string_view name) const {
-    if (staged_.find(name) != staged_.end()) return true;
+    if (const auto it = held_.find(name); it != held_.end()) return it->second.outcome == FileRead::Outcome::read;
     std::error_code ec;
     return fs::is_regular_file(path(name), ec);
 }
@@ -373,7 +407,8 @@ std::unique_ptr<TextReader> open_line_reader(const std::string& path) {
 }
 
 bool FileStorage::copy(std::string_view from, std::string_view to) {
-    if (const auto it = staged_.find(from); it != staged_.end()) return replace_file(to, it->second);
+    if (const auto it = held_.find(from); it != held_.end() && it->second.outcome == FileRead::Outcome::read)
+        return replace_file(to, it->second.content);
     return replace_file_from(to, path(from));
 }
 
@@ -424,25 +459,32 @@ void FileStorage::note_result(std::string_view name, bool ok, const std::string&
 }
 
 bool FileStorage::replace_file(std::string_view name, const std::string& content) {
-    return replace_with(name, [&](int fd, std::string& why) {
+    std::string why;
+    const bool ok = put(name, content, why);
+    note_result(name, ok, why);
+    return ok;
+}
+
+bool FileStorage::put(std::string_view name, const std::string& content, std::string& why) const {
+    return try_replace(path(name), [&](int fd, std::string& failed) {
         std::size_t done = 0;
         while (done < content.size()) {
             if (const int e = injected(Step::write)) {
                 // Half the file reaches the disk, then the write fails.
                 (void)!::write(fd, content.data(), content.size() / 2);
-                why = "write: " + error_text(e);
+                failed = "write: " + error_text(e);
                 return false;
             }
             const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                why = "write: " + error_text(n < 0 ? errno : EIO);
+                failed = "write: " + error_text(n < 0 ? errno : EIO);
                 return false;
             }
             done += static_cast<std::size_t>(n);
         }
         return true;
-    });
+    }, why);
 }
 
 // A replay can be long: it is copied a block at a time, never read in whole. Only a regular
@@ -512,7 +554,7 @@ std::string write_target(const std::string& path) {
 }  // namespace
 
 bool FileStorage::try_replace(const std::string& final_path, const std::function<bool(int fd, std::string& why)>& fill,
-                              std::string& why) {
+                              std::string& why) const {
     const std::string target = write_target(final_path);
     const std::string parent = fs::path(target).parent_path().string();
     const std::string temp = target + ".tmp";
