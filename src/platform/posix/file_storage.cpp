@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace quorvex {
 
@@ -119,19 +120,52 @@ double line_number(std::string_view line) {
     return v;
 }
 
+// A parsed document, in plain UTF-8.
+std::unique_ptr<CSimpleIniA> empty_document() {
+    auto doc = std::make_unique<CSimpleIniA>();
+    doc->SetUnicode(true);
+    return doc;
+}
+
+}  // namespace
+
+struct FileStorage::Held {
+    // The text of the file: as read, as staged, or as last made from `doc`; stale while
+    // `doc` holds changes not yet made into text.
+    std::string text;
+    bool text_stale = false;
+    // Parsed by the first opening that reads it; null until then, and while `text` is not
+    // a save file.
+    std::unique_ptr<CSimpleIniA> doc;
+    // The file had nothing but blanks, or was not there: an empty save, not a bad one.
+    bool blank = true;
+    // The file is there, or is to be at the next flush.
+    bool present = false;
+};
+
+namespace {
+
+// One opening of a held document. Its writes are kept apart and read back by it, and only
+// its close puts them in the document: an opening that is never closed changes nothing.
 class FileIni final : public IniDocument {
 public:
     FileIni(FileStorage& storage, std::string name) : storage_(storage), name_(std::move(name)) {
-        ini_.SetUnicode(true);
-        FileRead r = storage_.current(name_);
-        if (r.outcome == FileRead::Outcome::unreadable) {
-            mark_bad(r.why);
-        } else if (r.outcome == FileRead::Outcome::read) {
-            const SI_Error rc = ini_.LoadData(r.content.data(), r.content.size());
-            loaded_ok_ = rc >= 0 && r.content.find('\0') == std::string::npos;
-            if (!loaded_ok_) mark_bad("not a save file");
-            else original_ = std::move(r.content);
+        std::string why;
+        held_ = storage_.held(name_, why);
+        if (!held_) {
+            mark_bad(why);
+            return;
         }
+        if (!held_->doc) {
+            auto doc = empty_document();
+            const SI_Error rc = doc->LoadData(held_->text.data(), held_->text.size());
+            if (rc < 0 || held_->text.find('\0') != std::string::npos) {
+                mark_bad("not a save file");
+                return;
+            }
+            held_->doc = std::move(doc);
+        }
+        doc_ = held_->doc.get();
     }
 
     [[nodiscard]] double read_number(std::string_view section, std::string_view key,
@@ -150,8 +184,7 @@ public:
     }
     void write_number(std::string_view section, std::string_view key, double value) override {
         check_section(section);
-        ini_.SetValue(std::string(section).c_str(), std::string(key).c_str(), number_text(value).c_str());
-        dirty_ = true;
+        keep(section, key, number_text(value));
     }
     void write_text(std::string_view section, std::string_view key, std::string_view value) override {
         check_section(section);
@@ -163,57 +196,87 @@ public:
         // a text that would lose either is stored quoted, so it reads back as written.
         const auto edge = [](char c) { return c == ' ' || c == '\t' || c == '"'; };
         if (!clean.empty() && (edge(clean.front()) || edge(clean.back()))) clean = '"' + clean + '"';
-        ini_.SetValue(std::string(section).c_str(), std::string(key).c_str(), clean.c_str());
-        dirty_ = true;
+        keep(section, key, std::move(clean));
     }
     bool close() override {
-        if (!dirty_) return true;
-        dirty_ = false;
-        std::string out;
-        ini_.Save(out);
-        // The options screen closes the file every frame with the values it already holds:
-        // the same text is not written again.
-        if (!bad_ && original_ && *original_ == out) return true;
+        if (writes_.empty()) return true;
         if (bad_) {
             // Keep what we could not read, for the player or for us, before writing anew;
             // what cannot be kept is not written over either.
             if (storage_.set_aside(name_).empty()) return false;
             bad_ = false;
+            std::string why;
+            held_ = storage_.held(name_, why);  // the file is gone now: an empty save
+            if (!held_) return false;
+            held_->doc = std::move(own_);
+            held_->blank = false;
+            doc_ = held_->doc.get();
+            apply();
+            storage_.stage_held(name_);
+            return true;
         }
-        original_ = out;
-        storage_.stage(name_, std::move(out));
+        // The options screen closes the file every frame with the values it already holds:
+        // the same values are not written again.
+        if (apply()) storage_.stage_held(name_);
         return true;
     }
 
 private:
+    struct Write {
+        std::string section, key, value;
+    };
+
+    // The writes into the document, in their order; whether any of them changed it.
+    bool apply() {
+        bool changed = false;
+        for (const Write& w : writes_) {
+            const char* now = doc_->GetValue(w.section.c_str(), w.key.c_str(), nullptr);
+            if (now && w.value == now) continue;
+            doc_->SetValue(w.section.c_str(), w.key.c_str(), w.value.c_str());
+            changed = true;
+        }
+        writes_.clear();
+        return changed;
+    }
+    void keep(std::string_view section, std::string_view key, std::string value) {
+        for (Write& w : writes_)
+            if (w.section == section && w.key == key) {
+                w.value = std::move(value);
+                return;
+            }
+        writes_.push_back({std::string(section), std::string(key), std::move(value)});
+    }
     void mark_bad(const std::string& why) const {
         bad_ = true;
-        ini_.Reset();
-        original_.reset();
+        own_ = empty_document();
+        doc_ = own_.get();
         storage_.notice_unreadable(name_, why);
     }
     // Every opening names its section; a file with text but without it is not ours.
     void check_section(std::string_view section) const {
-        if (section_checked_ || !loaded_ok_) return;
+        if (section_checked_ || bad_) return;
         section_checked_ = true;
-        if (original_ && original_->find_first_not_of(" \t\r\n") != std::string::npos &&
-            ini_.GetSection(std::string(section).c_str()) == nullptr)
+        if (!held_->blank && doc_->GetSection(std::string(section).c_str()) == nullptr)
             mark_bad("no [" + std::string(section) + "] section");
     }
     [[nodiscard]] const char* value(std::string_view section, std::string_view key) const {
         check_section(section);
-        return ini_.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+        for (const Write& w : writes_)
+            if (w.section == section && w.key == key) return w.value.c_str();
+        return doc_->GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
     }
 
     FileStorage& storage_;
     std::string name_;
-    // The reads of a const opening may still find, at their first look, that the file is bad.
-    mutable CSimpleIniA ini_;
-    mutable std::optional<std::string> original_;  // the text as opened, when it was readable
+    FileStorage::Held* held_ = nullptr;
+    // What the reads look at: the held document, or, when the file is bad, one of our own
+    // that starts empty. The reads of a const opening may still find, at their first look,
+    // that the file is bad.
+    mutable CSimpleIniA* doc_ = nullptr;
+    mutable std::unique_ptr<CSimpleIniA> own_;
     mutable bool bad_ = false;
     mutable bool section_checked_ = false;
-    bool loaded_ok_ = false;
-    bool dirty_ = false;
+    std::vector<Write> writes_;
 };
 
 
@@ -315,25 +378,53 @@ FileStorage::~FileStorage() {
                      name.c_str());
 }
 
-FileRead FileStorage::current(std::string_view name) {
-    if (const auto it = held_.find(name); it != held_.end()) return it->second;
+FileStorage::Held* FileStorage::held(std::string_view name, std::string& why) {
+    if (const auto it = held_.find(name); it != held_.end()) return it->second.get();
     FileRead r = read_file(path(name), max_file_size);
     // A file that cannot be read is looked at again at each opening, as the player may
     // mend it; the game goes on with the defaults meanwhile.
-    if (r.outcome != FileRead::Outcome::unreadable) held_.emplace(std::string(name), r);
-    return r;
+    if (r.outcome == FileRead::Outcome::unreadable) {
+        why = r.why;
+        return nullptr;
+    }
+    auto h = std::make_unique<Held>();
+    h->blank = r.content.find_first_not_of(" \t\r\n") == std::string::npos;
+    h->present = r.outcome == FileRead::Outcome::read;
+    h->text = std::move(r.content);
+    return held_.emplace(std::string(name), std::move(h)).first->second.get();
 }
 
 void FileStorage::stage(std::string_view name, std::string content) {
-    held_.insert_or_assign(std::string(name), FileRead{FileRead::Outcome::read, std::move(content), {}});
+    auto h = std::make_unique<Held>();
+    h->blank = content.find_first_not_of(" \t\r\n") == std::string::npos;
+    h->present = true;
+    h->text = std::move(content);
+    held_.insert_or_assign(std::string(name), std::move(h));
     staged_.emplace(name);
+}
+
+void FileStorage::stage_held(std::string_view name) {
+    Held& h = *held_.find(name)->second;
+    h.text_stale = true;
+    h.present = true;
+    staged_.emplace(name);
+}
+
+const std::string& FileStorage::text_of(std::string_view name) {
+    Held& h = *held_.find(name)->second;
+    if (h.text_stale) {
+        h.text.clear();
+        h.doc->Save(h.text);
+        h.text_stale = false;
+    }
+    return h.text;
 }
 
 bool FileStorage::flush() {
     if (!writer_) {
         bool ok = true;
         for (auto it = staged_.begin(); it != staged_.end();) {
-            if (replace_file(*it, held_.at(*it).content)) {
+            if (replace_file(*it, text_of(*it))) {
                 it = staged_.erase(it);
             } else {
                 ok = false;
@@ -345,7 +436,7 @@ bool FileStorage::flush() {
     take_outcomes();
     for (const std::string& name : staged_) {
         handed_.insert_or_assign(name, ++tickets_);
-        writer_->hand(name, held_.at(name).content, tickets_);
+        writer_->hand(name, text_of(name), tickets_);
     }
     staged_.clear();
     return failing_.empty();
@@ -383,7 +474,7 @@ std::unique_ptr<IniDocument> FileStorage::open_ini(std::string_view name) {
 }
 
 bool FileStorage::exists(std::string_view name) const {
-    if (const auto it = held_.find(name); it != held_.end()) return it->second.outcome == FileRead::Outcome::read;
+    if (const auto it = held_.find(name); it != held_.end()) return it->second->present;
     std::error_code ec;
     return fs::is_regular_file(path(name), ec);
 }
@@ -407,8 +498,8 @@ std::unique_ptr<TextReader> open_line_reader(const std::string& path) {
 }
 
 bool FileStorage::copy(std::string_view from, std::string_view to) {
-    if (const auto it = held_.find(from); it != held_.end() && it->second.outcome == FileRead::Outcome::read)
-        return replace_file(to, it->second.content);
+    if (const auto it = held_.find(from); it != held_.end() && it->second->present)
+        return replace_file(to, text_of(from));
     return replace_file_from(to, path(from));
 }
 

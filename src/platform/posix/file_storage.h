@@ -56,11 +56,17 @@ public:
     // it all, as the game must before it ends. Without a writer thread, a flush.
     void drain();
 
-    // What an INI document holds now: what the game last wrote to it, written to the disk
-    // or not yet. The game is the only writer of its own files, so the disk is read only
-    // the first time (and again while the file there cannot be read).
-    [[nodiscard]] FileRead current(std::string_view name);
+    // What an INI document holds now: what the game last wrote to it, on the disk or not
+    // yet, read and parsed once. The game is the only writer of its own files, so the disk
+    // is read only the first time (and again while the file there cannot be read).
+    struct Held;
+    // Null when the file on the disk cannot be read; `why` says why.
+    Held* held(std::string_view name, std::string& why);
+    // The document now holds `content` as it stands, to be written at the next flush.
     void stage(std::string_view name, std::string content);
+    // The held document was changed, or put in place of one that could not be read: it is
+    // written at the next flush.
+    void stage_held(std::string_view name);
     // Moves a file the game cannot read out of the way, under a name no earlier bad file
     // holds (name.bad, name.bad.1, ...). Returns the name it got, empty when it could not.
     std::string set_aside(std::string_view name);
@@ -101,9 +107,12 @@ private:
     // Notes what the writer thread did; a file whose newest text failed is staged again.
     void take_outcomes();
 
+    // The text `name` holds now, made from its parsed document when that has changed.
+    const std::string& text_of(std::string_view name);
+
     std::string dir_;
     // What each INI document the game opened holds now, as read or as last written.
-    std::map<std::string, FileRead, std::less<>> held_;
+    std::map<std::string, std::unique_ptr<Held>, std::less<>> held_;
     // Documents closed with a change and not yet written. A chain blast that kills twenty
     // hazards writes the lifetime statistics twenty times in one frame: staging them makes
     // that one synced replace of the file instead of twenty.
