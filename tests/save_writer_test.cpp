@@ -1,10 +1,12 @@
 // The save written beside the frames: a frame hands the text over and goes on, however slow
 // the disk; the newest text of a file is the one that lands; nothing handed is lost at the
 // end; a disk that fails is still told about.
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "harness.h"
 
@@ -18,14 +20,16 @@ std::string read_all(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A disk whose sync hangs until the test lets it go, counting the replaces it is asked for.
+// A disk that hangs at one step of a replace (its sync, unless told) until the test lets it
+// go, counting the replaces it is asked for.
 class SlowDisk {
 public:
+    explicit SlowDisk(FileStorage::Step hang_at = FileStorage::Step::fsync) : hang_at_(hang_at) {}
     // What the storage calls at each step of a replace (on the writer thread).
     int step(FileStorage::Step s) {
         std::unique_lock lock(mutex_);
         if (s == FileStorage::Step::open) ++replaces_;
-        if (s == FileStorage::Step::fsync && shut_) {
+        if (s == hang_at_ && shut_) {
             stuck_ = true;
             changed_.notify_all();
             changed_.wait(lock, [this] { return !shut_; });
@@ -54,6 +58,7 @@ public:
     }
 
 private:
+    const FileStorage::Step hang_at_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool shut_ = true;
@@ -139,6 +144,36 @@ TEST(BackgroundSaveExit, TheEndOfTheGameWaitsForEveryTextHanded) {
     EXPECT_EQ(save.read("hscore", 0), 2);
     EXPECT_EQ(save.read_text("playername", ""), "AcePilot20");
     EXPECT_FALSE(fs::exists(dir.path() / "savedata.ini.tmp"));
+}
+
+TEST(BackgroundSaveCopy, ACopyGoesOnBesideTheFramesAndReadsItsSourceBeforeTheNextRunWritesIt) {
+    TempDir dir;
+    SlowDisk disk(FileStorage::Step::open);  // the copy's source is open and not yet read
+    FileStorage storage(dir.str());
+    const auto record = [&](int frames) {
+        auto w = storage.open_write("endreplay.txt");
+        ASSERT_TRUE(w);
+        for (int i = 0; i < frames; ++i) w->write_number_line(i);
+        w->close();
+    };
+    record(3000);
+    const std::string best = read_all(dir.path() / "endreplay.txt");
+    disk.attach(storage);
+    storage.write_in_background();
+    // A new best at game over: the frame hands the copy over while the disk hangs.
+    EXPECT_TRUE(storage.copy("endreplay.txt", "endhsreplay.txt"));
+    disk.wait_until_stuck();
+    EXPECT_FALSE(fs::exists(dir.path() / "endhsreplay.txt"));
+    // The next run's recording waits for the copy rather than cut its source short.
+    std::thread disk_recovers([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        disk.let_go();
+    });
+    record(10);
+    disk_recovers.join();
+    storage.drain();
+    EXPECT_EQ(read_all(dir.path() / "endhsreplay.txt"), best);
+    EXPECT_NE(read_all(dir.path() / "endreplay.txt"), best);
 }
 
 TEST(BackgroundSaveFailure, AFailingDiskIsToldRetriedAndToldAgainWhenItRecovers) {

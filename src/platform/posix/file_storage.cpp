@@ -434,18 +434,15 @@ bool FileStorage::flush() {
         return ok;
     }
     take_outcomes();
-    for (const std::string& name : staged_) {
-        handed_.insert_or_assign(name, ++tickets_);
-        writer_->hand(name, text_of(name), tickets_);
-    }
+    for (const std::string& name : staged_)
+        hand(name, [this, name, text = text_of(name)](std::string& why) { return put(name, text, why); });
     staged_.clear();
     return failing_.empty();
 }
 
 void FileStorage::write_in_background() {
     if (writer_) return;
-    writer_ = std::make_unique<SaveWriter>(
-        [this](const std::string& name, const std::string& text, std::string& why) { return put(name, text, why); });
+    writer_ = std::make_unique<SaveWriter>();
 }
 
 void FileStorage::drain() {
@@ -455,11 +452,26 @@ void FileStorage::drain() {
     take_outcomes();
 }
 
+void FileStorage::hand(const std::string& name, SaveWriter::Write write) {
+    handed_.insert_or_assign(name, ++tickets_);
+    writer_->hand(name, std::move(write), tickets_);
+}
+
 void FileStorage::take_outcomes() {
     for (const SaveWriter::Outcome& o : writer_->take_outcomes()) {
+        const bool newest = handed_.at(o.name) == o.ticket;
+        if (newest) copies_.erase(o.name);
+        if (!o.ok && o.why.empty()) continue;  // a copy without a source to read: as before
         note_result(o.name, o.ok, o.why);
-        if (!o.ok && handed_.at(o.name) == o.ticket) staged_.insert(o.name);
+        // A document is tried again with what it holds now; a copy, as when made at once, is not.
+        if (!o.ok && newest && held_.count(o.name)) staged_.insert(o.name);
     }
+}
+
+void FileStorage::settle(std::string_view name) const {
+    if (!writer_) return;
+    for (const auto& [to, from] : copies_)
+        if (to == name || from == name) writer_->wait_for(to);
 }
 
 FileStorage::FileStorage(std::string directory) : dir_(std::move(directory)) {
@@ -474,16 +486,20 @@ std::unique_ptr<IniDocument> FileStorage::open_ini(std::string_view name) {
 }
 
 bool FileStorage::exists(std::string_view name) const {
+    settle(name);
     if (const auto it = held_.find(name); it != held_.end()) return it->second->present;
     std::error_code ec;
     return fs::is_regular_file(path(name), ec);
 }
 
 std::unique_ptr<TextReader> FileStorage::open_read(std::string_view name) {
+    settle(name);
     return open_line_reader(path(name));
 }
 
 std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
+    // A copy of the file that is still under way reads it to the end first.
+    settle(name);
     auto w = std::make_unique<FileWriter>(path(name));
     if (!w->good()) return nullptr;
     return w;
@@ -498,9 +514,18 @@ std::unique_ptr<TextReader> open_line_reader(const std::string& path) {
 }
 
 bool FileStorage::copy(std::string_view from, std::string_view to) {
-    if (const auto it = held_.find(from); it != held_.end() && it->second->present)
-        return replace_file(to, text_of(from));
-    return replace_file_from(to, path(from));
+    settle(from);
+    const auto it = held_.find(from);
+    const bool held = it != held_.end() && it->second->present;
+    if (!writer_) return held ? replace_file(to, text_of(from)) : replace_file_from(to, path(from));
+    const std::string target(to);
+    if (held) {
+        hand(target, [this, target, text = text_of(from)](std::string& why) { return put(target, text, why); });
+    } else {
+        hand(target, [this, target, source = path(from)](std::string& why) { return put_from(target, source, why); });
+        copies_.insert_or_assign(target, std::string(from));
+    }
+    return true;
 }
 
 void FileStorage::notice_unreadable(std::string_view name, const std::string& why) {
@@ -578,9 +603,17 @@ bool FileStorage::put(std::string_view name, const std::string& content, std::st
     }, why);
 }
 
-// A replay can be long: it is copied a block at a time, never read in whole. Only a regular
-// file is read, opened without blocking: a pipe in its place would hang the game.
+// A replay can be long: it is copied a block at a time, never read in whole.
 bool FileStorage::replace_file_from(std::string_view name, const std::string& source) {
+    std::string why;
+    const bool ok = put_from(name, source, why);
+    // A source that cannot be read leaves the copy unchanged, with nothing to tell.
+    if (ok || !why.empty()) note_result(name, ok, why);
+    return ok;
+}
+
+// Only a regular file is read, opened without blocking: a pipe in its place would hang the game.
+bool FileStorage::put_from(std::string_view name, const std::string& source, std::string& why) const {
     const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0) return false;
     struct stat st {};
@@ -589,40 +622,33 @@ bool FileStorage::replace_file_from(std::string_view name, const std::string& so
         return false;
     }
     ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
-    const bool ok = replace_with(name, [&](int fd, std::string& why) {
+    const bool ok = try_replace(path(name), [&](int fd, std::string& failed) {
         char block[1 << 16];
         for (;;) {
             const ssize_t got = ::read(in, block, sizeof block);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
-                why = "read: " + error_text(errno);
+                failed = "read: " + error_text(errno);
                 return false;
             }
             if (got == 0) return true;
             if (const int e = injected(Step::write)) {
                 (void)!::write(fd, block, static_cast<std::size_t>(got) / 2);
-                why = "write: " + error_text(e);
+                failed = "write: " + error_text(e);
                 return false;
             }
             for (ssize_t done = 0; done < got;) {
                 const ssize_t n = ::write(fd, block + done, static_cast<std::size_t>(got - done));
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) {
-                    why = "write: " + error_text(n < 0 ? errno : EIO);
+                    failed = "write: " + error_text(n < 0 ? errno : EIO);
                     return false;
                 }
                 done += n;
             }
         }
-    });
+    }, why);
     ::close(in);
-    return ok;
-}
-
-bool FileStorage::replace_with(std::string_view name, const std::function<bool(int fd, std::string& why)>& fill) {
-    std::string why;
-    const bool ok = try_replace(path(name), fill, why);
-    note_result(name, ok, why);
     return ok;
 }
 

@@ -41,6 +41,8 @@ public:
     [[nodiscard]] bool exists(std::string_view name) const override;
     std::unique_ptr<TextReader> open_read(std::string_view name) override;
     std::unique_ptr<TextWriter> open_write(std::string_view name) override;
+    // With a writer thread the copy is made there (true once it is handed over), and a
+    // file it reads or makes waits for it before it is opened again.
     bool copy(std::string_view from, std::string_view to) override;
     [[nodiscard]] std::string directory() const override { return dir_; }
     // Writes every staged document with `replace_file`, or hands it to the writer thread
@@ -95,14 +97,18 @@ public:
     [[nodiscard]] const std::set<std::string, std::less<>>& failing() const { return failing_; }
 
 private:
-    // A replace whose content `fill` writes to the temporary file, saying why when it fails.
-    bool replace_with(std::string_view name, const std::function<bool(int fd, std::string& why)>& fill);
     [[nodiscard]] std::string path(std::string_view name) const;
     [[nodiscard]] int injected(Step s) const { return inject ? inject(s) : 0; }
     bool try_replace(const std::string& final_path, const std::function<bool(int fd, std::string& why)>& fill,
                      std::string& why) const;
     // The replace of `name` by `content` alone, with nothing noted: safe on the writer thread.
     bool put(std::string_view name, const std::string& content, std::string& why) const;
+    // The same with the content of the file at `source`; false with no reason given when
+    // the source cannot be read.
+    bool put_from(std::string_view name, const std::string& source, std::string& why) const;
+    void hand(const std::string& name, SaveWriter::Write write);
+    // Waits, with a writer thread, for a copy under way that reads or makes file `name`.
+    void settle(std::string_view name) const;
     void note_result(std::string_view name, bool ok, const std::string& why);
     // Notes what the writer thread did; a file whose newest text failed is staged again.
     void take_outcomes();
@@ -123,6 +129,8 @@ private:
     // failure of a text that a newer one already replaced is not tried again.
     std::map<std::string, std::uint64_t, std::less<>> handed_;
     std::uint64_t tickets_ = 0;
+    // Copies handed to the writer thread and not yet made: target, source.
+    std::map<std::string, std::string, std::less<>> copies_;
     std::unique_ptr<SaveWriter> writer_;  // last: it writes through the members above
 };
 

@@ -4,7 +4,7 @@
 
 namespace quorvex {
 
-SaveWriter::SaveWriter(Write write) : write_(std::move(write)), thread_([this] { run(); }) {}
+SaveWriter::SaveWriter() : thread_([this] { run(); }) {}
 
 SaveWriter::~SaveWriter() {
     {
@@ -15,10 +15,10 @@ SaveWriter::~SaveWriter() {
     thread_.join();
 }
 
-void SaveWriter::hand(const std::string& name, std::string text, std::uint64_t ticket) {
+void SaveWriter::hand(const std::string& name, Write write, std::uint64_t ticket) {
     {
         const std::lock_guard lock(mutex_);
-        waiting_.insert_or_assign(name, Job{std::move(text), ticket});
+        waiting_.insert_or_assign(name, Job{std::move(write), ticket});
     }
     wake_.notify_one();
 }
@@ -30,7 +30,12 @@ std::vector<SaveWriter::Outcome> SaveWriter::take_outcomes() {
 
 void SaveWriter::drain() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+    done_.wait(lock, [this] { return waiting_.empty() && writing_.empty(); });
+}
+
+void SaveWriter::wait_for(std::string_view name) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return waiting_.find(name) == waiting_.end() && writing_ != name; });
 }
 
 void SaveWriter::run() {
@@ -40,17 +45,16 @@ void SaveWriter::run() {
         wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
         auto first = waiting_.begin();
-        const std::string name = first->first;
-        const Job job = std::move(first->second);
+        writing_ = first->first;
+        Job job = std::move(first->second);
         waiting_.erase(first);
-        writing_ = true;
         lock.unlock();
-        Outcome done{name, job.ticket, false, {}};
-        done.ok = write_(name, job.text, done.why);
+        Outcome done{writing_, job.ticket, false, {}};
+        done.ok = job.write(done.why);
         lock.lock();
-        writing_ = false;
+        writing_.clear();
         outcomes_.push_back(std::move(done));
-        if (waiting_.empty()) idle_.notify_all();
+        done_.notify_all();
     }
 }
 
