@@ -141,6 +141,10 @@ struct FileStorage::Held {
     bool blank = true;
     // The file is there, or is to be at the next flush.
     bool present = false;
+    // Values changed in `doc` since it was parsed. The document keeps every value it ever
+    // held until it is parsed anew, so it is, from time to time, from its own text.
+    int changes = 0;
+    static constexpr int changes_kept = 256;
 };
 
 namespace {
@@ -233,6 +237,7 @@ private:
             const char* now = doc_->GetValue(w.section.c_str(), w.key.c_str(), nullptr);
             if (now && w.value == now) continue;
             doc_->SetValue(w.section.c_str(), w.key.c_str(), w.value.c_str());
+            ++held_->changes;
             changed = true;
         }
         writes_.clear();
@@ -420,11 +425,23 @@ const std::string& FileStorage::text_of(std::string_view name) {
     return h.text;
 }
 
+const std::string& FileStorage::text_to_write(std::string_view name) {
+    Held& h = *held_.find(name)->second;
+    const std::string& text = text_of(name);
+    // No opening is open at a flush: the document can be parsed anew from its text.
+    if (h.changes > Held::changes_kept) {
+        auto fresh = empty_document();
+        if (fresh->LoadData(text.data(), text.size()) >= 0) h.doc = std::move(fresh);
+        h.changes = 0;
+    }
+    return text;
+}
+
 bool FileStorage::flush() {
     if (!writer_) {
         bool ok = true;
         for (auto it = staged_.begin(); it != staged_.end();) {
-            if (replace_file(*it, text_of(*it))) {
+            if (replace_file(*it, text_to_write(*it))) {
                 it = staged_.erase(it);
             } else {
                 ok = false;
@@ -435,7 +452,7 @@ bool FileStorage::flush() {
     }
     take_outcomes();
     for (const std::string& name : staged_)
-        hand(name, [this, name, text = text_of(name)](std::string& why) { return put(name, text, why); });
+        hand(name, [this, name, text = text_to_write(name)](std::string& why) { return put(name, text, why); });
     staged_.clear();
     return failing_.empty();
 }

@@ -115,6 +115,8 @@ private:
 
     // The text `name` holds now, made from its parsed document when that has changed.
     const std::string& text_of(std::string_view name);
+    // The same at a flush, which also keeps the parsed document from growing.
+    const std::string& text_to_write(std::string_view name);
 
     std::string dir_;
     // What each INI document the game opened holds now, as read or as last written.
