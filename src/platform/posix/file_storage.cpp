@@ -342,7 +342,8 @@ private:
 };
 
 // Streams to the file as the numbers come, through the C library's buffer: a recording
-// never piles up in memory, and whatever was written before a crash is on the disk.
+// never piles up in memory. The buffer goes to the file whenever it fills (a few seconds
+// of play) and at the close, so a crash loses at most the last few seconds of a run.
 class FileWriter final : public TextWriter {
 public:
     // Opened without blocking and only as a regular file: a pipe in its place, with nobody
