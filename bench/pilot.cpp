@@ -42,7 +42,8 @@ constexpr double top_line = centre_y - player::border_y, bottom_line = centre_y 
 struct Vec {
     double x = 0, y = 0;
 };
-double dist(Vec a, Vec b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double dist2(Vec a, Vec b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+double dist(Vec a, Vec b) { return std::sqrt(dist2(a, b)); }
 
 // The ship's border rule on a heading and speed, so that a planned path slides along the
 // walls as the real one does.
@@ -71,10 +72,16 @@ struct Threat {
     int armed_from = 0;  // the first frame ahead in which it can kill
 };
 
-// A bomb and what setting it off is worth: the hazards its blast would catch.
-struct Target {
-    Vec at;
-};
+// What standing nearer to the border lines than `reach_x` (left, right) or `reach_y` (top,
+// bottom) costs: along a wall half the ways out are gone, in a corner three quarters.
+double wall_cost(Vec s, double reach_x, double reach_y, double weight) {
+    const double wx = std::min(s.x - left_line, right_line - s.x);
+    const double wy = std::min(s.y - top_line, bottom_line - s.y);
+    double cost = 0;
+    if (wx < reach_x) cost += weight * (reach_x - wx) * (reach_x - wx);
+    if (wy < reach_y) cost += weight * (reach_y - wy) * (reach_y - wy);
+    return cost;
+}
 
 }  // namespace
 
@@ -99,7 +106,8 @@ InputFrame Pilot::steer(World& world) {
         if (k.givenpoints.on()) return;
         ++living;
         const Vec p{k.x.raw(), k.y.raw()};
-        if (dist(p, me) > 2 * horizon * ship_speed + 40) {
+        constexpr double relevant = 2 * horizon * ship_speed + 40;
+        if (dist2(p, me) > relevant * relevant) {
             far.push_back(p);
             return;
         }
@@ -109,18 +117,20 @@ InputFrame Pilot::steer(World& world) {
         for (int j = 1; j <= horizon; ++j) {
             const Vec goal{ship->xPos[static_cast<std::size_t>(j)].raw(), ship->yPos[static_cast<std::size_t>(j)].raw()};
             Vec q = t.at[static_cast<std::size_t>(j - 1)];
+            // A hazard on its goal heads along direction 0.
             const double g = dist(q, goal);
             if (g > 1e-9) {
-                const double step = std::min(hazard_speed, g + hazard_speed);
-                q.x += (goal.x - q.x) / g * step;
-                q.y += (goal.y - q.y) / g * step;
+                q.x += (goal.x - q.x) / g * hazard_speed;
+                q.y += (goal.y - q.y) / g * hazard_speed;
+            } else {
+                q.x += hazard_speed;
             }
             t.at[static_cast<std::size_t>(j)] = q;
         }
         threats.push_back(t);
     });
-    std::vector<Target> bombs;
-    world.each<bomb>([&](const bomb& b) { bombs.push_back({{b.x.raw(), b.y.raw()}}); });
+    std::vector<Vec> bombs;
+    world.each<bomb>([&](const bomb& b) { bombs.push_back({b.x.raw(), b.y.raw()}); });
     std::vector<Vec> pickups;
     world.each<multiplier>([&](const multiplier& m) { pickups.push_back({m.x.raw(), m.y.raw()}); });
     const bool avoid_pickups = mult >= multiplier_cap_;
@@ -142,16 +152,22 @@ InputFrame Pilot::steer(World& world) {
             s.x += v * std::cos(d * deg);
             s.y -= v * std::sin(d * deg);
             const double weight = 1.0 + double(horizon - j) / horizon;
+            cost += wall_cost(s, 60, 60, 5);
             for (std::size_t i = 0; i < threats.size(); ++i) {
                 const Threat& t = threats[i];
                 if (j < t.armed_from || j > defused[i]) continue;
-                const double e = dist(s, t.at[static_cast<std::size_t>(j)]);
-                if (e < hit_reach) cost += 1e6 * weight;
-                else if (e < 75) cost += weight * (75 - e) * (75 - e);
+                const double e2 = dist2(s, t.at[static_cast<std::size_t>(j)]);
+                if (e2 >= 75 * 75) continue;
+                if (e2 < hit_reach * hit_reach) {
+                    cost += 1e6 * weight;
+                } else {
+                    const double e = std::sqrt(e2);
+                    cost += weight * (75 - e) * (75 - e);
+                }
             }
             if (!blasted) {
-                for (const Target& b : bombs) {
-                    if (dist(s, b.at) >= bomb_reach) continue;
+                for (const Vec& b : bombs) {
+                    if (dist2(s, b) >= bomb_reach * bomb_reach) continue;
                     // A blast a frame from now: every hazard that comes within its reach
                     // while it lasts is harmless from then on, and pays.
                     blasted = true;
@@ -159,7 +175,7 @@ InputFrame Pilot::steer(World& world) {
                     int caught = 0;
                     for (std::size_t i = 0; i < threats.size(); ++i) {
                         for (int k = j; k <= horizon; ++k) {
-                            if (dist(threats[i].at[static_cast<std::size_t>(k)], b.at) < reach - 8) {
+                            if (dist2(threats[i].at[static_cast<std::size_t>(k)], b) < (reach - 8) * (reach - 8)) {
                                 defused[i] = std::min(defused[i], k + 1);
                                 ++caught;
                                 break;
@@ -171,10 +187,10 @@ InputFrame Pilot::steer(World& world) {
                 }
             }
             for (const Vec& p : pickups) {
-                const double e = dist(s, p);
+                const double e2 = dist2(s, p);
                 if (avoid_pickups) {
-                    if (e < pickup_reach) cost += 3000 * weight;
-                } else if (e < 40) {
+                    if (e2 < pickup_reach * pickup_reach) cost += 3000 * weight;
+                } else if (e2 < 40 * 40) {
                     cost -= 300;
                 }
             }
@@ -182,24 +198,21 @@ InputFrame Pilot::steer(World& world) {
 
         // Where the plan leaves the ship: away from the walls and their corners, clear of the
         // crowd, and when the hazards pile up, near a bomb.
-        const double wx = std::min(s.x - left_line, right_line - s.x);
-        const double wy = std::min(s.y - top_line, bottom_line - s.y);
-        if (wx < 110) cost += 0.6 * (110 - wx) * (110 - wx);
-        if (wy < 90) cost += 0.6 * (90 - wy) * (90 - wy);
+        cost += wall_cost(s, 110, 90, 0.6);
+        // (1 - e / 300)^2 for every hazard within 300 pixels.
         double crowd = 0;
-        for (const Threat& t : threats) {
-            const double e = dist(s, t.at[horizon]);
-            if (e < 300) crowd += (1 - e / 300) * (1 - e / 300);
-        }
-        for (const Vec& p : far) {
-            const double e = dist(s, p);
-            if (e < 300) crowd += (1 - e / 300) * (1 - e / 300);
-        }
+        auto press = [&crowd, s](Vec p) {
+            const double e2 = dist2(s, p);
+            if (e2 < 300 * 300) crowd += 1 - 2 * std::sqrt(e2) / 300 + e2 / (300 * 300);
+        };
+        for (const Threat& t : threats) press(t.at[horizon]);
+        for (const Vec& p : far) press(p);
         cost += 60 * crowd;
-        if (!bombs.empty() && living > 12) {
+        if (!bombs.empty() && living >= 12) {
             double nearest = std::numeric_limits<double>::infinity();
-            for (const Target& b : bombs) nearest = std::min(nearest, dist(s, b.at));
-            cost += 2.0 * nearest * std::min(1.0, living / 60.0);
+            for (const Vec& b : bombs) nearest = std::min(nearest, dist2(s, b));
+            nearest = std::sqrt(nearest);
+            cost += 2 * nearest;
         }
         if (moves) {
             const double turn = std::fabs(std::remainder(heading - heading_, 360.0));
