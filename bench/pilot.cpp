@@ -85,6 +85,11 @@ double wall_cost(Vec s, double reach_x, double reach_y, double weight) {
 
 }  // namespace
 
+// Every frame the pilot tries each of 32 headings at full stick, and standing still, over
+// the next 14 frames, and takes the cheapest: a contact with an armed hazard costs nearly
+// everything, coming close costs by how close, a wall or corner costs for the ways out it
+// closes, a bomb set off pays for the hazards its blast would catch, and where the plan
+// ends should be clear of the crowd and, once hazards gather, near a bomb.
 InputFrame Pilot::steer(World& world) {
     InputFrame in;
     GamepadState& pad = in.pads[0];
@@ -277,7 +282,7 @@ PilotRun record_endless_run(const std::filesystem::path& save_dir, unsigned seed
     bool left = false;
     while (world.screen() == endless.arena) {
         const player* ship = world.first<player>();
-        if (frames >= max_frames && ship && !ship->died.on() && quiet(world)) {
+        if (frames + 1 >= max_frames && ship && !ship->died.on() && quiet(world)) {
             world.goto_screen(Screen::menu);
             left = true;
         }

@@ -36,11 +36,11 @@ struct PilotRun {
 
 // Flies one Endless run with the save directory `save_dir` (created if missing), the walk
 // seeded with `seed`, until the ship's death has run its course or `max_frames` frames have
-// passed; a run still alive then is left through the menu, as a player would leave it, at
-// the first frame after that in which nothing is about to score or be collected.
+// been played; a run still alive then is left through the menu, as a player would leave
+// it, at the first frame from then on in which nothing is about to score or be collected.
 PilotRun record_endless_run(const std::filesystem::path& save_dir, unsigned seed, std::int64_t max_frames);
 
-// The recorded run's result as the replay runner prints it.
+// Whether two results agree in everything the replay runner prints.
 [[nodiscard]] bool same_result(const ReplayResult& a, const ReplayResult& b);
 
 }  // namespace quorvex
