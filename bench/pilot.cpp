@@ -86,7 +86,8 @@ double wall_cost(Vec s, double reach_x, double reach_y, double weight) {
 }  // namespace
 
 // Every frame the pilot tries each of 32 headings at full stick, and standing still, over
-// the next 14 frames, and takes the cheapest: a contact with an armed hazard costs nearly
+// the next 14 frames, and takes the cheapest (when every one of them meets a hazard, it
+// tries paths that turn once as well): a contact with an armed hazard costs nearly
 // everything, coming close costs by how close, a wall or corner costs for the ways out it
 // closes, a bomb set off pays for the hazards its blast would catch, and where the plan
 // ends should be clear of the crowd and, once hazards gather, near a bomb.
@@ -140,19 +141,16 @@ InputFrame Pilot::steer(World& world) {
     world.each<multiplier>([&](const multiplier& m) { pickups.push_back({m.x.raw(), m.y.raw()}); });
     const bool avoid_pickups = mult >= multiplier_cap_;
 
-    double best_cost = std::numeric_limits<double>::infinity();
-    double best_heading = heading_;
-    bool best_moves = true;
+    // The cost of flying `first` for `turn_at` frames and `then` for the rest of the
+    // horizon, or of standing still.
     std::vector<int> defused(threats.size());
-    for (int c = 0; c <= headings; ++c) {
-        const bool moves = c < headings;
-        const double heading = moves ? 360.0 * c / headings : heading_;
+    auto plan_cost = [&](double first, double then, int turn_at, bool moves) {
         std::fill(defused.begin(), defused.end(), horizon + 1);
         double cost = 0;
         Vec s = me;
         bool blasted = false;
         for (int j = 1; j <= horizon; ++j) {
-            double d = heading, v = moves ? ship_speed : 0;
+            double d = j <= turn_at ? first : then, v = moves ? ship_speed : 0;
             border(s, d, v);
             s.x += v * std::cos(d * deg);
             s.y -= v * std::sin(d * deg);
@@ -216,17 +214,40 @@ InputFrame Pilot::steer(World& world) {
         if (!bombs.empty() && living >= 12) {
             double nearest = std::numeric_limits<double>::infinity();
             for (const Vec& b : bombs) nearest = std::min(nearest, dist2(s, b));
-            nearest = std::sqrt(nearest);
-            cost += 2 * nearest;
+            cost += 2 * std::sqrt(nearest);
         }
-        if (moves) {
-            const double turn = std::fabs(std::remainder(heading - heading_, 360.0));
-            cost += 0.8 * turn;
-        }
+        if (moves) cost += 0.8 * std::fabs(std::remainder(first - heading_, 360.0));
+        return cost;
+    };
+
+    double best_cost = std::numeric_limits<double>::infinity();
+    double best_heading = heading_;
+    bool best_moves = true;
+    for (int c = 0; c <= headings; ++c) {
+        const bool moves = c < headings;
+        const double heading = moves ? 360.0 * c / headings : heading_;
+        const double cost = plan_cost(heading, heading, horizon, moves);
         if (cost < best_cost) {
             best_cost = cost;
             best_heading = heading;
             best_moves = moves;
+        }
+    }
+    // No straight line gets out: look for a way that turns once.
+    if (best_cost >= 5e5) {
+        for (int c1 = 0; c1 < headings; ++c1) {
+            for (int c2 = 0; c2 < headings; ++c2) {
+                if (c1 == c2) continue;
+                for (const int turn_at : {3, 7}) {
+                    const double first = 360.0 * c1 / headings;
+                    const double cost = plan_cost(first, 360.0 * c2 / headings, turn_at, true);
+                    if (cost < best_cost) {
+                        best_cost = cost;
+                        best_heading = first;
+                        best_moves = true;
+                    }
+                }
+            }
         }
     }
 
