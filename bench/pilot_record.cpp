@@ -50,12 +50,23 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return usage("--out is needed");
 
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("quorvex-pilot-" + std::to_string(std::random_device{}()));
-    const quorvex::PilotRun run = quorvex::record_endless_run(dir, seed, frames);
     std::error_code ec;
+    const auto tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        std::cerr << "quorvex_pilot: no temporary directory: " << ec.message() << '\n';
+        return 1;
+    }
+    const auto dir = tmp / ("quorvex-pilot-" + std::to_string(std::random_device{}()));
+    quorvex::PilotRun run;
+    try {
+        run = quorvex::record_endless_run(dir, seed, frames);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::cerr << "quorvex_pilot: " << e.what() << '\n';
+        return 1;
+    }
     std::filesystem::copy_file(run.file, out, std::filesystem::copy_options::overwrite_existing, ec);
-    std::filesystem::remove_all(dir);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     if (ec) {
         std::cerr << "quorvex_pilot: cannot write " << out << ": " << ec.message() << '\n';
         return 1;
