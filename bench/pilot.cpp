@@ -70,6 +70,7 @@ void border(Vec at, double& d, double& s) {
 struct Threat {
     std::array<Vec, horizon + 1> at{};
     int armed_from = 0;  // the first frame ahead in which it can kill
+    int near_from = 0;   // the first frame ahead in which the ship can come within 75 pixels
 };
 
 // What standing nearer to the border lines than `reach_x` (left, right) or `reach_y` (top,
@@ -133,6 +134,15 @@ InputFrame Pilot::steer(World& world) {
             }
             t.at[static_cast<std::size_t>(j)] = q;
         }
+        // The ship covers at most 7 pixels a frame: before this frame no plan reaches it.
+        t.near_from = horizon + 1;
+        for (int j = 1; j <= horizon; ++j) {
+            const double reach = ship_speed * j + 75 + 1;
+            if (dist2(t.at[static_cast<std::size_t>(j)], me) < reach * reach) {
+                t.near_from = j;
+                break;
+            }
+        }
         threats.push_back(t);
     });
     std::vector<Vec> bombs;
@@ -140,6 +150,20 @@ InputFrame Pilot::steer(World& world) {
     std::vector<Vec> pickups;
     world.each<multiplier>([&](const multiplier& m) { pickups.push_back({m.x.raw(), m.y.raw()}); });
     const bool avoid_pickups = mult >= multiplier_cap_;
+
+    // Frame by frame, the armed hazards that a plan can reach, in a row of their own.
+    struct Near {
+        std::size_t threat;
+        Vec at;
+    };
+    std::array<std::vector<Near>, horizon + 1> reachable;
+    for (int j = 1; j <= horizon; ++j) {
+        for (std::size_t i = 0; i < threats.size(); ++i) {
+            const Threat& t = threats[i];
+            if (j >= t.armed_from && j >= t.near_from)
+                reachable[static_cast<std::size_t>(j)].push_back({i, t.at[static_cast<std::size_t>(j)]});
+        }
+    }
 
     // The cost of flying `first` for `turn_at` frames and `then` for the rest of the
     // horizon, or of standing still.
@@ -156,10 +180,9 @@ InputFrame Pilot::steer(World& world) {
             s.y -= v * std::sin(d * deg);
             const double weight = 1.0 + double(horizon - j) / horizon;
             cost += wall_cost(s, 60, 60, 5);
-            for (std::size_t i = 0; i < threats.size(); ++i) {
-                const Threat& t = threats[i];
-                if (j < t.armed_from || j > defused[i]) continue;
-                const double e2 = dist2(s, t.at[static_cast<std::size_t>(j)]);
+            for (const Near& n : reachable[static_cast<std::size_t>(j)]) {
+                if (j > defused[n.threat]) continue;
+                const double e2 = dist2(s, n.at);
                 if (e2 >= 75 * 75) continue;
                 if (e2 < hit_reach * hit_reach) {
                     cost += 1e6 * weight;
