@@ -85,7 +85,7 @@ int run(bool frame_stats) {
     ClockedCanvas canvas(sdl_canvas);
     sdl_canvas.take_paintings_from(paintings);
     // The music and effects are made on worker threads while the menu already runs.
-    AudioLibrary sounds;
+    AudioLibrary sounds(true, AudioLibrary::Keep::packed);
     SdlAudio audio(sounds);
     SdlSystem system;
     SdlInput input(dir);
