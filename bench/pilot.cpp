@@ -310,6 +310,7 @@ PilotRun record_endless_run(const std::filesystem::path& save_dir, unsigned seed
     HeadlessDevices devices;
     devices.canvas.recording = false;
     FileStorage storage(save_dir.string());
+    storage.write_in_background();  // as the game writes its save: off the frames
     World world(Services{devices.canvas, devices.audio, storage, devices.display, devices.system},
                 PlatformKind::linux, make_screen_table());
     const ModeInfo& endless = mode_info(Mode::endless);
@@ -345,7 +346,7 @@ PilotRun record_endless_run(const std::filesystem::path& save_dir, unsigned seed
         world.goto_screen(Screen::menu);
         world.frame({});
     }
-    storage.flush();
+    storage.drain();
     run.file = save_dir / std::string(endless.lastreplay);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return run;
