@@ -53,8 +53,14 @@ void PaintAhead::paint() {
         }
         const std::lock_guard lock(mutex_);
         e.ready = true;
+        ++finished_;
         done_.notify_all();
     }
+}
+
+void PaintAhead::wait_all() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return finished_ == order_.size() || stop_; });
 }
 
 std::vector<PaintAhead::Painting> PaintAhead::take(const SpriteInfo& s) {
