@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_canvas.h"
 
+#include "platform/sdl/blend_copy.h"
 #include "platform/sdl/blend_fill.h"
 
 #include <fontconfig/fontconfig.h>
@@ -236,7 +237,7 @@ void SdlCanvas::prepared_sprite(const SpriteInfo& s, int frame, Painted& p, doub
     const int w = std::max(1, static_cast<int>(std::lround(s.width * sx)));
     const int h = std::max(1, static_cast<int>(std::lround(s.height * sy)));
     const TurnedKey key{&s, frame, w, h, turn, mx, my};
-    const TurnedCache::Entry* e = turned_.get(key, [&] {
+    TurnedCache::Entry* e = turned_.get(key, [&] {
         return turn_image(p.pixels, s.origin_x, s.origin_y, (mx ? -w : w) / static_cast<double>(s.width),
                           (my ? -h : h) / static_cast<double>(s.height), 360.0 * turn / steps);
     });
@@ -257,7 +258,7 @@ void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double
                                    : std::uint32_t{tint.r} << 24 | std::uint32_t{tint.g} << 16 |
                                          std::uint32_t{tint.b} << 8 | static_cast<std::uint32_t>(steps);
     const TurnedKey key{image, frame, r - l, b - t, 0, mirror_x, mirror_y, look};
-    const TurnedCache::Entry* e = turned_.get(key, [&] {
+    TurnedCache::Entry* e = turned_.get(key, [&] {
         TurnedImage made = stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y);
         bake(made, tint, steps / 32.0);
         return made;
@@ -265,18 +266,36 @@ void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double
     if (e) copy(*e, l, t, white, 1);
 }
 
-void SdlCanvas::copy(const TurnedCache::Entry& e, int l, int t, Color tint, double alpha) {
+void SdlCanvas::copy(TurnedCache::Entry& e, int l, int t, Color tint, double alpha) {
+    const Uint8 a = to_byte(alpha);
+    const bool plain = tint == white && a == 255;
+    // A solid picture drawn see-through takes another of SDL's blends: that one stays SDL's.
+    const WindowPixels target = copier_ == Copier::own && (plain || !e.opaque) ? window_pixels() : WindowPixels{};
     const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
                         static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
-    for (const TurnedCache::Piece& p : e.pieces) {
+    for (TurnedCache::Piece& p : e.pieces) {
         const SDL_Rect dst{l + p.at.x, t + p.at.y, p.at.w, p.at.h};
+        if (target.surface) {
+            SDL_Rect area{};
+            if (!SDL_IntersectRect(&dst, &target.clip, &area)) continue;
+            const SourcePixels src{e.pixels.data() + p.offset +
+                                       static_cast<std::size_t>((area.y - dst.y) * p.at.w + (area.x - dst.x)),
+                                   p.at.w};
+            SDL_Surface* s = target.surface;
+            if (!plain) blend_tinted_pixels_xrgb(s->pixels, s->pitch, area, src, tint, a);
+            else if (e.opaque) copy_pixels_xrgb(s->pixels, s->pitch, area, src);
+            else blend_pixels_xrgb(s->pixels, s->pitch, area, src);
+            continue;
+        }
         // Pieces of a tile that fall outside the view cost a queued copy each for nothing.
         if (!SDL_HasIntersection(&dst, &clip)) continue;
-        SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(p.texture, to_byte(alpha));
+        SDL_Texture* texture = turned_.texture(e, p);
+        if (!texture) continue;
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, a);
         // A solid picture is copied as it is, unless it is drawn see-through.
-        if (e.opaque) SDL_SetTextureBlendMode(p.texture, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(r_, p.texture, nullptr, &dst);
+        if (e.opaque) SDL_SetTextureBlendMode(texture, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r_, texture, nullptr, &dst);
     }
 }
 
@@ -299,23 +318,32 @@ void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alp
     SDL_RenderFillRectF(r_, &fr);
 }
 
-bool SdlCanvas::blend_into_window(const SDL_FRect& fr, Color c, Uint8 a) {
+SdlCanvas::WindowPixels SdlCanvas::window_pixels() {
     SDL_Rect viewport{};
     SDL_RenderGetViewport(r_, &viewport);
-    if (SDL_GetRenderTarget(r_) || viewport.x != 0 || viewport.y != 0) return false;
+    if (SDL_GetRenderTarget(r_) || viewport.x != 0 || viewport.y != 0) return {};
     // What is queued lands first; then the window's pixels are the renderer's own.
     SDL_RenderFlush(r_);
     SDL_Surface* surface = SDL_GetWindowSurface(window_.window());
-    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return false;
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return {};
+    // SDL's software renderer cuts every draw to the viewport and the clip, in the surface.
+    WindowPixels out{surface, {0, 0, surface->w, surface->h}};
+    SDL_Rect clip{};
+    if (!SDL_IntersectRect(&out.clip, &viewport, &out.clip)) out.clip = {};
+    SDL_RenderGetClipRect(r_, &clip);
+    if (SDL_RenderIsClipEnabled(r_) && !SDL_IntersectRect(&out.clip, &clip, &out.clip)) out.clip = {};
+    return out;
+}
+
+bool SdlCanvas::blend_into_window(const SDL_FRect& fr, Color c, Uint8 a) {
+    const WindowPixels target = window_pixels();
+    if (!target.surface) return false;
     // The rectangle as SDL's software renderer cuts it from the float one, then clipped.
     const SDL_Rect wanted{static_cast<int>(fr.x), static_cast<int>(fr.y), std::max(static_cast<int>(fr.w), 1),
                           std::max(static_cast<int>(fr.h), 1)};
-    SDL_Rect bounds{0, 0, surface->w, surface->h}, clip{};
-    SDL_RenderGetClipRect(r_, &clip);
-    if (SDL_RenderIsClipEnabled(r_) && !SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
     SDL_Rect area{};
-    if (!SDL_IntersectRect(&wanted, &bounds, &area)) return true;
-    blend_fill_xrgb(surface->pixels, surface->pitch, area, c, a);
+    if (!SDL_IntersectRect(&wanted, &target.clip, &area)) return true;
+    blend_fill_xrgb(target.surface->pixels, target.surface->pitch, area, c, a);
     return true;
 }
 

@@ -66,6 +66,10 @@ public:
     [[nodiscard]] ImagePath image_path() const { return path_; }
     // Tests and benchmarks compare the two paths on the same renderer.
     void set_image_path(ImagePath path) { path_ = path; }
+    // Who copies prepared pictures into the window: the canvas itself, to the bit as SDL
+    // would (blend_copy.h), wherever it can reach the window's pixels; or always SDL.
+    enum class Copier : std::uint8_t { own, sdl };
+    void set_copier(Copier c) { copier_ = c; }
     [[nodiscard]] const TurnedCache& turned() const { return turned_; }
 
     static constexpr std::array<int, 4> font_sizes{14, 20, 40, 28};  // small, regular, large, hud
@@ -102,12 +106,21 @@ private:
     // A prepared stretch of `p` filling exactly the output rectangle (l, t) to (r, b).
     void stretched(const void* image, int frame, const Painted& p, double origin_x, double origin_y, int l, int t,
                    int r, int b, bool mirror_x, bool mirror_y, Color tint, double alpha);
-    void copy(const TurnedCache::Entry& e, int l, int t, Color tint, double alpha);
+    void copy(TurnedCache::Entry& e, int l, int t, Color tint, double alpha);
+    // The window's pixels, once what is queued has landed, and the part of them drawing
+    // may reach; no surface where SDL must do the drawing (a render target, an offset
+    // viewport, a screen format the canvas does not blend).
+    struct WindowPixels {
+        SDL_Surface* surface = nullptr;
+        SDL_Rect clip{};
+    };
+    WindowPixels window_pixels();
     [[nodiscard]] double ox(double room_x) const { return lb_.to_out_x(room_x - view_.x); }
     [[nodiscard]] double oy(double room_y) const { return lb_.to_out_y(room_y - view_.y); }
     void fill(double x, double y, double w, double h, Color c, double alpha);
     // Blends a fill straight into the window's pixels; false where that cannot be done.
     bool blend_into_window(const SDL_FRect& fr, Color c, Uint8 a);
+    Copier copier_ = Copier::own;
     void forget_unused_text();
 
     SdlWindow& window_;
