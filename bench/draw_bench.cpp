@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -252,12 +253,20 @@ void BM_DrawnMenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawnMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The first frame of a run, from the main menu as a player gets there: every image painted
 // ahead, the menu shown a while, then Enter. It makes the arena's pictures at the window's
 // size (the floor, the ship, the HUD), so it is the frame most likely to be late. Each
-// iteration is a fresh window; "worst-ms" is the slowest of the run's first ten frames.
+// iteration is a fresh window; "worst-ms" is the slowest of the run's first ten frames and
+// "cpu-ms" what the first one cost the game's own thread (pictures made on helper threads
+// are not in it), as the game's frame stats count it.
 void BM_DrawnFirstArenaFrame(benchmark::State& state) {
-    double worst = 0;
+    double worst = 0, cpu = 0;
     bool hashed = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -288,9 +297,13 @@ void BM_DrawnFirstArenaFrame(benchmark::State& state) {
         double first = 0;
         for (int k = 0; k < 100 && frames < 10; ++k) {
             const bool in_arena = is_arena(r->world.screen());
+            const double cpu0 = thread_cpu_ms();
             const double ms = std::chrono::duration<double, std::milli>(one(InputFrame{})).count();
             if (!in_arena) continue;
-            if (frames++ == 0) first = ms;
+            if (frames++ == 0) {
+                first = ms;
+                cpu += thread_cpu_ms() - cpu0;
+            }
             worst = std::max(worst, ms);
         }
         if (frames == 0) {
@@ -303,6 +316,7 @@ void BM_DrawnFirstArenaFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["worst-ms"] = worst;
+    state.counters["cpu-ms"] = cpu / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_DrawnFirstArenaFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -1,6 +1,8 @@
 // Our own picture copies against SDL's software renderer copying a texture of the same
 // pixels: every source value against every value below, at every alpha for the plain
 // blend and at a spread of alphas, tints and fades for the tinted one, top byte included.
+// Both widths of the loops are checked: the one this processor is given (AVX2 where it has
+// it) and the four-pixel one every x86-64 runs.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/sdl/blend_copy.h"
+#include "platform/sdl/blend_kernels.h"
 
 namespace quorvex::testing {
 namespace {
@@ -71,8 +74,17 @@ void sdl_copy(SDL_Surface* target, const std::vector<std::uint32_t>& px, int w, 
 
 enum class Kind { copy, blend, tinted };
 
-void expect_same(Kind kind, int w, int x, int alpha, Color tint, std::uint8_t fade) {
-    SCOPED_TRACE(::testing::Message() << "width " << w << " at " << x << " alpha " << alpha << " tint "
+// The loops under test: as the game calls them, or the four-pixel ones.
+struct Loops {
+    const char* name;
+    void (*blend)(void*, int, const SDL_Rect&, SourcePixels);
+    void (*tinted)(void*, int, const SDL_Rect&, SourcePixels, Color, std::uint8_t);
+};
+const Loops game_loops{"as dispatched", blend_pixels_xrgb, blend_tinted_pixels_xrgb};
+const Loops sse2_loops{"four pixels", blend_pixels_rows<Sse2>, blend_tinted_rows<Sse2>};
+
+void expect_same(Kind kind, int w, int x, int alpha, Color tint, std::uint8_t fade, const Loops& loops = game_loops) {
+    SCOPED_TRACE(::testing::Message() << loops.name << ": width " << w << " at " << x << " alpha " << alpha << " tint "
                                       << int{tint.r} << "," << int{tint.g} << "," << int{tint.b} << " fade "
                                       << int{fade});
     const std::vector<std::uint32_t> px = picture(w, alpha);
@@ -82,8 +94,8 @@ void expect_same(Kind kind, int w, int x, int alpha, Color tint, std::uint8_t fa
     sdl_copy(theirs, px, w, at, tint, fade, kind == Kind::copy);
     const SourcePixels src{px.data(), w};
     if (kind == Kind::copy) copy_pixels_xrgb(ours->pixels, ours->pitch, at, src);
-    if (kind == Kind::blend) blend_pixels_xrgb(ours->pixels, ours->pitch, at, src);
-    if (kind == Kind::tinted) blend_tinted_pixels_xrgb(ours->pixels, ours->pitch, at, src, tint, fade);
+    if (kind == Kind::blend) loops.blend(ours->pixels, ours->pitch, at, src);
+    if (kind == Kind::tinted) loops.tinted(ours->pixels, ours->pitch, at, src, tint, fade);
     const auto a = pixels_of(ours), b = pixels_of(theirs);
     std::size_t differ = 0, first = a.size();
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -95,22 +107,26 @@ void expect_same(Kind kind, int w, int x, int alpha, Color tint, std::uint8_t fa
 }
 
 TEST(BlendCopy, PlainBlendMatchesSdlAtEveryAlpha) {
-    for (int alpha = 0; alpha < 256; ++alpha) expect_same(Kind::blend, side, 0, alpha, white, 255);
-    // Mixed alphas within each group of four pixels, and rows whose length leaves a rest.
-    expect_same(Kind::blend, side, 0, -1, white, 255);
-    expect_same(Kind::blend, 253, 3, -1, white, 255);
-    expect_same(Kind::blend, 2, 1, 200, white, 255);
+    for (const Loops* loops : {&game_loops, &sse2_loops}) {
+        for (int alpha = 0; alpha < 256; ++alpha) expect_same(Kind::blend, side, 0, alpha, white, 255, *loops);
+        // Mixed alphas within each group of pixels, and rows whose length leaves a rest.
+        expect_same(Kind::blend, side, 0, -1, white, 255, *loops);
+        expect_same(Kind::blend, 253, 3, -1, white, 255, *loops);
+        expect_same(Kind::blend, 2, 1, 200, white, 255, *loops);
+    }
 }
 
 TEST(BlendCopy, TintedBlendMatchesSdl) {
     const Color tints[] = {white, {0, 0, 0}, {255, 0, 128}, {13, 200, 77}};
-    for (const Color tint : tints)
-        for (const int fade : {255, 254, 200, 128, 37, 1}) {
-            if (tint == white && fade == 255) continue;  // that is the plain blend
-            for (const int alpha : {0, 1, 2, 100, 127, 128, 253, 254, 255})
-                expect_same(Kind::tinted, side, 0, alpha, tint, static_cast<std::uint8_t>(fade));
-            expect_same(Kind::tinted, 253, 3, -1, tint, static_cast<std::uint8_t>(fade));
-        }
+    for (const Loops* loops : {&game_loops, &sse2_loops})
+        for (const Color tint : tints)
+            for (const int fade : {255, 254, 200, 128, 37, 1}) {
+                if (tint == white && fade == 255) continue;  // that is the plain blend
+                const auto f = static_cast<std::uint8_t>(fade);
+                for (const int alpha : {0, 1, 2, 100, 127, 128, 253, 254, 255})
+                    expect_same(Kind::tinted, side, 0, alpha, tint, f, *loops);
+                expect_same(Kind::tinted, 253, 3, -1, tint, f, *loops);
+            }
 }
 
 TEST(BlendCopy, SolidCopyMatchesSdl) {
