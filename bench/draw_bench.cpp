@@ -274,6 +274,9 @@ void BM_DrawnFirstArenaFrame(benchmark::State& state) {
         PaintAhead ahead(sprites_in_order_of_need());
         auto r = make_rig();
         r->sdl_canvas.take_paintings_from(ahead);
+        std::vector<std::pair<double, double>> views;
+        for (const ScreenDef& d : make_screen_table()) views.emplace_back(d.view_w.raw(), d.view_h.raw());
+        r->sdl_canvas.stretch_ahead(views, tiled_backgrounds());
         ahead.wait_all();
         r->world.start(Screen::boot);
         r->world.random.seed(2024);
@@ -300,6 +303,7 @@ void BM_DrawnFirstArenaFrame(benchmark::State& state) {
             const double cpu0 = thread_cpu_ms();
             const double ms = std::chrono::duration<double, std::milli>(one(InputFrame{})).count();
             if (!in_arena) continue;
+            if (getenv("TCDBG")) fprintf(stderr, "FRAME %d %.2f ms cpu %.2f\n", frames, ms, thread_cpu_ms() - cpu0);
             if (frames++ == 0) {
                 first = ms;
                 cpu += thread_cpu_ms() - cpu0;

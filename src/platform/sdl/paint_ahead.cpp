@@ -58,6 +58,13 @@ void PaintAhead::paint() {
     }
 }
 
+bool PaintAhead::ready(const SpriteInfo& s) {
+    const auto it = entries_.find(&s);
+    if (it == entries_.end()) return false;
+    const std::lock_guard lock(mutex_);
+    return it->second.ready;
+}
+
 void PaintAhead::wait_all() {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finished_ == order_.size() || stop_; });

@@ -38,6 +38,8 @@ public:
     // image that is not in the list, or was taken before, gives nothing.
     std::vector<Painting> take(const SpriteInfo& s);
 
+    // Whether take(s) would hand the frames of `s` over without waiting.
+    [[nodiscard]] bool ready(const SpriteInfo& s);
     // Waits until every image is painted (or the painters were stopped).
     void wait_all();
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 namespace quorvex {
 
@@ -126,6 +127,51 @@ void SdlCanvas::begin_frame(const ViewRect& view) {
     const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
                         static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
     SDL_RenderSetClipRect(r_, &clip);
+    plan_ahead();
+}
+
+void SdlCanvas::stretch_ahead(std::vector<std::pair<double, double>> views, std::span<const SpriteInfo* const> tiles) {
+    ahead_views_ = std::move(views);
+    ahead_tiles_.assign(tiles.begin(), tiles.end());
+    planned_for_ = {0, 0};
+}
+
+void SdlCanvas::plan_ahead() {
+    // The first frame (the start's) makes what it shows itself, undisturbed.
+    if (path_ != ImagePath::prepared || ahead_views_.empty() || frames_ == 0) return;
+    int ow = 0, oh = 0;
+    window_.output_size(ow, oh);
+    if (std::make_pair(ow, oh) != planned_for_) {
+        planned_for_ = {ow, oh};
+        stretch_ahead_.forget();
+        unplanned_.clear();
+        // The view on screen now first: its other sizes are the next to be met.
+        std::vector<std::size_t> order;
+        for (std::size_t v = 0; v < ahead_views_.size(); ++v)
+            if (ahead_views_[v] == std::make_pair(view_.w, view_.h)) order.insert(order.begin(), v);
+            else order.push_back(v);
+        for (const std::size_t v : order)
+            for (const SpriteInfo* t : ahead_tiles_) unplanned_.emplace_back(v, t);
+    }
+    std::erase_if(unplanned_, [&](const std::pair<std::size_t, const SpriteInfo*>& job) {
+        const SpriteInfo& s = *job.second;
+        if (s.frames <= 0 || !s.paint || s.width <= 0 || s.height <= 0) return true;
+        const auto it = sprites_.find(&s);
+        const bool painted_here = it != sprites_.end() && !it->second.empty() && !it->second[0].pixels.pixels.empty();
+        if (!painted_here && !(ahead_ && ahead_->ready(s))) return false;
+        const Painted& p = painted(s, 0);
+        const double scale = Letterbox::fit(ahead_views_[job.first].first, ahead_views_[job.first].second, ow, oh).scale;
+        // A tile lands between rounded edges: its size is the scaled one rounded either way.
+        const double w = s.width * scale, h = s.height * scale;
+        for (const double tw : {std::floor(w), std::ceil(w)}) {
+            for (const double th : {std::floor(h), std::ceil(h)}) {
+                const TurnedKey key{&s, 0, static_cast<int>(tw), static_cast<int>(th), 0, false, false, 0};
+                if (tw < 1 || th < 1 || !sane_picture(tw, th) || turned_.holds(key) || stretch_ahead_.wanted(key)) continue;
+                stretch_ahead_.want(key, p.pixels, s.origin_x, s.origin_y);
+            }
+        }
+        return true;
+    });
 }
 
 SdlCanvas::Painted& SdlCanvas::painted(const SpriteInfo& s, int frame) {
@@ -238,8 +284,9 @@ void SdlCanvas::prepared_sprite(const SpriteInfo& s, int frame, Painted& p, doub
     const int h = std::max(1, static_cast<int>(std::lround(s.height * sy)));
     const TurnedKey key{&s, frame, w, h, turn, mx, my};
     TurnedCache::Entry* e = turned_.get(key, [&] {
-        return turn_image(p.pixels, s.origin_x, s.origin_y, (mx ? -w : w) / static_cast<double>(s.width),
-                          (my ? -h : h) / static_cast<double>(s.height), 360.0 * turn / steps);
+        return TurnedCache::entry_of(turn_image(p.pixels, s.origin_x, s.origin_y,
+                                                (mx ? -w : w) / static_cast<double>(s.width),
+                                                (my ? -h : h) / static_cast<double>(s.height), 360.0 * turn / steps));
     });
     if (e)
         copy(*e, static_cast<int>(std::lround(ox(x) - e->anchor_x)), static_cast<int>(std::lround(oy(y) - e->anchor_y)),
@@ -259,9 +306,11 @@ void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double
                                          std::uint32_t{tint.b} << 8 | static_cast<std::uint32_t>(steps);
     const TurnedKey key{image, frame, r - l, b - t, 0, mirror_x, mirror_y, look};
     TurnedCache::Entry* e = turned_.get(key, [&] {
+        if (look == 0)
+            if (std::optional<TurnedCache::Entry> early = stretch_ahead_.take(key)) return std::move(*early);
         TurnedImage made = stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y);
         bake(made, tint, steps / 32.0);
-        return made;
+        return TurnedCache::entry_of(made);
     });
     if (e) copy(*e, l, t, white, 1);
 }

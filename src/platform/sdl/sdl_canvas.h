@@ -13,14 +13,17 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/sprite.h"
 #include "platform/canvas.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/paint_ahead.h"
+#include "platform/sdl/stretch_ahead.h"
 #include "platform/sdl/turned_cache.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -59,6 +62,11 @@ public:
     // Images painted ahead (paint_ahead.h) are taken from there rather than painted when
     // first drawn. `ahead` must outlive the canvas.
     void take_paintings_from(PaintAhead& ahead) { ahead_ = &ahead; }
+    // On the software renderer, `tiles` (background layers drawn edge to edge at their own
+    // size) are stretched ahead for every view in `views` (width, height) at the window's
+    // size, from the second frame on and again whenever the window changes size, so that
+    // no screen makes them when it opens. Images not painted yet wait until they are.
+    void stretch_ahead(std::vector<std::pair<double, double>> views, std::span<const SpriteInfo* const> tiles);
 
     // The view of the frame last drawn: the input maps the pointer through it.
     [[nodiscard]] const ViewRect& view() const { return view_; }
@@ -122,6 +130,8 @@ private:
     bool blend_into_window(const SDL_FRect& fr, Color c, Uint8 a);
     Copier copier_ = Copier::own;
     void forget_unused_text();
+    // Hands the stretches wanted ahead, of images painted by now, to stretch_ahead_.
+    void plan_ahead();
 
     SdlWindow& window_;
     SDL_Renderer* r_;
@@ -137,6 +147,12 @@ private:
     TurnedCache turned_;
     std::map<TextKey, TextEntry> texts_;
     PaintAhead* ahead_ = nullptr;
+    std::vector<std::pair<double, double>> ahead_views_;
+    std::vector<const SpriteInfo*> ahead_tiles_;
+    std::vector<std::pair<std::size_t, const SpriteInfo*>> unplanned_;  // (view, tile) still to hand over
+    std::pair<int, int> planned_for_{0, 0};                              // the output size planned for
+    // Declared after the images it reads from, so that it stops before they go.
+    StretchAhead stretch_ahead_;
 };
 
 }  // namespace quorvex

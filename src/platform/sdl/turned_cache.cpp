@@ -94,16 +94,9 @@ std::size_t TurnedCache::Hash::operator()(const TurnedKey& k) const {
     return h;
 }
 
-TurnedCache::Entry* TurnedCache::get(const TurnedKey& key, const std::function<TurnedImage()>& make) {
-    if (const auto it = index_.find(key); it != index_.end()) {
-        ++hits_;
-        lru_.splice(lru_.begin(), lru_, it->second);
-        return &it->second->second;
-    }
-    ++misses_;
-    const TurnedImage image = make();
-    if (image.pixels.width <= 0 || image.pixels.height <= 0) return nullptr;
+TurnedCache::Entry TurnedCache::entry_of(const TurnedImage& image) {
     Entry e;
+    if (image.pixels.width <= 0 || image.pixels.height <= 0) return e;
     e.w = image.pixels.width;
     e.h = image.pixels.height;
     e.anchor_x = image.anchor_x;
@@ -113,18 +106,32 @@ TurnedCache::Entry* TurnedCache::get(const TurnedKey& key, const std::function<T
         image.opaque ? std::vector<SDL_Rect>{{0, 0, e.w, e.h}} : lit_pieces(image.pixels);
     std::size_t lit = 0;
     for (const SDL_Rect& part : parts) lit += static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h);
-    e.pixels.reserve(lit);
+    e.pixels.resize(lit);
     // ARGB8888 is what SDL's software renderer takes fastest onto an XRGB screen, and the
     // canvas's own copies read it the same way.
+    std::uint32_t* out = e.pixels.data();
     for (const SDL_Rect& part : parts) {
-        e.pieces.push_back(Piece{part, e.pixels.size()});
+        e.pieces.push_back(Piece{part, static_cast<std::size_t>(out - e.pixels.data())});
         for (int y = 0; y < part.h; ++y) {
             const std::uint32_t* row =
                 image.pixels.pixels.data() + static_cast<std::size_t>((part.y + y) * image.pixels.width + part.x);
-            for (int x = 0; x < part.w; ++x) e.pixels.push_back(row[x] >> 8 | row[x] << 24);
+            for (int x = 0; x < part.w; ++x) out[x] = row[x] >> 8 | row[x] << 24;
+            out += part.w;
         }
     }
     e.bytes = lit * 4;
+    return e;
+}
+
+TurnedCache::Entry* TurnedCache::get(const TurnedKey& key, const std::function<Entry()>& make) {
+    if (const auto it = index_.find(key); it != index_.end()) {
+        ++hits_;
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return &it->second->second;
+    }
+    ++misses_;
+    Entry e = make();
+    if (e.w <= 0 || e.h <= 0) return nullptr;
     evict_to(budget_ > e.bytes ? budget_ - e.bytes : 0);
     lru_.emplace_front(key, std::move(e));
     index_.emplace(key, lru_.begin());

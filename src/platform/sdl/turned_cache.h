@@ -54,8 +54,14 @@ public:
     TurnedCache(const TurnedCache&) = delete;
     TurnedCache& operator=(const TurnedCache&) = delete;
 
+    // A picture as the cache holds it: its lit pieces, packed. Any thread may make one.
+    [[nodiscard]] static Entry entry_of(const TurnedImage& image);
     // The entry for `key`, made from `make()` when it is not held; null if it is empty.
-    Entry* get(const TurnedKey& key, const std::function<TurnedImage()>& make);
+    Entry* get(const TurnedKey& key, const std::function<Entry()>& make);
+    Entry* get(const TurnedKey& key, const std::function<TurnedImage()>& make) {
+        return get(key, [&] { return entry_of(make()); });
+    }
+    [[nodiscard]] bool holds(const TurnedKey& key) const { return index_.contains(key); }
     // The piece as a texture, made when first asked for; null if SDL refuses it.
     SDL_Texture* texture(Entry& e, Piece& p);
 
