@@ -134,21 +134,22 @@ void SdlCanvas::stretch_ahead(std::vector<std::pair<double, double>> views, std:
     ahead_views_ = std::move(views);
     ahead_tiles_.assign(tiles.begin(), tiles.end());
     planned_for_ = {0, 0};
+    plan_ahead();
 }
 
 void SdlCanvas::plan_ahead() {
-    // The first frame (the start's) makes what it shows itself, undisturbed.
-    if (path_ != ImagePath::prepared || ahead_views_.empty() || frames_ == 0) return;
+    if (path_ != ImagePath::prepared || ahead_views_.empty()) return;
     int ow = 0, oh = 0;
     window_.output_size(ow, oh);
     if (std::make_pair(ow, oh) != planned_for_) {
         planned_for_ = {ow, oh};
         stretch_ahead_.forget();
         unplanned_.clear();
-        // The view on screen now first: its other sizes are the next to be met.
+        // The view on screen now first, once there is one: its other sizes are the next to
+        // be met. Before the first frame, in the order given.
         std::vector<std::size_t> order;
         for (std::size_t v = 0; v < ahead_views_.size(); ++v)
-            if (ahead_views_[v] == std::make_pair(view_.w, view_.h)) order.insert(order.begin(), v);
+            if (frames_ > 0 && ahead_views_[v] == std::make_pair(view_.w, view_.h)) order.insert(order.begin(), v);
             else order.push_back(v);
         for (const std::size_t v : order)
             for (const SpriteInfo* t : ahead_tiles_) unplanned_.emplace_back(v, t);

@@ -63,9 +63,9 @@ public:
     // first drawn. `ahead` must outlive the canvas.
     void take_paintings_from(PaintAhead& ahead) { ahead_ = &ahead; }
     // On the software renderer, `tiles` (background layers drawn edge to edge at their own
-    // size) are stretched ahead for every view in `views` (width, height) at the window's
-    // size, from the second frame on and again whenever the window changes size, so that
-    // no screen makes them when it opens. Images not painted yet wait until they are.
+    // size) are stretched ahead for every view in `views` (width, height, the first screen's
+    // first) at the window's size, from now on and again whenever the window changes size,
+    // so that no screen makes them when it opens. Images not painted yet wait until they are.
     void stretch_ahead(std::vector<std::pair<double, double>> views, std::span<const SpriteInfo* const> tiles);
 
     // The view of the frame last drawn: the input maps the pointer through it.
