@@ -67,6 +67,8 @@ public:
     // first) at the window's size, from now on and again whenever the window changes size,
     // so that no screen makes them when it opens. Images not painted yet wait until they are.
     void stretch_ahead(std::vector<std::pair<double, double>> views, std::span<const SpriteInfo* const> tiles);
+    // Waits until what is planned ahead so far is made (tests and benchmarks).
+    void finish_stretches() { stretch_ahead_.finish(); }
 
     // The view of the frame last drawn: the input maps the pointer through it.
     [[nodiscard]] const ViewRect& view() const { return view_; }

@@ -41,6 +41,7 @@ std::optional<TurnedCache::Entry> StretchAhead::take(const TurnedKey& key) {
     const auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
     if (queued != queue_.end()) {
         queue_.erase(queued);
+        changed_.notify_all();
         return std::nullopt;
     }
     changed_.wait(lock, [&] { return !making_ || !(*making_ == key); });
@@ -51,10 +52,18 @@ std::optional<TurnedCache::Entry> StretchAhead::take(const TurnedKey& key) {
     return out;
 }
 
+void StretchAhead::finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stop_ || (queue_.empty() && !making_); });
+}
+
 void StretchAhead::forget() {
-    const std::lock_guard lock(mutex_);
-    queue_.clear();
-    made_.clear();
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.clear();
+        made_.clear();
+    }
+    changed_.notify_all();
 }
 
 void StretchAhead::work() {

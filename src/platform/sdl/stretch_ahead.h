@@ -31,6 +31,8 @@ public:
     // being made; if it has not been started, it is dropped and nothing comes back (the
     // caller makes it sooner).
     std::optional<TurnedCache::Entry> take(const TurnedKey& key);
+    // Waits until everything wanted so far is made.
+    void finish();
     // Drops everything not yet started and everything made but not taken.
     void forget();
     [[nodiscard]] bool wanted(const TurnedKey& key);
