@@ -319,8 +319,9 @@ void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double
 void SdlCanvas::copy(TurnedCache::Entry& e, int l, int t, Color tint, double alpha) {
     const Uint8 a = to_byte(alpha);
     const bool plain = tint == white && a == 255;
-    // A solid picture drawn see-through takes another of SDL's blends: that one stays SDL's.
-    const WindowPixels target = copier_ == Copier::own && (plain || !e.opaque) ? window_pixels() : WindowPixels{};
+    // A solid picture drawn tinted or see-through takes other blends of SDL's: those stay SDL's.
+    const bool own = copier_ == Copier::own && (!e.opaque || (tint == white && alpha >= 1));
+    const WindowPixels target = own ? window_pixels() : WindowPixels{};
     const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
                         static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
     for (TurnedCache::Piece& p : e.pieces) {

@@ -6,7 +6,8 @@
 // A graphics card stretches and turns a texture for free; SDL's software renderer does it
 // on every copy, through temporary surfaces, and that cost the whole frame. On it the
 // canvas draws each sprite from a picture made ahead at the size and angle it lands on
-// screen (turned_cache.h), so every copy is a plain one.
+// screen (turned_cache.h), so every copy is a plain one, and makes those copies into the
+// window's pixels itself (blend_copy.h), to the bit as SDL would but several pixels at once.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
