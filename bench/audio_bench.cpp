@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <random>
 
 #include "audio/library.h"
+#include "audio/packed_track.h"
 #include "audio/tracks.h"
 #include "core/world.h"
 #include "frontend/screens.h"
@@ -59,6 +62,41 @@ void BM_MakeEverythingInTheBackground(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MakeEverythingInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The process's high-water resident size in MiB; `reset` starts it again from what is held now.
+double resident_peak_mb(bool reset) {
+    if (reset) std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+// The most memory the library holds at once while it makes everything, above what the
+// process held before (its finished tracks and effects included): the music's share of the
+// game's peak.
+// Argument 0: tracks kept as plain samples; 1: packed, as the game keeps them.
+void BM_MemoryHeldMakingEverything(benchmark::State& state) {
+    const auto keep = state.range(0) == 0 ? AudioLibrary::Keep::samples : AudioLibrary::Keep::packed;
+    double held = 0, kept = 0;
+    for (auto _ : state) {
+        const double before = resident_peak_mb(true);
+        const AudioLibrary lib(true, keep);
+        lib.wait();
+        held = resident_peak_mb(false) - before;
+        std::size_t bytes = 0;
+        for (const std::string_view name : AudioLibrary::track_names()) {
+            if (const SoundData* d = lib.track(name)) bytes += d->samples.size() * 2;
+            if (const auto* p = dynamic_cast<const FlacTrack*>(lib.packed_track(name))) bytes += p->packed_bytes();
+        }
+        for (const std::string_view name : AudioLibrary::sound_names()) bytes += lib.sound(name)->samples.size() * 2;
+        kept = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    }
+    state.counters["peak_held_mb"] = held;
+    state.counters["finished_mb"] = kept;
+}
+BENCHMARK(BM_MemoryHeldMakingEverything)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // From nothing to the first menu frame drawn, as the program starts: SDL (its dummy video and
 // sound drivers), the sound library's workers starting, the window and renderer, the World,

@@ -96,9 +96,8 @@ TEST_F(Bombs, ABlastReachesFurtherAsAChain) {
         run().chaintimer = chaintimer;
         killer& k = w().create<killer>(790, 480);
         k.cankill = 0;
-        run().pause = 1;  // hold everything where it is
         w().create<bombexplode>(700, 480);
-        h.step();
+        h.step();  // the hazard comes about 4 pixels nearer, chasing the ship
         EXPECT_EQ(k.givenpoints, chaintimer > 0 ? 1 : 0) << chaintimer;
     }
 }

@@ -183,7 +183,7 @@ TEST_F(Hazards, APausedShipSetsOffNoBomb) {
     EXPECT_EQ(w().count<bombexplode>(), 1);
 }
 
-TEST_F(Hazards, ADeathHoldsFromTheFrameAKeyPausesAndFromAPausedBlast) {
+TEST_F(Hazards, ADeathHoldsFromTheFrameAKeyPausesAndAPausedBlastWaitsForPlay) {
     killer& dying = armed(w());
     dying.givenpoints = 1;
     dying.died = 1;
@@ -196,11 +196,15 @@ TEST_F(Hazards, ADeathHoldsFromTheFrameAKeyPausesAndFromAPausedBlast) {
 
     killer& met = armed(w(), 1300, 800);
     w().create<bombexplode>(1300, 800);
+    const Num score = run().score;
     h.step(3);
-    EXPECT_EQ(met.givenpoints, 1);  // a paused blast still kills
-    EXPECT_EQ(met.image_index, 2);  // but the death waits for play
+    EXPECT_EQ(met.givenpoints, 0);  // a paused blast catches nothing
+    EXPECT_EQ(run().score, score);
+    EXPECT_EQ(w().count<multiplier>(), 0);
     run().pause = 0;
     h.step();
+    EXPECT_EQ(met.givenpoints, 1);  // the first frame of play does
+    EXPECT_GT(run().score, score);
     EXPECT_EQ(met.image_index, 2.5);
 }
 

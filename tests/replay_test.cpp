@@ -660,6 +660,39 @@ TEST(PlaybackRecords, APlaybackCountsNoPlayWritesNoStatisticAndCopiesAndPostsNot
     }
 }
 
+// A tap on the dead ship leaves for the result screen at once, which no record holds: the
+// file runs out on a dead ship, and the runner tells that death from a file cut short.
+TEST(Determinism, ADeathCutShortByATapPlaysBackToTheSameEnd) {
+    for (const Mode mode : {Mode::endless, Mode::pacifism}) {
+        const ModeInfo& m = mode_info(mode);
+        SCOPED_TRACE(m.id);
+        Harness h;
+        h.boot();
+        h.world.random.seed(7);
+        h.world.goto_screen(m.arena);
+        h.step();
+        Outcome run;
+        h.world.create<killcounter>(0, 0, run.kills);
+        int i = 0, dead_frames = 0;
+        while (h.world.screen() == m.arena && i < 20000) {
+            const player* ship = h.world.first<player>();
+            const bool dead = ship && ship->died.on();
+            dead_frames += dead ? 1 : 0;
+            h.step(dead_frames == 5 ? Frame().pointer(500, 300).touch_down() : scripted(h.world, i));
+            ++i;
+            run.frames += 1;
+        }
+        ASSERT_EQ(dead_frames, 5);  // the tap, not the countdown, ended the run
+        ASSERT_EQ(h.world.screen(), m.results);
+        const auto played = run_replay((h.dir.path() / m.lastreplay).string(), m, PlatformKind::linux);
+        ASSERT_TRUE(played);
+        EXPECT_EQ(played->ended, "death");
+        EXPECT_EQ(played->frames, run.frames);
+        EXPECT_EQ(played->score, h.world.run.score);
+        EXPECT_EQ(played->kills, run.kills);
+    }
+}
+
 // Paused by Backspace and resumed by two taps, again and again: the paused frames hold no
 // record, and the playback still ends as the run did. (The other ways to pause follow.)
 TEST(Determinism, ARunWithPausesPlaysBackToTheSameEnd) {
@@ -714,8 +747,11 @@ TEST_P(DeterminismPaused, ARunWithPausesPlaysBackToTheSameEnd) {
     const PauseWay& way = GetParam();
     for (const ModeInfo& m : mode_table) {
         // Seeds 3 and 13 met a hazard, a pickup or a dying hazard's last frame in the frame
-        // a pause began, and a pulled pickup flying on through the pause.
-        for (unsigned seed : {11u, 7u, 3u, 13u}) {
+        // a pause began, and a pulled pickup flying on through the pause; in Rush, seeds 5
+        // and 20 had a blast catch a hazard there.
+        std::vector<unsigned> seeds = {11u, 7u, 3u, 13u};
+        if (m.mode == Mode::rush) seeds.insert(seeds.end(), {5u, 20u});
+        for (unsigned seed : seeds) {
             SCOPED_TRACE(std::string(m.id) + " seed " + std::to_string(seed));
             Harness h;
             h.boot();

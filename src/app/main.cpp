@@ -99,7 +99,7 @@ int run(bool frame_stats) {
     const ScreenTable screens = make_screen_table();
     sdl_canvas.stretch_ahead(view_sizes(screens), tiled_backgrounds());
     // The music and effects are made on worker threads while the menu already runs.
-    AudioLibrary sounds;
+    AudioLibrary sounds(true, AudioLibrary::Keep::packed);
     SdlAudio audio(sounds);
     SdlSystem system;
     SdlInput input(dir);

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "arena/killer.h"
+#include "arena/player.h"
 #include "frontend/screens.h"
 #include "platform/posix/file_storage.h"
 #include "platform/headless.h"
@@ -121,15 +122,25 @@ std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& 
     // Every unpaused frame takes a record and nothing here pauses, so any file ends: at its
     // last record, at a line that is not a record, or with the run itself.
     const InputFrame nothing{};
+    bool dead = false;  // the ship, going into the frame
     while (world.screen() == mode.arena) {
+        const player* ship = world.first<player>();
+        dead = ship && ship->died.on();
         world.frame(nothing);
         r.frames += 1;
     }
     r.score = world.run.score;
     r.multiplier = world.run.multiplier;
-    if (world.run.stepx == 0) r.ended = "replay_end";
-    else if (mode.mode == Mode::rush) r.ended = "time_up";
-    else r.ended = "death";
+    if (world.run.stepx != 0) {
+        r.ended = mode.mode == Mode::rush ? "time_up" : "death";
+    } else if (mode.mode != Mode::rush && dead) {
+        // A tap or gamepad A on the dead ship cut its countdown short, which no record
+        // holds: the run ended in that death with its last record, a frame before this.
+        r.ended = "death";
+        r.frames -= 1;
+    } else {
+        r.ended = "replay_end";
+    }
     return r;
 }
 

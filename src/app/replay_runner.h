@@ -34,7 +34,8 @@ struct ReplayResult {
     Num multiplier = 1;
     std::int64_t kills = 0;
     // "replay_end": the file ran out (or held a record no run can make); "death": the ship's
-    // death countdown ended (Endless, Pacifism); "time_up": the Rush clock ran out.
+    // death countdown ended, or the file ran out on a dead ship whose countdown the player
+    // cut short (Endless, Pacifism); "time_up": the Rush clock ran out.
     std::string ended;
 };
 

@@ -90,8 +90,13 @@ void killer::wobble() {
 }
 
 void killer::collision(Instance& other) {
-    if (const bombexplode* blast = other.as<bombexplode>()) blasted(blast->localchain);
-    else if (const killer* k = other.as<killer>()) push_away_from(*k);
+    if (const bombexplode* blast = other.as<bombexplode>()) {
+        // A paused blast holds its frame and waits for play to catch anything. In a whole
+        // paused frame it meets only hazards it met before; but the frame a pause begins has
+        // stepped the swarm and not the ship, and a hazard caught there would drop its
+        // pickups aimed from where the ship stood, which a replay (no paused frame) never has.
+        if (!run().pause.on()) blasted(blast->localchain);
+    } else if (const killer* k = other.as<killer>()) push_away_from(*k);
 }
 
 // Every frame of contact updates the chain flag, but only the first contact pays, so a

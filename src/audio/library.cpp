@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 
+#include "audio/packed_track.h"
 #include "audio/tracks.h"
 
 namespace quorvex {
@@ -19,7 +20,9 @@ struct AudioLibrary::Entry {
     bool is_track;
     double seconds;
     std::function<SoundData(const std::atomic<bool>&)> make;
+    std::function<std::unique_ptr<PackedTrack>(const std::atomic<bool>&)> make_packed;  // instead
     SoundData data;
+    std::unique_ptr<PackedTrack> packed;
     std::atomic<bool> ready{false};
 };
 
@@ -29,12 +32,15 @@ struct TrackDef {
     std::string_view name;
     Song (*song)();
 };
-// The menu's track first: it is the one the player hears at once.
+// The menu's track first: it is the one the player hears at once. The others follow in the
+// order that holds the least at once: a track is made from its notes, which take more room
+// than the finished track, so the one whose notes take the most comes while the fewest
+// finished ones are held, and the longest finished one comes last.
 constexpr TrackDef tracks[] = {
     {"music_menu", menu_song},
-    {"music_rush", rush_song},
-    {"music_endless", endless_song},
     {"music_pacifism", pacifism_song},
+    {"music_endless", endless_song},
+    {"music_rush", rush_song},
 };
 
 // The workers give way to the game's own thread: the first menu frame must not wait for the
@@ -62,7 +68,7 @@ const std::vector<std::string_view>& AudioLibrary::sound_names() {
     return names;
 }
 
-AudioLibrary::AudioLibrary(bool background) {
+AudioLibrary::AudioLibrary(bool background, Keep keep) {
     auto add = [this](std::string_view name, bool is_track, double seconds,
                       std::function<SoundData(const std::atomic<bool>&)> make) {
         auto e = std::make_unique<Entry>();
@@ -72,15 +78,24 @@ AudioLibrary::AudioLibrary(bool background) {
         e->make = std::move(make);
         entries_.push_back(std::move(e));
     };
+    auto add_track = [&](const TrackDef def) {
+        add(def.name, true, def.song().seconds(), [def](const auto& stop) { return render_song(def.song(), stop); });
+        if (keep == Keep::packed)
+            entries_.back()->make_packed = [def](const std::atomic<bool>& stop) -> std::unique_ptr<PackedTrack> {
+                // Packed block by block as it is made: the plain samples are never all there.
+                FlacTrack::Writer writer;
+                const bool made = render_song(def.song(), stop, [&](const std::int16_t* pcm, std::size_t frames) {
+                    writer.write(pcm, frames);
+                });
+                if (!made) return nullptr;
+                return writer.finish();
+            };
+    };
     // The menu's track first: it is the one the player waits for.
-    add(tracks[0].name, true, tracks[0].song().seconds(),
-        [](const auto& stop) { return render_song(menu_song(), stop); });
+    add_track(tracks[0]);
     for (const std::string_view s : sound_names())
         add(s, false, 0, [s](const auto&) { return render_effect(s); });
-    for (std::size_t k = 1; k < std::size(tracks); ++k) {
-        const TrackDef def = tracks[k];
-        add(def.name, true, def.song().seconds(), [def](const auto& stop) { return render_song(def.song(), stop); });
-    }
+    for (std::size_t k = 1; k < std::size(tracks); ++k) add_track(tracks[k]);
     if (!background) {
         working_ = 1;
         work();
@@ -106,9 +121,11 @@ void AudioLibrary::work() {
     for (std::size_t i = next_++; i < entries_.size() && !stop_; i = next_++) {
         Entry& e = *entries_[i];
         try {
-            e.data = e.make(stop_);
+            if (e.make_packed) e.packed = e.make_packed(stop_);
+            else e.data = e.make(stop_);
         } catch (const std::exception& ex) {
             e.data = {};
+            e.packed.reset();
             std::fprintf(stderr, "quorvex: could not make the sound %.*s (%s); playing without it\n",
                          static_cast<int>(e.name.size()), e.name.data(), ex.what());
         }
@@ -147,6 +164,12 @@ const SoundData* AudioLibrary::sound(std::string_view name) const {
     const Entry* e = find(name, false);
     if (!e || !e->ready.load(std::memory_order_acquire) || e->data.samples.empty()) return nullptr;
     return &e->data;
+}
+
+const PackedTrack* AudioLibrary::packed_track(std::string_view name) const {
+    const Entry* e = find(name, true);
+    if (!e || !e->ready.load(std::memory_order_acquire)) return nullptr;
+    return e->packed.get();
 }
 
 double AudioLibrary::track_seconds(std::string_view name) const {

@@ -4,6 +4,7 @@
 // name reads as not there yet; the platform starts it as soon as it is.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,8 +18,12 @@ namespace quorvex {
 
 class AudioLibrary final : public SoundBank {
 public:
+    // How finished tracks are kept: as plain samples (`track`), or packed without loss
+    // (`packed_track`), the same samples in about half the room, which the game plays.
+    enum class Keep : std::uint8_t { samples, packed };
+
     // With `background` false everything is made before the constructor returns.
-    explicit AudioLibrary(bool background = true);
+    explicit AudioLibrary(bool background = true, Keep keep = Keep::samples);
     ~AudioLibrary() override;
     AudioLibrary(const AudioLibrary&) = delete;
     AudioLibrary& operator=(const AudioLibrary&) = delete;
@@ -26,6 +31,7 @@ public:
     [[nodiscard]] const SoundData* track(std::string_view name) const override;
     [[nodiscard]] const SoundData* sound(std::string_view name) const override;
     [[nodiscard]] double track_seconds(std::string_view name) const override;
+    [[nodiscard]] const PackedTrack* packed_track(std::string_view name) const override;
 
     // Blocks until every piece is made (or could not be).
     void wait() const;

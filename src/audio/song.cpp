@@ -12,6 +12,9 @@
 #include <numbers>
 #include <utility>
 #include <tuple>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace quorvex {
 
@@ -155,9 +158,19 @@ private:
 
 SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     SoundData out;
+    // Taken up only as it grows, while the notes behind it are let go.
+    out.samples.reserve(2 * static_cast<std::size_t>(std::lround(song.seconds() * synth::rate)));
+    const bool made = render_song(song, stop, [&](const std::int16_t* pcm, std::size_t frames) {
+        out.samples.insert(out.samples.end(), pcm, pcm + 2 * frames);
+    });
+    if (!made) return {};
+    return out;
+}
+
+bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink) {
     const double spb = song.seconds_per_beat();
     const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
-    if (frames == 0) return out;
+    if (frames == 0) return true;
 
     // The same sound is made once: a drum, or a chord tone held as long as before.
     using Key = std::tuple<Inst, int, long, int>;
@@ -173,7 +186,7 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     // The distinct notes are made first, on this one thread.
     synth::prepare();
     for (auto& [key, samples] : made) {
-        if (stop.load(std::memory_order_relaxed)) return {};
+        if (stop.load(std::memory_order_relaxed)) return false;
         const auto& [inst, pitch, held, colour] = key;
         samples = synth::render_note(inst, pitch, static_cast<double>(held) / 1000.0, colour / 8.0);
         // A release ends in exact zeros well before the room the voice leaves for it: they
@@ -182,8 +195,11 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
         samples.erase(sounding.base(), samples.end());
         samples.shrink_to_fit();
     }
+    const auto total = static_cast<long long>(frames);
     std::vector<Laid> laid;
     laid.reserve(song.notes.size());
+    // The frame after which the piece, written from its start, needs a distinct note no more.
+    std::map<const synth::Mono*, long long> last_use;
     for (const Note& n : song.notes) {
         const int colour = std::get<3>(key_of(n));
         const auto it = made.find(key_of(n));
@@ -196,15 +212,20 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
         const Gains g{static_cast<float>(gl), static_cast<float>(gr),
                       static_cast<float>(gl * s.echo), static_cast<float>(gr * s.echo),
                       static_cast<float>(gl * s.reverb), static_cast<float>(gr * s.reverb)};
-        if (!it->second.empty()) laid.push_back({&it->second, std::max(0L, start), g});
+        if (it->second.empty()) continue;
+        laid.push_back({&it->second, std::max(0L, start), g});
+        // What runs past the end lands at the start, which is written before.
+        long long& last = last_use[&it->second];
+        last = std::max(last, std::min(total, laid.back().start + static_cast<long long>(it->second.size())));
     }
 
-    const auto total = static_cast<long long>(frames);
     const std::size_t fade = song.loop ? 0 : std::min(frames, static_cast<std::size_t>(synth::rate / 2));
     auto b = std::make_unique<Block>();
     // The whole piece, block by block, handed to `use` with the echo and the reverb added:
-    // once to find its peak, once to write it at its level. False if `stop` came.
-    auto mix = [&](const std::function<void(std::size_t, float, float)>& use) {
+    // once to find its peak, once to write it at its level. False if `stop` came. With
+    // `free_spent`, a note is let go once the blocks mixed so far were its last: the notes
+    // and the result are then never all held at once.
+    auto mix = [&](const std::function<void(std::size_t, float, float)>& use, bool free_spent) {
         Space space(song);
         DcBlock block_l, block_r;
         float wl = 0, wr = 0;
@@ -239,20 +260,40 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
                 }
                 use(f, l, r);
             }
+            if (free_spent) {
+                bool freed = false;
+                for (auto& [key, samples] : made)
+                    if (!samples.empty() && last_use.at(&samples) <= to) {
+                        synth::Mono().swap(samples);
+                        freed = true;
+                    }
+#if defined(__GLIBC__)
+                // Freed notes would mostly stay with the C library, which hands them out
+                // again but rarely gives them back: give their pages back now.
+                if (freed) malloc_trim(0);
+#endif
+            }
         }
         return true;
     };
 
     float peak = 0;
-    if (!mix([&](std::size_t, float l, float r) { peak = std::max({peak, std::abs(l), std::abs(r)}); })) return {};
+    if (!mix([&](std::size_t, float l, float r) { peak = std::max({peak, std::abs(l), std::abs(r)}); }, false))
+        return false;
     const double gain = peak > 0 ? song.peak / peak : 0;
-    out.samples.resize(frames * 2);
-    if (!mix([&](std::size_t f, float l, float r) {
-            out.samples[2 * f] = static_cast<std::int16_t>(std::lround(l * gain * 32767));
-            out.samples[2 * f + 1] = static_cast<std::int16_t>(std::lround(r * gain * 32767));
-        }))
-        return {};
-    return out;
+    // Frames come in order from the start: each block goes out as soon as it is full.
+    std::vector<std::int16_t> pcm;
+    pcm.reserve(block * 2);
+    return mix(
+        [&](std::size_t f, float l, float r) {
+            pcm.push_back(static_cast<std::int16_t>(std::lround(l * gain * 32767)));
+            pcm.push_back(static_cast<std::int16_t>(std::lround(r * gain * 32767)));
+            if (pcm.size() == block * 2 || f + 1 == frames) {
+                sink(pcm.data(), pcm.size() / 2);
+                pcm.clear();
+            }
+        },
+        true);
 }
 
 }  // namespace quorvex

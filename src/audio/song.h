@@ -6,6 +6,8 @@
 // without a seam.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -72,5 +74,9 @@ struct Sends {
 // The piece as 44.1 kHz stereo PCM; empty if `stop` was set while it was being made. It is
 // mixed a block at a time: beside the result it holds only its distinct notes.
 [[nodiscard]] SoundData render_song(const Song& song, const std::atomic<bool>& stop);
+// The same samples handed to `sink` a block at a time, in order, interleaved stereo, never
+// all held at once; false if `stop` was set meanwhile.
+using PcmSink = std::function<void(const std::int16_t* interleaved, std::size_t frames)>;
+bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink);
 
 }  // namespace quorvex

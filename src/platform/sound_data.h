@@ -2,6 +2,7 @@
 // Sound as a platform's mixer takes it: PCM, and where to ask for it by name. The program
 // hands its mixer the bank; the platform itself knows no sound of the game.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,23 @@ struct SoundData {
     }
 };
 
+// A track kept packed, read out in order as it plays. Each reader is a playback of its own.
+class TrackReader {
+public:
+    virtual ~TrackReader() = default;
+    // The next frame to read becomes `frame`; false when the track has no such frame.
+    virtual bool seek(std::size_t frame) = 0;
+    // Up to `frames` frames of interleaved 16-bit stereo from where it stands, moving on;
+    // fewer only at the end of the track.
+    virtual std::size_t read(std::int16_t* out, std::size_t frames) = 0;
+};
+class PackedTrack {
+public:
+    virtual ~PackedTrack() = default;
+    [[nodiscard]] virtual std::size_t frames() const = 0;
+    [[nodiscard]] virtual std::unique_ptr<TrackReader> open() const = 0;
+};
+
 // Where the platform gets the PCM of a name. It may be made while the game already runs
 // (a track asked for early is simply not there yet); it may be asked from any thread.
 class SoundBank {
@@ -31,6 +49,9 @@ public:
     [[nodiscard]] virtual const SoundData* sound(std::string_view name) const = 0;
     // How long a track runs, known before it is made; 0 for a name it has not got.
     [[nodiscard]] virtual double track_seconds(std::string_view name) const = 0;
+    // A bank may keep its tracks packed instead: then `track` gives null and this the track,
+    // under the same rules.
+    [[nodiscard]] virtual const PackedTrack* packed_track(std::string_view) const { return nullptr; }
 };
 
 }  // namespace quorvex

@@ -128,6 +128,67 @@ step_expect_same_text() {  # shot shot WxH+X+Y: the white text in that part of b
     [[ $n =~ ^[0-9.e+]+$ ]] || fail "cannot compare $1 and $2 at $3: $n"
     (( ${n%.*} <= 40 )) || fail "the text of $1 and $2 differs at $3 ($n pixels)"
 }
+step_sweep() {  # seconds key hold key hold ...: holds each key in turn, round and round
+    need_window
+    local until=$((SECONDS + ${1%.*})) k
+    shift
+    while ((SECONDS < until)); do
+        for ((k = 1; k < $#; k += 2)); do
+            running || fail "the game ended during the sweep"
+            step_hold "${!k}" "${@:k+1:1}"
+        done
+    done
+}
+white_text() {  # shot WxH+X+Y file: the brightest pixels of that part of the screenshot
+    convert "$1" -crop "$2" +repage -colorspace gray -threshold 92% "$3" || fail "cannot crop $1"
+}
+white_pixels() {  # file: how many white pixels the cropped text has
+    convert "$1" -format '%[fx:int(mean*w*h+0.5)]' info: || fail "cannot count the pixels of $1"
+}
+step_wait_still_text() {  # name WxH+X+Y seconds: text appears there and stops changing (a tally
+    # that has counted up to its end); the last screenshot is kept as the named shot
+    local prev=$tmp/still-prev.png cur=$tmp/still-cur.png shot=$tmp/still.png n
+    for _ in $(seq $(( ${3%.*} * 2 ))); do
+        import -window root "$shot" || fail "screenshot failed"
+        white_text "$shot" "$2" "$cur"
+        if [[ -f $prev ]] && (( $(white_pixels "$cur") > 100 )); then
+            n=$(compare -metric AE "$prev" "$cur" null: 2>&1 || true)
+            if [[ $n =~ ^[0-9.e+]+$ ]] && (( ${n%.*} == 0 )); then
+                cp "$shot" "$out/e2e-$1.png"
+                echo "e2e: screenshot $out/e2e-$1.png"
+                rm -f "$prev"
+                return 0
+            fi
+        fi
+        mv "$cur" "$prev"
+        sleep 0.5
+    done
+    fail "no still text at $2 within $3 seconds"
+}
+step_wait_text_of() {  # shot name WxH+X+Y seconds: that part of the screen comes to show the
+    # same text as the earlier shot; the matching screenshot is kept under the new name
+    local want=$tmp/want.png cur=$tmp/cur.png shot=$tmp/now.png n
+    white_text "$out/e2e-$1.png" "$3" "$want"
+    for _ in $(seq $(( ${4%.*} * 2 ))); do
+        running || fail "the game ended while waiting for the text of $1"
+        import -window root "$shot" || fail "screenshot failed"
+        white_text "$shot" "$3" "$cur"
+        n=$(compare -metric AE "$want" "$cur" null: 2>&1 || true)
+        if [[ $n =~ ^[0-9.e+]+$ ]] && (( ${n%.*} <= 40 )); then
+            cp "$shot" "$out/e2e-$2.png"
+            echo "e2e: screenshot $out/e2e-$2.png"
+            return 0
+        fi
+        sleep 0.5
+    done
+    cp "$shot" "$out/e2e-$2.png"
+    fail "the text at $3 never came to match $1 within $4 seconds (last: $out/e2e-$2.png)"
+}
+step_expect_ini_above() {  # file key value: the stored number is above the value
+    local v
+    v=$(ini_value "$1" "$2")
+    [[ -n $v ]] && awk -v a="$v" -v b="$3" 'BEGIN { exit !(a > b) }' || fail "$1: $2 is '$v', not above $3"
+}
 step_expect_running() { running || fail "the game is not running"; }
 step_close() {  # as a window manager's close button does
     need_window

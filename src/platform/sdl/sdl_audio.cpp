@@ -97,8 +97,10 @@ void SdlAudio::reopen() {
 void SdlAudio::attach_music() {
     Locked lock(device_);
     const std::string& track = channel_.track();
-    const SoundData* data = track.empty() || channel_.finished() ? nullptr : bank_.track(track);
-    if (!data) {
+    const bool wanted = !track.empty() && !channel_.finished();
+    const SoundData* data = wanted ? bank_.track(track) : nullptr;
+    const PackedTrack* packed = wanted && !data ? bank_.packed_track(track) : nullptr;
+    if (!data && !packed) {
         mixer_.stop_music();
         attached_ = false;
         return;
@@ -106,7 +108,8 @@ void SdlAudio::attach_music() {
     const auto at = static_cast<std::size_t>(std::llround(channel_.position() * device_rate));
     // Picked up in its middle (made late, or a new card), it comes in without a click; paused,
     // it waits silent where it is.
-    mixer_.play_music(data, channel_.loops(), at, at > 0);
+    if (data) mixer_.play_music(data, channel_.loops(), at, at > 0);
+    else mixer_.play_music(packed, channel_.loops(), at, at > 0);
     if (channel_.paused()) mixer_.set_music_paused(true, true);
     attached_ = true;
 }
@@ -172,7 +175,7 @@ namespace quorvex {
 
 std::size_t SdlAudio::music_frame() const {
     Locked lock(device_);
-    return mixer_.music() ? mixer_.music_frame() : 0;
+    return mixer_.music_on() ? mixer_.music_frame() : 0;
 }
 
 }  // namespace quorvex

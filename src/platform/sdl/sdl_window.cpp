@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
 
 #include <cstdio>
@@ -46,6 +47,34 @@ bool reaches_graphics_card() {
 
 }  // namespace
 
+std::optional<bool> x_server_reaches_graphics_card(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return std::nullopt;
+    // SDL has the X library loaded already; asking for it again costs nothing, and the game
+    // needs no link to it of its own.
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (!xlib) return std::nullopt;
+    using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+    const auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(xlib, "XQueryExtension"));
+    std::optional<bool> out;
+    if (query) {
+        out = false;
+        for (const char* reach : {"DRI3", "DRI2", "NV-GLX"}) {
+            int opcode = 0, event = 0, error = 0;
+            if (query(info.info.x11.display, reach, &opcode, &event, &error)) out = true;
+        }
+    }
+    SDL_UnloadObject(xlib);
+    return out;
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
 RendererChoice renderer_choice() {
     const char* v = std::getenv("QUORVEX_RENDERER");
     if (!v) return RendererChoice::automatic;
@@ -90,7 +119,9 @@ SdlWindow::SdlWindow(int width, int height) {
                                height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) throw PlatformError(std::string("cannot open a window (") + SDL_GetError() + ")");
     const RendererChoice choice = renderer_choice();
-    if (choice == RendererChoice::accelerated || (choice == RendererChoice::automatic && reaches_graphics_card()))
+    if (choice == RendererChoice::accelerated ||
+        (choice == RendererChoice::automatic && reaches_graphics_card() &&
+         x_server_reaches_graphics_card(window_).value_or(true)))
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     // An OpenGL that the processor draws (Mesa's llvmpipe under Xvfb or in a virtual
     // machine) spends ten times the processor time of SDL's own software renderer on the

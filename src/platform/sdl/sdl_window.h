@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,6 +35,13 @@ public:
 // =accelerated forces one (anything else: the game's own choice).
 enum class RendererChoice : std::uint8_t { automatic, software, accelerated };
 [[nodiscard]] RendererChoice renderer_choice();
+// Whether the X server showing `window` lets OpenGL reach a graphics card at all: it takes
+// one of the extensions a driver draws on the card through. An X server with none of them
+// (Xvfb, a VNC server, a display forwarded from afar) only ever has an OpenGL that draws on
+// the processor, and making a context just to learn that would load that OpenGL (tens of
+// megabytes, kept to the end) and cost a tenth of a second. Nullopt when the window is not
+// on X: then only the renderer itself can tell.
+[[nodiscard]] std::optional<bool> x_server_reaches_graphics_card(SDL_Window* window);
 
 class SdlWindow {
 public:

@@ -21,8 +21,15 @@ float sample(const SoundData& d, std::size_t frame, int channel) {
 
 }  // namespace
 
+// Frames of a packed track unpacked at a time: a few milliseconds, so a piece costs the
+// audio thread little and holds little.
+constexpr std::size_t piece_frames = 1024;
+
 void SoundMixer::play_music(const SoundData* track, bool loop, std::size_t at_frame, bool fade_in) {
-    music_ = Track{track && !track->samples.empty() ? track : nullptr, loop, 0, fade_in ? 0.0f : 1.0f};
+    music_ = Track{};
+    music_.data = track && !track->samples.empty() ? track : nullptr;
+    music_.loop = loop;
+    music_.level = fade_in ? 0.0f : 1.0f;
     music_paused_ = false;
     if (!music_.data) return;
     const std::size_t n = music_.data->frames();
@@ -30,9 +37,38 @@ void SoundMixer::play_music(const SoundData* track, bool loop, std::size_t at_fr
     if (music_.at >= n) music_.data = nullptr;  // a piece played once that is already over
 }
 
+void SoundMixer::play_music(const PackedTrack* track, bool loop, std::size_t at_frame, bool fade_in) {
+    music_ = Track{};
+    music_.loop = loop;
+    music_.level = fade_in ? 0.0f : 1.0f;
+    music_paused_ = false;
+    if (!track || track->frames() == 0) return;
+    music_.frames = track->frames();
+    music_.at = loop ? at_frame % music_.frames : at_frame;
+    if (music_.at >= music_.frames) return;  // a piece played once that is already over
+    music_.reader = track->open();
+    music_.piece.resize(piece_frames * 2);
+    if (music_.reader && music_.reader->seek(music_.at)) music_.piece_at = music_.at;
+    else music_.reader.reset();
+    music_.piece.resize(music_.reader ? 2 * music_.reader->read(music_.piece.data(), piece_frames) : 0);
+}
+
 void SoundMixer::stop_music() {
-    if (music_.data && music_.level > 0) outgoing_ = music_;
-    music_.data = nullptr;
+    if (music_.on() && music_.level > 0) outgoing_ = std::move(music_);
+    music_.off();
+}
+
+const std::int16_t* SoundMixer::Track::packed_frame() {
+    static constexpr std::int16_t silence[2] = {0, 0};
+    if (at < piece_at || at >= piece_at + piece.size() / 2) {
+        // Played on in order the next piece follows; after a loop it starts again from 0.
+        if (at != piece_at + piece.size() / 2 && !reader->seek(at)) return silence;
+        piece_at = at;
+        piece.resize(piece_frames * 2);
+        piece.resize(2 * reader->read(piece.data(), piece_frames));
+        if (piece.empty()) return silence;
+    }
+    return piece.data() + 2 * (at - piece_at);
 }
 
 void SoundMixer::set_music_paused(bool paused, bool at_once) {
@@ -41,13 +77,19 @@ void SoundMixer::set_music_paused(bool paused, bool at_once) {
 }
 
 void SoundMixer::Track::add(float& l, float& r, float toward) {
-    if (!data || (toward == 0 && level == 0)) return;  // paused and silent: it holds its place
-    l += level * sample(*data, at, 0);
-    r += level * sample(*data, at, 1);
+    if (!on() || (toward == 0 && level == 0)) return;  // paused and silent: it holds its place
+    if (data) {
+        l += level * sample(*data, at, 0);
+        r += level * sample(*data, at, 1);
+    } else {
+        const std::int16_t* f = packed_frame();
+        l += level * (f[0] / 32768.0f);
+        r += level * (f[1] / 32768.0f);
+    }
     level = toward > level ? std::min(toward, level + glide_per_frame) : std::max(toward, level - glide_per_frame);
-    if (++at >= data->frames()) {
+    if (++at >= (data ? data->frames() : frames)) {
         if (loop) at = 0;
-        else data = nullptr;
+        else off();
     }
 }
 
@@ -78,7 +120,7 @@ int SoundMixer::sounding() const {
 
 void SoundMixer::stop_sounds() {
     for (Voice& v : voice_) v.sound = nullptr;
-    outgoing_.data = nullptr;
+    outgoing_.off();
 }
 
 void SoundMixer::mix(std::int16_t* out, std::size_t frames) {
@@ -86,7 +128,7 @@ void SoundMixer::mix(std::int16_t* out, std::size_t frames) {
         float l = 0, r = 0;
         music_.add(l, r, music_paused_ ? 0.0f : 1.0f);
         outgoing_.add(l, r, 0.0f);
-        if (outgoing_.level == 0) outgoing_.data = nullptr;
+        if (outgoing_.level == 0) outgoing_.off();
         for (Voice& v : voice_) {
             if (!v.sound) continue;
             if (v.delay > 0) {

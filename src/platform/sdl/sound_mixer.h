@@ -6,6 +6,8 @@
 // It knows nothing of devices: the platform calls `mix` from its audio thread, under a lock.
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/sound_data.h"
 
@@ -18,12 +20,15 @@ public:
     // Starts `track` at `at_frame` (a loop wraps it there), at once or, when it is picked up
     // in its middle, rising from silence over a few milliseconds.
     void play_music(const SoundData* track, bool loop, std::size_t at_frame = 0, bool fade_in = false);
+    // The same for a packed track: a playback of its own is opened and read as it goes.
+    void play_music(const PackedTrack* track, bool loop, std::size_t at_frame = 0, bool fade_in = false);
     // The track goes out over a few milliseconds, so it ends without a click wherever it
     // stood; a new track may start meanwhile.
     void stop_music();
     // Pausing and resuming glide the same way, unless `at_once` (nothing has been heard yet).
     void set_music_paused(bool paused, bool at_once = false);
     [[nodiscard]] const SoundData* music() const { return music_.data; }
+    [[nodiscard]] bool music_on() const { return music_.on(); }
     [[nodiscard]] std::size_t music_frame() const { return music_.at; }
 
     // False when every voice sounds something of a higher priority: the sound is not heard.
@@ -50,11 +55,25 @@ private:
     std::uint64_t plays_ = 0;
     struct Track {
         const SoundData* data = nullptr;
+        // Or a packed track, read a piece at a time into `piece`, which holds frames from
+        // `piece_at` on.
+        std::unique_ptr<TrackReader> reader;
+        std::size_t frames = 0;
+        std::vector<std::int16_t> piece;
+        std::size_t piece_at = 0;
         bool loop = false;
         std::size_t at = 0;
         float level = 1;  // the glide's gain, towards 1 playing and 0 paused
+
+        [[nodiscard]] bool on() const { return data || reader; }
+        void off() {
+            data = nullptr;
+            reader.reset();
+        }
         // Adds the next frame at the track's level and moves on; the glide moves `toward`.
         void add(float& l, float& r, float toward);
+        // The frame `at` of a packed track as two samples.
+        const std::int16_t* packed_frame();
     };
     Track music_;
     bool music_paused_ = false;

@@ -1,0 +1,68 @@
+// A piece is mixed block by block and lets go of each distinct note after the block that
+// needs it last: a note heard again later, or one whose tail runs round the loop's end,
+// must still sound everywhere it is laid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+
+#include "audio/song.h"
+
+namespace quorvex {
+namespace {
+
+constexpr std::size_t rate = 44100;
+
+double rms(const SoundData& d, double from_s, double seconds) {
+    const auto from = static_cast<std::size_t>(from_s * rate);
+    const std::size_t to = std::min(d.frames(), from + static_cast<std::size_t>(seconds * rate));
+    double sum = 0;
+    for (std::size_t i = from * 2; i < to * 2; ++i) sum += (d.samples[i] / 32768.0) * (d.samples[i] / 32768.0);
+    return to > from ? std::sqrt(sum / (2.0 * static_cast<double>(to - from))) : 0;
+}
+
+// The sub bass goes to neither the echo nor the reverb: the same note alone in the mix comes
+// out the same wherever it lies.
+Song sub_only(bool loop) {
+    Song s;
+    s.bpm = 120;  // half a second a beat
+    s.beats = 32;
+    s.loop = loop;
+    s.tail_seconds = 1;
+    return s;
+}
+
+TEST(AudioSong, ANoteHeardAgainLongAfterItsFirstTimeSoundsTheSameBothTimes) {
+    Song s = sub_only(false);
+    s.note(synth::Inst::sub, 0, 1, 36);
+    s.note(synth::Inst::sub, 24, 1, 36);  // the same note, many blocks later
+    const std::atomic<bool> never{false};
+    const SoundData d = render_song(s, never);
+    ASSERT_EQ(d.frames(), static_cast<std::size_t>(17 * rate));
+    const double first = rms(d, 0, 2);
+    ASSERT_GT(first, 0.05);
+    EXPECT_NEAR(rms(d, 12, 2), first, first * 0.01);
+    const std::size_t later = 12 * rate;
+    int worst = 0;
+    for (std::size_t i = 0; i < 2 * rate * 2; ++i)
+        worst = std::max(worst, std::abs(d.samples[i] - d.samples[later * 2 + i]));
+    EXPECT_LE(worst, 2) << "sample by sample, but for the offset filter's state";
+}
+
+TEST(AudioSong, ANoteRunningRoundTheLoopSoundsAtTheEndAndAtTheStart) {
+    Song s = sub_only(true);
+    s.note(synth::Inst::sub, 4, 1, 40);
+    s.note(synth::Inst::sub, 31, 3, 36);  // held past the end, into the start
+    const std::atomic<bool> never{false};
+    const SoundData d = render_song(s, never);
+    ASSERT_EQ(d.frames(), static_cast<std::size_t>(16 * rate));
+    EXPECT_GT(rms(d, 2, 0.5), 0.05) << "the note at beat 4";
+    EXPECT_GT(rms(d, 15.6, 0.4), 0.05) << "the held note before the end";
+    EXPECT_GT(rms(d, 0, 0.4), 0.05) << "the held note after the start";
+    EXPECT_LT(rms(d, 6, 2), 0.01) << "and between them nothing";
+}
+
+}  // namespace
+}  // namespace quorvex
