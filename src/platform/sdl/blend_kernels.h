@@ -1,7 +1,8 @@
 #pragma once
 // The loops behind blend_copy.h and blend_fill.h, written once over the width of a vector
 // register: SSE2 (four pixels) everywhere, and AVX2 (eight) where the processor has it.
-// Every wide operation used here works on each 128-bit half on its own, so both widths
+// Every operation here that moves bytes between channels (widening, packing, spreading the
+// alpha) stays within a 128-bit half, and every other one is per channel, so both widths
 // do exactly the same arithmetic on each pixel; the pixels a row leaves over go through
 // the same arithmetic one at a time.
 //
