@@ -2,7 +2,9 @@
 // gamepad watcher's choice of gamepad.
 #include "front_support.h"
 #include "frontend/controlpaddebug.h"
+#include "frontend/buttons.h"
 #include "frontend/menudraw.h"
+#include "frontend/menurow.h"
 
 namespace quorvex::testing {
 namespace {
@@ -113,6 +115,39 @@ TEST_F(MenuList, ShowsEveryEntryAndThePictureOfTheSelectedModeOnly) {
 void enter_with(Harness& h, Screen s, Frame pads) {
     h.world.goto_screen(s);
     h.step(pads);
+}
+
+// The bottom row (quit, options, help, the Theatre, credits, the boards) for the keys.
+TEST_F(MenuList, LeftAndRightFrameTheBottomRowAndEnterPressesTheFramedButton) {
+    menurowfocus* row = h.world.first<menurowfocus>();
+    ASSERT_NE(row, nullptr);
+    h.step(Frame().press(Key::right));
+    EXPECT_NE(row->focused()->as<menuexit>(), nullptr);  // from the left
+    h.step(Frame().press(Key::left));
+    EXPECT_NE(row->focused()->as<rank>(), nullptr);  // and round
+    h.step(Frame().press(Key::left));  // credits
+    h.step(Frame().press(Key::left));
+    ASSERT_NE(row->focused()->as<replaysbuttonmenu>(), nullptr);
+    h.step(Frame().press(Key::enter));
+    EXPECT_EQ(h.world.screen(), Screen::replays);  // not the list's RUSH
+}
+
+TEST_F(MenuList, UpOrDownHandsTheKeysBackToTheList) {
+    h.step(Frame().press(Key::right));
+    h.step(Frame().press(Key::up));
+    EXPECT_EQ(h.world.first<menurowfocus>()->focused(), nullptr);
+    EXPECT_EQ(selector(), 8);
+    h.step(Frame().press(Key::enter));
+    EXPECT_EQ(h.world.screen(), Screen::quitconfirm);  // the list's QUIT, not the row's quit
+}
+
+TEST_F(MenuList, TheStickHeldOverWalksTheRowAndAPressesTheFramedButton) {
+    idle_until_stick_poll();
+    h.step(Frame().stick(0.9, 0));
+    h.step(Frame().stick(0.9, 0), 4);
+    EXPECT_NE(h.world.first<menurowfocus>()->focused()->as<settings>(), nullptr);
+    h.step(Frame().pad_press(PadButton::a));
+    EXPECT_EQ(h.world.screen(), Screen::options);
 }
 
 TEST(GamepadWatcher, TakesTheHighestSlotAtStartAndTheLowestWhenItIsLost) {

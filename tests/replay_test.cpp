@@ -226,6 +226,28 @@ TEST_F(Theatre, ArrowsAndTheStickMoveTheFocusAndEnterOrAPressesIt) {
     EXPECT_EQ(h.world.app.replaying, 1);
 }
 
+TEST_F(Theatre, TheFrameShowsOnlyOnceTheKeysAreUsedAndAClickHidesIt) {
+    auto frames_drawn = [this] {
+        int n = 0;
+        for (const auto& c : h.canvas.calls) n += c.kind == DrawCall::Kind::rect ? 1 : 0;
+        return n;
+    };
+    theatrefocus& f = h.only<theatrefocus>();
+    h.step();
+    const int bare = frames_drawn();
+    h.step(Frame().press(Key::enter));  // shows the frame where it stands, presses nothing
+    EXPECT_TRUE(f.shown);
+    EXPECT_EQ(notices(), 0);
+    EXPECT_EQ(h.world.screen(), Screen::replays);
+    h.step();
+    EXPECT_GT(frames_drawn(), bare);
+    h.step(Frame().pointer(10, 10).touch_down());
+    EXPECT_FALSE(f.shown);
+    h.step(Frame().pointer(10, 10).touch_up());
+    h.step();
+    EXPECT_EQ(frames_drawn(), bare);
+}
+
 TEST_F(Theatre, TheBackButtonByKeysLeadsToTheMenu) {
     h.step(Frame().press(Key::down));
     h.step(Frame().press(Key::down));

@@ -85,6 +85,8 @@ int run(bool frame_stats) {
     SdlRuntime sdl;
     const std::string dir = save_directory();
     FileStorage storage(dir);
+    // A sync of the save can take tens of milliseconds: it happens beside the frames.
+    storage.write_in_background();
     SdlWindow window(854, 480);
     SdlDisplay display(window);
     // Shown as the main menu's first opening will set it up, so the window never jumps.
@@ -112,7 +114,7 @@ int run(bool frame_stats) {
     world.board = &board;
     world.textentry = &input;
     catch_quit_signals();
-    on_display_lost([&storage] { storage.flush(); });
+    on_display_lost([&storage] { storage.drain(); });
     // The pointer is read in the view the next frame runs in.
     input.set_pointer_map([&](double wx, double wy, double& vx, double& vy) {
         window.window_to_view(wx, wy, world.view.w, world.view.h, vx, vy);

@@ -5,6 +5,7 @@
 #include "art/frontend_sprites.h"
 #include "shared/accept.h"
 #include "frontend/buttons.h"
+#include "frontend/menurow.h"
 #include "shared/mode_table.h"
 
 namespace quorvex {
@@ -73,7 +74,8 @@ void menudraw::step() {
     if (selector > entries) selector = 1;
     if (selector < 1) selector = entries;
 
-    if (accept_pressed(*this)) act(selector.whole());
+    // While the bottom row holds the red frame, Enter and A are the row's.
+    if (accept_pressed(*this) && !menu_row_has_focus(world())) act(selector.whole());
 }
 
 void menudraw::act(int position) {
@@ -103,7 +105,7 @@ void menudraw::draw(Canvas& canvas) {
     }
     const int selected = app().selectorpos.whole();
     const Entry& e = entry(selected);
-    canvas.text(e.font, v.x + e.x, v.y + e.y, text(selected), Align::left, red, 1);
+    if (!menu_row_has_focus(world())) canvas.text(e.font, v.x + e.x, v.y + e.y, text(selected), Align::left, red, 1);
 
     const SpriteInfo* picture = selected == 1   ? &sprites::rush_picture
                                 : selected == 2 ? &sprites::endless_picture

@@ -22,6 +22,7 @@
 #include "frontend/later_screens.h"
 #include "frontend/leaderboards.h"
 #include "frontend/menudraw.h"
+#include "frontend/menurow.h"
 #include "frontend/options.h"
 #include "frontend/quitconfirm.h"
 #include "frontend/stats_screen.h"
@@ -83,6 +84,7 @@ void menu_screen(World& w) {
     w.create<creditsbutton>(520, 0);
     w.create<rank>(592, 0);
     w.create<gamecenter>(592, 0);
+    w.create<menurowfocus>(0, 0);
 }
 
 void options_screen(World& w) {

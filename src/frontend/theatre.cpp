@@ -129,6 +129,7 @@ void theatrefocus::create() {
     column = 0;
     row = 0;
     counter = 0;
+    shown = false;
 }
 
 touchbutton* theatrefocus::focused() const {
@@ -158,18 +159,20 @@ void theatrefocus::step() {
     if (row < 2 && dx != 0) column = (column + dx + 3) % 3;
     row = std::clamp(row + dy, 0, 2);
 
-    if (accept_pressed(*this))
-        if (touchbutton* b = focused()) b->activate();
+    // The frame shows once the keys or the stick are used and hides at a click, so a mouse
+    // player never sees a red frame stand on a button he did not choose. Enter or A with the
+    // frame hidden first shows where it stands.
+    if (dx != 0 || dy != 0) shown = true;
+    if (in.pointer_pressed) shown = false;
+    if (accept_pressed(*this)) {
+        if (!shown) shown = true;
+        else if (touchbutton* b = focused()) b->activate();
+    }
 }
 
 void theatrefocus::draw(Canvas& canvas) {
-    const touchbutton* b = focused();
-    if (!b || !b->sprite_index) return;
-    const double x = b->x.raw(), y = b->y.raw();
-    const double w = b->sprite_index->width, h = b->sprite_index->height;
-    constexpr Color red{255, 40, 60};
-    for (double k : {0.0, 1.0, 2.0})
-        canvas.rect(x - 3 - k, y - 3 - k, x + w + 3 + k, y + h + 3 + k, red, 1 - k * 0.3, true);
+    if (!shown) return;
+    if (const touchbutton* b = focused()) draw_focus_frame(canvas, *b);
 }
 
 // ---- in the arena

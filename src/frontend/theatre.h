@@ -79,6 +79,7 @@ public:
 
 // The keyboard and gamepad way through the Theatre: the arrows or the left stick move a
 // red frame over the six buttons and the back button, Enter or gamepad A presses it.
+// It starts on "Last" of Rush, hidden until the keys or the stick are first used.
 class theatrefocus final : public Instance {
 public:
     void create() override;
@@ -88,6 +89,7 @@ public:
     int column = 0;  // 0 Rush, 1 Endless, 2 Pacifism
     int row = 0;     // 0 "Last", 1 "Best", 2 the back button
     int counter = 0;  // frames since the stick was last read
+    bool shown = false;  // the frame is drawn, from the first use of the keys or the stick
 
     [[nodiscard]] touchbutton* focused() const;
 };

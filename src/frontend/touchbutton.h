@@ -43,4 +43,7 @@ private:
 // The pattern's name before it was written as one.
 using touchbutton = TouchButton;
 
+// The red frame round the button that the keys or the gamepad would press.
+void draw_focus_frame(Canvas& canvas, const TouchButton& b);
+
 }  // namespace quorvex

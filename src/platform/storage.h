@@ -20,7 +20,7 @@ public:
     virtual void write_number(std::string_view section, std::string_view key, double value) = 0;
     virtual void write_text(std::string_view section, std::string_view key,
                             std::string_view value) = 0;
-    // Every later opening sees the writes at once; they reach the disk, as one atomic
+    // Every later opening sees the writes at once; they go to the disk, as one atomic
     // replace of the file, at the storage's next flush.
     virtual bool close() = 0;
 };
@@ -50,8 +50,9 @@ public:
     virtual std::unique_ptr<TextWriter> open_write(std::string_view name) = 0;
     virtual bool copy(std::string_view from, std::string_view to) = 0;
     [[nodiscard]] virtual std::string directory() const = 0;
-    // Makes every INI document closed since the last flush durable on disk. The World
-    // calls it once at the end of every frame.
+    // Sends every INI document closed since the last flush to the disk, where it is made
+    // durable: at once, or by a writer of the storage's own that the frame never waits
+    // for. The World calls it once at the end of every frame.
     virtual bool flush() = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// The save file "savedata.ini", section "Quorvex". There is no copy of it in memory: each
-// handler opens it, reads or writes the keys it needs and closes it before it returns.
+// The save file "savedata.ini", section "Quorvex". Each handler opens it, reads or writes
+// the keys it needs and closes it before it returns; no handler keeps values of it. (The
+// storage keeps the file's current content, so an opening costs no read of the disk.)
 #include <memory>
 #include <string>
 #include <string_view>

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace quorvex {
 
@@ -119,19 +120,56 @@ double line_number(std::string_view line) {
     return v;
 }
 
+// A parsed document, in plain UTF-8.
+std::unique_ptr<CSimpleIniA> empty_document() {
+    auto doc = std::make_unique<CSimpleIniA>();
+    doc->SetUnicode(true);
+    return doc;
+}
+
+}  // namespace
+
+struct FileStorage::Held {
+    // The text of the file: as read, as staged, or as last made from `doc`; stale while
+    // `doc` holds changes not yet made into text.
+    std::string text;
+    bool text_stale = false;
+    // Parsed by the first opening that reads it; null until then, and while `text` is not
+    // a save file.
+    std::unique_ptr<CSimpleIniA> doc;
+    // The file had nothing but blanks, or was not there: an empty save, not a bad one.
+    bool blank = true;
+    // The file is there, or is to be at the next flush.
+    bool present = false;
+    // Values changed in `doc` since it was parsed. The document keeps every value it ever
+    // held until it is parsed anew, so it is, from time to time, from its own text.
+    int changes = 0;
+    static constexpr int changes_kept = 256;
+};
+
+namespace {
+
+// One opening of a held document. Its writes are kept apart and read back by it, and only
+// its close puts them in the document: an opening that is never closed changes nothing.
 class FileIni final : public IniDocument {
 public:
     FileIni(FileStorage& storage, std::string name) : storage_(storage), name_(std::move(name)) {
-        ini_.SetUnicode(true);
-        FileRead r = storage_.current(name_);
-        if (r.outcome == FileRead::Outcome::unreadable) {
-            mark_bad(r.why);
-        } else if (r.outcome == FileRead::Outcome::read) {
-            const SI_Error rc = ini_.LoadData(r.content.data(), r.content.size());
-            loaded_ok_ = rc >= 0 && r.content.find('\0') == std::string::npos;
-            if (!loaded_ok_) mark_bad("not a save file");
-            else original_ = std::move(r.content);
+        std::string why;
+        held_ = storage_.held(name_, why);
+        if (!held_) {
+            mark_bad(why);
+            return;
         }
+        if (!held_->doc) {
+            auto doc = empty_document();
+            const SI_Error rc = doc->LoadData(held_->text.data(), held_->text.size());
+            if (rc < 0 || held_->text.find('\0') != std::string::npos) {
+                mark_bad("not a save file");
+                return;
+            }
+            held_->doc = std::move(doc);
+        }
+        doc_ = held_->doc.get();
     }
 
     [[nodiscard]] double read_number(std::string_view section, std::string_view key,
@@ -150,8 +188,7 @@ public:
     }
     void write_number(std::string_view section, std::string_view key, double value) override {
         check_section(section);
-        ini_.SetValue(std::string(section).c_str(), std::string(key).c_str(), number_text(value).c_str());
-        dirty_ = true;
+        keep(section, key, number_text(value));
     }
     void write_text(std::string_view section, std::string_view key, std::string_view value) override {
         check_section(section);
@@ -163,57 +200,88 @@ public:
         // a text that would lose either is stored quoted, so it reads back as written.
         const auto edge = [](char c) { return c == ' ' || c == '\t' || c == '"'; };
         if (!clean.empty() && (edge(clean.front()) || edge(clean.back()))) clean = '"' + clean + '"';
-        ini_.SetValue(std::string(section).c_str(), std::string(key).c_str(), clean.c_str());
-        dirty_ = true;
+        keep(section, key, std::move(clean));
     }
     bool close() override {
-        if (!dirty_) return true;
-        dirty_ = false;
-        std::string out;
-        ini_.Save(out);
-        // The options screen closes the file every frame with the values it already holds:
-        // the same text is not written again.
-        if (!bad_ && original_ && *original_ == out) return true;
+        if (writes_.empty()) return true;
         if (bad_) {
             // Keep what we could not read, for the player or for us, before writing anew;
             // what cannot be kept is not written over either.
             if (storage_.set_aside(name_).empty()) return false;
             bad_ = false;
+            std::string why;
+            held_ = storage_.held(name_, why);  // the file is gone now: an empty save
+            if (!held_) return false;
+            held_->doc = std::move(own_);
+            held_->blank = false;
+            doc_ = held_->doc.get();
+            apply();
+            storage_.stage_held(name_);
+            return true;
         }
-        original_ = out;
-        storage_.stage(name_, std::move(out));
+        // The options screen closes the file every frame with the values it already holds:
+        // the same values are not written again.
+        if (apply()) storage_.stage_held(name_);
         return true;
     }
 
 private:
+    struct Write {
+        std::string section, key, value;
+    };
+
+    // The writes into the document, in their order; whether any of them changed it.
+    bool apply() {
+        bool changed = false;
+        for (const Write& w : writes_) {
+            const char* now = doc_->GetValue(w.section.c_str(), w.key.c_str(), nullptr);
+            if (now && w.value == now) continue;
+            doc_->SetValue(w.section.c_str(), w.key.c_str(), w.value.c_str());
+            ++held_->changes;
+            changed = true;
+        }
+        writes_.clear();
+        return changed;
+    }
+    void keep(std::string_view section, std::string_view key, std::string value) {
+        for (Write& w : writes_)
+            if (w.section == section && w.key == key) {
+                w.value = std::move(value);
+                return;
+            }
+        writes_.push_back({std::string(section), std::string(key), std::move(value)});
+    }
     void mark_bad(const std::string& why) const {
         bad_ = true;
-        ini_.Reset();
-        original_.reset();
+        own_ = empty_document();
+        doc_ = own_.get();
         storage_.notice_unreadable(name_, why);
     }
     // Every opening names its section; a file with text but without it is not ours.
     void check_section(std::string_view section) const {
-        if (section_checked_ || !loaded_ok_) return;
+        if (section_checked_ || bad_) return;
         section_checked_ = true;
-        if (original_ && original_->find_first_not_of(" \t\r\n") != std::string::npos &&
-            ini_.GetSection(std::string(section).c_str()) == nullptr)
+        if (!held_->blank && doc_->GetSection(std::string(section).c_str()) == nullptr)
             mark_bad("no [" + std::string(section) + "] section");
     }
     [[nodiscard]] const char* value(std::string_view section, std::string_view key) const {
         check_section(section);
-        return ini_.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+        for (const Write& w : writes_)
+            if (w.section == section && w.key == key) return w.value.c_str();
+        return doc_->GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
     }
 
     FileStorage& storage_;
     std::string name_;
-    // The reads of a const opening may still find, at their first look, that the file is bad.
-    mutable CSimpleIniA ini_;
-    mutable std::optional<std::string> original_;  // the text as opened, when it was readable
+    FileStorage::Held* held_ = nullptr;
+    // What the reads look at: the held document, or, when the file is bad, one of our own
+    // that starts empty. The reads of a const opening may still find, at their first look,
+    // that the file is bad.
+    mutable CSimpleIniA* doc_ = nullptr;
+    mutable std::unique_ptr<CSimpleIniA> own_;
     mutable bool bad_ = false;
     mutable bool section_checked_ = false;
-    bool loaded_ok_ = false;
-    bool dirty_ = false;
+    std::vector<Write> writes_;
 };
 
 
@@ -274,7 +342,8 @@ private:
 };
 
 // Streams to the file as the numbers come, through the C library's buffer: a recording
-// never piles up in memory, and whatever was written before a crash is on the disk.
+// never piles up in memory. The buffer goes to the file whenever it fills (a few seconds
+// of play) and at the close, so a crash loses at most the last few seconds of a run.
 class FileWriter final : public TextWriter {
 public:
     // Opened without blocking and only as a regular file: a pipe in its place, with nobody
@@ -308,33 +377,119 @@ private:
 }  // namespace
 
 FileStorage::~FileStorage() {
-    flush();
+    drain();
+    writer_.reset();
     for (const std::string& name : failing_)
         std::fprintf(notices, "quorvex: %s could not be written; what changed in it since the first failure is lost\n",
                      name.c_str());
 }
 
-FileRead FileStorage::current(std::string_view name) const {
-    if (const auto it = staged_.find(name); it != staged_.end())
-        return FileRead{FileRead::Outcome::read, it->second, {}};
-    return read_file(path(name), max_file_size);
+FileStorage::Held* FileStorage::held(std::string_view name, std::string& why) {
+    if (const auto it = held_.find(name); it != held_.end()) return it->second.get();
+    FileRead r = read_file(path(name), max_file_size);
+    // A file that cannot be read is looked at again at each opening, as the player may
+    // mend it; the game goes on with the defaults meanwhile.
+    if (r.outcome == FileRead::Outcome::unreadable) {
+        why = r.why;
+        return nullptr;
+    }
+    auto h = std::make_unique<Held>();
+    h->blank = r.content.find_first_not_of(" \t\r\n") == std::string::npos;
+    h->present = r.outcome == FileRead::Outcome::read;
+    h->text = std::move(r.content);
+    return held_.emplace(std::string(name), std::move(h)).first->second.get();
 }
 
 void FileStorage::stage(std::string_view name, std::string content) {
-    staged_.insert_or_assign(std::string(name), std::move(content));
+    auto h = std::make_unique<Held>();
+    h->blank = content.find_first_not_of(" \t\r\n") == std::string::npos;
+    h->present = true;
+    h->text = std::move(content);
+    held_.insert_or_assign(std::string(name), std::move(h));
+    staged_.emplace(name);
+}
+
+void FileStorage::stage_held(std::string_view name) {
+    Held& h = *held_.find(name)->second;
+    h.text_stale = true;
+    h.present = true;
+    staged_.emplace(name);
+}
+
+const std::string& FileStorage::text_of(std::string_view name) {
+    Held& h = *held_.find(name)->second;
+    if (h.text_stale) {
+        h.text.clear();
+        h.doc->Save(h.text);
+        h.text_stale = false;
+    }
+    return h.text;
+}
+
+const std::string& FileStorage::text_to_write(std::string_view name) {
+    Held& h = *held_.find(name)->second;
+    const std::string& text = text_of(name);
+    // No opening is open at a flush: the document can be parsed anew from its text.
+    if (h.changes > Held::changes_kept) {
+        auto fresh = empty_document();
+        if (fresh->LoadData(text.data(), text.size()) >= 0) h.doc = std::move(fresh);
+        h.changes = 0;
+    }
+    return text;
 }
 
 bool FileStorage::flush() {
-    bool ok = true;
-    for (auto it = staged_.begin(); it != staged_.end();) {
-        if (replace_file(it->first, it->second)) {
-            it = staged_.erase(it);
-        } else {
-            ok = false;
-            ++it;
+    if (!writer_) {
+        bool ok = true;
+        for (auto it = staged_.begin(); it != staged_.end();) {
+            if (replace_file(*it, text_to_write(*it))) {
+                it = staged_.erase(it);
+            } else {
+                ok = false;
+                ++it;
+            }
         }
+        return ok;
     }
-    return ok;
+    take_outcomes();
+    for (const std::string& name : staged_)
+        hand(name, [this, name, text = text_to_write(name)](std::string& why) { return put(name, text, why); });
+    staged_.clear();
+    return failing_.empty();
+}
+
+void FileStorage::write_in_background() {
+    if (writer_) return;
+    writer_ = std::make_unique<SaveWriter>();
+}
+
+void FileStorage::drain() {
+    flush();
+    if (!writer_) return;
+    writer_->drain();
+    take_outcomes();
+}
+
+void FileStorage::hand(const std::string& name, SaveWriter::Write write) {
+    handed_.insert_or_assign(name, ++tickets_);
+    writer_->hand(name, std::move(write), tickets_);
+}
+
+void FileStorage::take_outcomes() {
+    for (const SaveWriter::Outcome& o : writer_->take_outcomes()) {
+        const bool newest = handed_.at(o.name) == o.ticket;
+        if (newest) copies_.erase(o.name);
+        if (!o.ok && o.why.empty()) continue;  // a copy without a source to read: as before
+        note_result(o.name, o.ok, o.why);
+        // A document is tried again with what it holds now; a copy, as when made at once, is not.
+        if (!o.ok && newest && held_.count(o.name)) staged_.insert(o.name);
+    }
+}
+
+void FileStorage::settle(std::string_view name) const {
+    if (!writer_) return;
+    for (const auto& [to, from] : copies_)
+        if (to == name || from == name) writer_->wait_for(to);
 }
 
 FileStorage::FileStorage(std::string directory) : dir_(std::move(directory)) {
@@ -349,16 +504,20 @@ std::unique_ptr<IniDocument> FileStorage::open_ini(std::string_view name) {
 }
 
 bool FileStorage::exists(std::string_view name) const {
-    if (staged_.find(name) != staged_.end()) return true;
+    settle(name);
+    if (const auto it = held_.find(name); it != held_.end()) return it->second->present;
     std::error_code ec;
     return fs::is_regular_file(path(name), ec);
 }
 
 std::unique_ptr<TextReader> FileStorage::open_read(std::string_view name) {
+    settle(name);
     return open_line_reader(path(name));
 }
 
 std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
+    // A copy of the file that is still under way reads it to the end first.
+    settle(name);
     auto w = std::make_unique<FileWriter>(path(name));
     if (!w->good()) return nullptr;
     return w;
@@ -373,8 +532,18 @@ std::unique_ptr<TextReader> open_line_reader(const std::string& path) {
 }
 
 bool FileStorage::copy(std::string_view from, std::string_view to) {
-    if (const auto it = staged_.find(from); it != staged_.end()) return replace_file(to, it->second);
-    return replace_file_from(to, path(from));
+    settle(from);
+    const auto it = held_.find(from);
+    const bool held = it != held_.end() && it->second->present;
+    if (!writer_) return held ? replace_file(to, text_of(from)) : replace_file_from(to, path(from));
+    const std::string target(to);
+    if (held) {
+        hand(target, [this, target, text = text_of(from)](std::string& why) { return put(target, text, why); });
+    } else {
+        hand(target, [this, target, source = path(from)](std::string& why) { return put_from(target, source, why); });
+        copies_.insert_or_assign(target, std::string(from));
+    }
+    return true;
 }
 
 void FileStorage::notice_unreadable(std::string_view name, const std::string& why) {
@@ -424,30 +593,45 @@ void FileStorage::note_result(std::string_view name, bool ok, const std::string&
 }
 
 bool FileStorage::replace_file(std::string_view name, const std::string& content) {
-    return replace_with(name, [&](int fd, std::string& why) {
+    std::string why;
+    const bool ok = put(name, content, why);
+    note_result(name, ok, why);
+    return ok;
+}
+
+bool FileStorage::put(std::string_view name, const std::string& content, std::string& why) const {
+    return try_replace(path(name), [&](int fd, std::string& failed) {
         std::size_t done = 0;
         while (done < content.size()) {
             if (const int e = injected(Step::write)) {
                 // Half the file reaches the disk, then the write fails.
                 (void)!::write(fd, content.data(), content.size() / 2);
-                why = "write: " + error_text(e);
+                failed = "write: " + error_text(e);
                 return false;
             }
             const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                why = "write: " + error_text(n < 0 ? errno : EIO);
+                failed = "write: " + error_text(n < 0 ? errno : EIO);
                 return false;
             }
             done += static_cast<std::size_t>(n);
         }
         return true;
-    });
+    }, why);
 }
 
-// A replay can be long: it is copied a block at a time, never read in whole. Only a regular
-// file is read, opened without blocking: a pipe in its place would hang the game.
+// A replay can be long: it is copied a block at a time, never read in whole.
 bool FileStorage::replace_file_from(std::string_view name, const std::string& source) {
+    std::string why;
+    const bool ok = put_from(name, source, why);
+    // A source that cannot be read leaves the copy unchanged, with nothing to tell.
+    if (ok || !why.empty()) note_result(name, ok, why);
+    return ok;
+}
+
+// Only a regular file is read, opened without blocking: a pipe in its place would hang the game.
+bool FileStorage::put_from(std::string_view name, const std::string& source, std::string& why) const {
     const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0) return false;
     struct stat st {};
@@ -456,40 +640,33 @@ bool FileStorage::replace_file_from(std::string_view name, const std::string& so
         return false;
     }
     ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
-    const bool ok = replace_with(name, [&](int fd, std::string& why) {
+    const bool ok = try_replace(path(name), [&](int fd, std::string& failed) {
         char block[1 << 16];
         for (;;) {
             const ssize_t got = ::read(in, block, sizeof block);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
-                why = "read: " + error_text(errno);
+                failed = "read: " + error_text(errno);
                 return false;
             }
             if (got == 0) return true;
             if (const int e = injected(Step::write)) {
                 (void)!::write(fd, block, static_cast<std::size_t>(got) / 2);
-                why = "write: " + error_text(e);
+                failed = "write: " + error_text(e);
                 return false;
             }
             for (ssize_t done = 0; done < got;) {
                 const ssize_t n = ::write(fd, block + done, static_cast<std::size_t>(got - done));
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) {
-                    why = "write: " + error_text(n < 0 ? errno : EIO);
+                    failed = "write: " + error_text(n < 0 ? errno : EIO);
                     return false;
                 }
                 done += n;
             }
         }
-    });
+    }, why);
     ::close(in);
-    return ok;
-}
-
-bool FileStorage::replace_with(std::string_view name, const std::function<bool(int fd, std::string& why)>& fill) {
-    std::string why;
-    const bool ok = try_replace(path(name), fill, why);
-    note_result(name, ok, why);
     return ok;
 }
 
@@ -512,7 +689,7 @@ std::string write_target(const std::string& path) {
 }  // namespace
 
 bool FileStorage::try_replace(const std::string& final_path, const std::function<bool(int fd, std::string& why)>& fill,
-                              std::string& why) {
+                              std::string& why) const {
     const std::string target = write_target(final_path);
     const std::string parent = fs::path(target).parent_path().string();
     const std::string temp = target + ".tmp";

@@ -1,13 +1,16 @@
 #pragma once
 // Files in one directory: the player's save directory in the game, a temporary one in tests.
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "platform/storage.h"
+#include "platform/posix/save_writer.h"
 
 namespace quorvex {
 
@@ -29,6 +32,7 @@ public:
     static constexpr std::size_t max_file_size = std::size_t{1} << 20;
 
     explicit FileStorage(std::string directory);
+    // Puts everything the game wrote on the disk before it goes.
     ~FileStorage() override;
     FileStorage(const FileStorage&) = delete;
     FileStorage& operator=(const FileStorage&) = delete;
@@ -37,15 +41,34 @@ public:
     [[nodiscard]] bool exists(std::string_view name) const override;
     std::unique_ptr<TextReader> open_read(std::string_view name) override;
     std::unique_ptr<TextWriter> open_write(std::string_view name) override;
+    // With a writer thread the copy is made there (true once it is handed over), and a
+    // file it reads or makes waits for it before it is opened again.
     bool copy(std::string_view from, std::string_view to) override;
     [[nodiscard]] std::string directory() const override { return dir_; }
-    // Writes every staged document with `replace_file`. One that fails stays staged and is
-    // tried again at the next flush; nothing the game wrote is dropped while it runs.
+    // Writes every staged document with `replace_file`, or hands it to the writer thread
+    // when there is one. One that fails is tried again at the next flush; nothing the game
+    // wrote is dropped while it runs. False when a file is known not to be written.
     bool flush() override;
 
-    // What an INI document holds now: staged and not yet flushed, or else on disk.
-    [[nodiscard]] FileRead current(std::string_view name) const;
+    // From now on the documents are written by a thread of their own: a flush only hands
+    // their texts over, and a frame never waits for the disk. Tests that look at the disk
+    // right after a flush keep the default, where the flush itself writes.
+    void write_in_background();
+    // Hands over what is staged and waits until the writer thread has written or failed
+    // it all, as the game must before it ends. Without a writer thread, a flush.
+    void drain();
+
+    // What an INI document holds now: what the game last wrote to it, on the disk or not
+    // yet, read and parsed once. The game is the only writer of its own files, so the disk
+    // is read only the first time (and again while the file there cannot be read).
+    struct Held;
+    // Null when the file on the disk cannot be read; `why` says why.
+    Held* held(std::string_view name, std::string& why);
+    // The document now holds `content` as it stands, to be written at the next flush.
     void stage(std::string_view name, std::string content);
+    // The held document was changed, or put in place of one that could not be read: it is
+    // written at the next flush.
+    void stage_held(std::string_view name);
     // Moves a file the game cannot read out of the way, under a name no earlier bad file
     // holds (name.bad, name.bad.1, ...). Returns the name it got, empty when it could not.
     std::string set_aside(std::string_view name);
@@ -63,7 +86,8 @@ public:
     // The steps of a replace. Tests make one of them fail, with the error it would give,
     // to show that the file on disk is always the old or the new one and nothing is lost.
     enum class Step { open, write, fsync, close, rename, dir_fsync };
-    // Returns the errno a step fails with, or 0 to let it run.
+    // Returns the errno a step fails with, or 0 to let it run. With a writer thread it is
+    // called on that thread: set it while nothing is being written.
     std::function<int(Step)> inject;
 
     // Where the one-line notices about unreadable and unwritable files go.
@@ -73,21 +97,43 @@ public:
     [[nodiscard]] const std::set<std::string, std::less<>>& failing() const { return failing_; }
 
 private:
-    // A replace whose content `fill` writes to the temporary file, saying why when it fails.
-    bool replace_with(std::string_view name, const std::function<bool(int fd, std::string& why)>& fill);
     [[nodiscard]] std::string path(std::string_view name) const;
     [[nodiscard]] int injected(Step s) const { return inject ? inject(s) : 0; }
     bool try_replace(const std::string& final_path, const std::function<bool(int fd, std::string& why)>& fill,
-                     std::string& why);
+                     std::string& why) const;
+    // The replace of `name` by `content` alone, with nothing noted: safe on the writer thread.
+    bool put(std::string_view name, const std::string& content, std::string& why) const;
+    // The same with the content of the file at `source`; false with no reason given when
+    // the source cannot be read.
+    bool put_from(std::string_view name, const std::string& source, std::string& why) const;
+    void hand(const std::string& name, SaveWriter::Write write);
+    // Waits, with a writer thread, for a copy under way that reads or makes file `name`.
+    void settle(std::string_view name) const;
     void note_result(std::string_view name, bool ok, const std::string& why);
+    // Notes what the writer thread did; a file whose newest text failed is staged again.
+    void take_outcomes();
+
+    // The text `name` holds now, made from its parsed document when that has changed.
+    const std::string& text_of(std::string_view name);
+    // The same at a flush, which also keeps the parsed document from growing.
+    const std::string& text_to_write(std::string_view name);
 
     std::string dir_;
-    // Closed documents waiting for the end of the frame. A chain blast that kills twenty
+    // What each INI document the game opened holds now, as read or as last written.
+    std::map<std::string, std::unique_ptr<Held>, std::less<>> held_;
+    // Documents closed with a change and not yet written. A chain blast that kills twenty
     // hazards writes the lifetime statistics twenty times in one frame: staging them makes
     // that one synced replace of the file instead of twenty.
-    std::map<std::string, std::string, std::less<>> staged_;
+    std::set<std::string, std::less<>> staged_;
     std::set<std::string, std::less<>> failing_;
     std::set<std::string, std::less<>> noticed_unreadable_;
+    // With a writer thread: the number of the text last handed for each file, so that the
+    // failure of a text that a newer one already replaced is not tried again.
+    std::map<std::string, std::uint64_t, std::less<>> handed_;
+    std::uint64_t tickets_ = 0;
+    // Copies handed to the writer thread and not yet made: target, source.
+    std::map<std::string, std::string, std::less<>> copies_;
+    std::unique_ptr<SaveWriter> writer_;  // last: it writes through the members above
 };
 
 }  // namespace quorvex
