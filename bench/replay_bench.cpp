@@ -1,90 +1,54 @@
-// The headless replay runner on a long recorded Endless run: how many frames a second it
-// plays, and that as a multiple of the game's 30 frames a second.
+// The headless replay runner on long recorded runs: how many frames a second it plays, and
+// that as a multiple of the game's 30 frames a second.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <numbers>
 #include <random>
+#include <system_error>
 
 #include "app/replay_runner.h"
-#include "arena/player.h"
-#include "core/world.h"
-#include "frontend/screens.h"
-#include "platform/headless.h"
-#include "platform/posix/file_storage.h"
+#include "pilot.h"
 #include "shared/mode_table.h"
 
 namespace quorvex {
 namespace {
 
-// A pilot that flies a wide loop round the arena's middle at full stick, which the
-// hazards, chasing where the ship was, are slow to close in on.
-InputFrame loop_pilot(World& w) {
-    InputFrame in;
-    const player* ship = w.first<player>();
-    if (!ship) return in;
-    const double cx = ship->x.raw() - 1040, cy = (ship->y.raw() - 656) * 1.8;
-    const double radius = std::hypot(cx, cy);
-    const double a = (std::atan2(-cy, cx) * 180 / std::numbers::pi + 90 +
-                      (radius > 330 ? 25 : radius < 250 ? -25 : 0)) * std::numbers::pi / 180;
-    GamepadState& pad = in.pads[0];
-    pad.connected = true;
-    pad.left_x = 0.3 * std::cos(a);
-    pad.left_y = -0.3 * std::sin(a);
-    return in;
-}
+// An hour of Endless flown by the pilot, recorded once per benchmark process in a save
+// directory of its own. Before anything is timed, the runner has to give back the recorded
+// run: a playback that drifts from its run would time the wrong game.
+struct HourOfEndless {
+    static constexpr unsigned seed = 1;
+    static constexpr std::int64_t hour = 108000;  // frames at 30 a second
 
-// Records Endless runs from forty seeds in a save directory of its own and keeps the
-// longest last-run file.
-struct LongEndlessRun : HeadlessDevices {
-    LongEndlessRun()
+    HourOfEndless()
         : dir(std::filesystem::temp_directory_path() /
-              ("quorvex-bench-" + std::to_string(std::random_device{}()))) {
-        std::filesystem::create_directories(dir);
-        canvas.recording = false;
-        const ModeInfo& endless = mode_info(Mode::endless);
-        for (unsigned seed = 1; seed <= 40; ++seed) {
-            const auto take = dir / ("seed" + std::to_string(seed));
-            std::filesystem::create_directories(take);
-            FileStorage storage(take.string());
-            World world(Services{canvas, audio, storage, display, system}, PlatformKind::linux,
-                        make_screen_table());
-            world.start(Screen::boot);
-            world.random.seed(seed);
-            world.start(endless.arena);
-            std::int64_t n = 0;
-            while (world.screen() == endless.arena && n < 200000) {
-                world.frame(loop_pilot(world));
-                audio.log.clear();
-                ++n;
-            }
-            world.goto_screen(Screen::menu);
-            world.frame({});
-            if (n > frames) {
-                frames = n;
-                file = (take / endless.lastreplay).string();
-            }
+              ("quorvex-bench-" + std::to_string(std::random_device{}()))),
+          run(record_endless_run(dir, seed, hour)) {
+        const auto played = run_replay(run.file.string(), mode_info(Mode::endless), PlatformKind::linux);
+        if (!played || !same_result(*played, run.expected)) {
+            std::fprintf(stderr, "the replay runner does not give back the recorded run:\n  run    %s\n  replay %s\n",
+                         to_json(run.expected).c_str(), played ? to_json(*played).c_str() : "(unreadable)");
+            std::abort();
         }
     }
-    ~LongEndlessRun() {
+    ~HourOfEndless() {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    LongEndlessRun(const LongEndlessRun&) = delete;
-    LongEndlessRun& operator=(const LongEndlessRun&) = delete;
+    HourOfEndless(const HourOfEndless&) = delete;
+    HourOfEndless& operator=(const HourOfEndless&) = delete;
 
     std::filesystem::path dir;
-    std::string file;
-    std::int64_t frames = 0;
+    PilotRun run;
 };
 
-void BM_ReplayRunnerLongEndlessRun(benchmark::State& state) {
-    static const LongEndlessRun run;
+void BM_ReplayRunnerHourOfEndless(benchmark::State& state) {
+    static const HourOfEndless hour;
     std::int64_t played = 0;
     for (auto _ : state) {
-        const auto r = run_replay(run.file, mode_info(Mode::endless), PlatformKind::linux);
+        const auto r = run_replay(hour.run.file.string(), mode_info(Mode::endless), PlatformKind::linux);
         if (!r) {
             state.SkipWithError("the recorded run could not be read");
             return;
@@ -92,12 +56,15 @@ void BM_ReplayRunnerLongEndlessRun(benchmark::State& state) {
         played += r->frames;
         benchmark::DoNotOptimize(r->score);
     }
-    state.counters["run_frames"] = static_cast<double>(run.frames);
+    state.counters["run_frames"] = static_cast<double>(hour.run.expected.frames);
+    state.counters["kills"] = static_cast<double>(hour.run.expected.kills);
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(hour.run.file)) / 1e6;
+    state.counters["flying_s"] = hour.run.seconds;
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
     state.counters["x_real_time"] =
         benchmark::Counter(static_cast<double>(played) / 30.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReplayRunnerLongEndlessRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayRunnerHourOfEndless)->Unit(benchmark::kMillisecond);
 
 // The pinned Rush run of the tests: two minutes of play with hundreds of kills, a busier
 // arena than any Endless run above.
