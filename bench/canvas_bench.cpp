@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "art/background_sprites.h"
 #include "platform/sprite.h"
 #include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/turned_image.h"
 
 namespace quorvex {
 namespace {
@@ -61,6 +63,26 @@ void BM_ChangingScoreText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ChangingScoreText);
+
+// The largest picture a screen makes when it opens: the nebula at a 1280 x 720 window's
+// scale (the arena's), and a sprite turned, as a swarm makes a few of every frame.
+void BM_StretchNebula(benchmark::State& state) {
+    Pixmap nebula{sprites::layer3.width, sprites::layer3.height, {}};
+    nebula.pixels.assign(static_cast<std::size_t>(nebula.width) * static_cast<std::size_t>(nebula.height), 0);
+    sprites::layer3.paint(nebula, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(stretch_image(nebula, 0, 0, 1280, 750, false, false));
+}
+BENCHMARK(BM_StretchNebula)->Unit(benchmark::kMillisecond);
+
+void BM_TurnSprite(benchmark::State& state) {
+    Rig& r = rig();
+    Pixmap ship{r.ship.width, r.ship.height, {}};
+    ship.pixels.assign(static_cast<std::size_t>(ship.width) * static_cast<std::size_t>(ship.height), 0);
+    r.ship.paint(ship, 0);
+    double angle = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(turn_image(ship, 16, 16, 1.5, 1.5, angle += 7));
+}
+BENCHMARK(BM_TurnSprite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorvex

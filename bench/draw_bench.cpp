@@ -4,13 +4,17 @@
 // only the draw phase and the present are timed. Between frames the scene is held in
 // place (positions, timers, animations put back) so its size stays what it is meant to be.
 //
-// QUORVEX_DRAW_SHOTS=<directory> also writes each scene's frame 120 as a PNG there, to
-// compare the look before and after a change to the renderer.
+// QUORVEX_DRAW_SHOTS=<directory> also writes each scene's frame 120 as a PNG there, and
+// QUORVEX_DRAW_HASH=1 prints a hash of the window's pixels over each scene's first 120
+// frames: a change to the renderer that keeps every pixel keeps every hash.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include <string>
 
 #include "app/frame_stats.h"
+#include "art/catalogue.h"
 #include "arena/bomb.h"
 #include "arena/killer.h"
 #include "arena/multiplier.h"
@@ -29,6 +34,8 @@
 #include "frontend/screens.h"
 #include "platform/posix/file_storage.h"
 #include "platform/headless.h"
+#include "platform/sdl/paint_ahead.h"
+#include "shared/mode_table.h"
 #include "platform/sdl/sdl_canvas.h"
 
 namespace quorvex {
@@ -84,6 +91,28 @@ void save_shot(Rig& r, const std::string& name) {
         IMG_SavePNG(shot, (std::filesystem::path(dir) / (name + ".png")).c_str());
     SDL_FreeSurface(shot);
 }
+
+// FNV-1a over the window's pixels as they are in memory, every byte of every row.
+class FrameHash {
+public:
+    FrameHash() : on_(std::getenv("QUORVEX_DRAW_HASH") != nullptr) {}
+    void add(Rig& r) {
+        if (!on_) return;
+        SDL_Surface* s = SDL_GetWindowSurface(r.window.window());
+        if (!s) return;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = static_cast<const unsigned char*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+            for (int x = 0; x < s->w * 4; ++x) h_ = (h_ ^ row[x]) * 1099511628211ull;
+        }
+    }
+    void print(const std::string& name) const {
+        if (on_) std::fprintf(stderr, "frame-hash %s %016llx\n", name.c_str(), static_cast<unsigned long long>(h_));
+    }
+
+private:
+    bool on_;
+    std::uint64_t h_ = 14695981039346656037ull;
+};
 
 // The ship flies a small square around the arena's centre, so the hazards turn after it
 // and the view (and with it every background layer) scrolls.
@@ -169,7 +198,12 @@ void draw_frames(benchmark::State& state, Rig& r, const std::string& shot,
         return drawn;
     };
     // Warm: every image the scene shows has been painted once, as in play after a while.
-    for (int k = 0; k < 120; ++k) one();
+    FrameHash hash;
+    for (int k = 0; k < 120; ++k) {
+        one();
+        hash.add(r);
+    }
+    hash.print(shot);
     save_shot(r, shot);
     const TurnedCache& cache = r.sdl_canvas.turned();
     const auto hits = cache.hits(), misses = cache.misses();
@@ -213,10 +247,85 @@ BENCHMARK(BM_DrawnEndlessWorstFrame)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_DrawnMenuFrame(benchmark::State& state) {
     auto r = make_rig();
     r->world.start(Screen::boot);
+    r->world.random.seed(2024);  // the boot seeds from the clock: the same menu every time
     draw_frames(state, *r, "menu", [](int) { return InputFrame{}; }, []() {});
     if (r->world.screen() != Screen::menu) state.SkipWithError("the menu did not come up");
 }
 BENCHMARK(BM_DrawnMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The first frame of a run, from the main menu as a player gets there: every image painted
+// ahead and the backgrounds stretched ahead as the game does, the menu shown a while, then
+// Enter. It makes the arena's pictures at the window's
+// size (the floor, the ship, the HUD), so it is the frame most likely to be late. Each
+// iteration is a fresh window; "worst-ms" is the slowest of the run's first ten frames and
+// "cpu-ms" what the first one cost the game's own thread (pictures made on helper threads
+// are not in it), as the game's frame stats count it.
+void BM_DrawnFirstArenaFrame(benchmark::State& state) {
+    double worst = 0, cpu = 0;
+    bool hashed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FrameHash hash;
+        PaintAhead ahead(sprites_in_order_of_need());
+        auto r = make_rig();
+        r->sdl_canvas.take_paintings_from(ahead);
+        std::vector<std::pair<double, double>> views;
+        for (const ScreenDef& d : make_screen_table()) views.emplace_back(d.view_w.raw(), d.view_h.raw());
+        r->sdl_canvas.stretch_ahead(views, tiled_backgrounds());
+        ahead.wait_all();
+        r->world.start(Screen::boot);
+        r->world.random.seed(2024);
+        auto one = [&](const InputFrame& in) {
+            r->world.frame(in);
+            const auto t0 = Clock::now();
+            r->window.present();
+            const auto drawn = r->canvas.take() + (Clock::now() - t0);
+            hash.add(*r);
+            return drawn;
+        };
+        for (int k = 0; k < 90; ++k) one(InputFrame{});
+        // A player spends more than these three simulated seconds at the menu.
+        r->sdl_canvas.finish_stretches();
+        if (r->world.screen() != Screen::menu) {
+            state.SkipWithError("the menu did not come up");
+            break;
+        }
+        InputFrame enter;
+        enter.press(Key::enter);
+        one(enter);
+        int frames = 0;
+        double first = 0;
+        for (int k = 0; k < 100 && frames < 10; ++k) {
+            const bool in_arena = is_arena(r->world.screen());
+            const double cpu0 = thread_cpu_ms();
+            const double ms = std::chrono::duration<double, std::milli>(one(InputFrame{})).count();
+            if (!in_arena) continue;
+            if (getenv("TCDBG")) fprintf(stderr, "FRAME %d %.2f ms cpu %.2f\n", frames, ms, thread_cpu_ms() - cpu0);
+            if (frames++ == 0) {
+                first = ms;
+                cpu += thread_cpu_ms() - cpu0;
+            }
+            worst = std::max(worst, ms);
+        }
+        if (frames == 0) {
+            state.SkipWithError("Enter did not start a run");
+            break;
+        }
+        if (!hashed) hash.print("first_arena");
+        hashed = true;
+        state.SetIterationTime(first / 1000);
+        state.ResumeTiming();
+    }
+    state.counters["worst-ms"] = worst;
+    state.counters["cpu-ms"] = cpu / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK(BM_DrawnFirstArenaFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace quorvex

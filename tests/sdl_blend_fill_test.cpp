@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/blend_fill.h"
+#include "platform/sdl/blend_kernels.h"
 
 namespace quorvex::testing {
 namespace {
@@ -48,6 +49,11 @@ TEST(BlendFill, MatchesSdlsSoftwareRendererToTheBit) {
             SDL_RenderFlush(r);
             blend_fill_xrgb(ours->pixels, ours->pitch, area, c, static_cast<std::uint8_t>(a));
             EXPECT_EQ(pixels_of(ours), pixels_of(theirs));
+            // The four-pixel loop too, where the processor is given the eight-pixel one.
+            SDL_Surface* narrow = ramp();
+            blend_fill_rows<Sse2>(narrow->pixels, narrow->pitch, area, c, static_cast<std::uint8_t>(a));
+            EXPECT_EQ(pixels_of(narrow), pixels_of(theirs));
+            SDL_FreeSurface(narrow);
             SDL_DestroyRenderer(r);
             SDL_FreeSurface(theirs);
             SDL_FreeSurface(ours);

@@ -1,4 +1,5 @@
 // Quorvex: the SDL platform wired to the World, and the frame loop.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -6,6 +7,8 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/frame_stats.h"
@@ -61,6 +64,15 @@ BoardSettings board_settings() {
     return s;
 }
 
+// Every view size the screens use, once each.
+std::vector<std::pair<double, double>> view_sizes(const ScreenTable& screens) {
+    std::vector<std::pair<double, double>> out;
+    for (const ScreenDef& d : screens)
+        if (const std::pair v{d.view_w.raw(), d.view_h.raw()}; std::find(out.begin(), out.end(), v) == out.end())
+            out.push_back(v);
+    return out;
+}
+
 // Every duration in the game is counted in these frames.
 using Frame = std::chrono::duration<std::int64_t, std::ratio<1, 30>>;
 // After a stall (a dragged window, a suspended laptop) the game catches up at most this
@@ -86,13 +98,15 @@ int run(bool frame_stats) {
     SdlCanvas sdl_canvas(window);
     ClockedCanvas canvas(sdl_canvas);
     sdl_canvas.take_paintings_from(paintings);
+    const ScreenTable screens = make_screen_table();
+    sdl_canvas.stretch_ahead(view_sizes(screens), tiled_backgrounds());
     // The music and effects are made on worker threads while the menu already runs.
     AudioLibrary sounds(true, AudioLibrary::Keep::packed);
     SdlAudio audio(sounds);
     SdlSystem system;
     SdlInput input(dir);
 
-    World world(Services{canvas, audio, storage, display, system}, build_platform(), make_screen_table());
+    World world(Services{canvas, audio, storage, display, system}, build_platform(), screens);
     const BoardSettings board = board_settings();
     // Without an address there is nothing to send, and no network thread either.
     std::optional<CurlHttp> http;

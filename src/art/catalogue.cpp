@@ -29,4 +29,10 @@ std::span<const SpriteInfo* const> sprites_in_order_of_need() {
     return all;
 }
 
+std::span<const SpriteInfo* const> tiled_backgrounds() {
+    using namespace sprites;
+    static const std::array all{&layer3, &layer2, &layer1, &layer0, &layer4};
+    return all;
+}
+
 }  // namespace quorvex

@@ -10,4 +10,8 @@ namespace quorvex {
 
 [[nodiscard]] std::span<const SpriteInfo* const> sprites_in_order_of_need();
 
+// The background layers, drawn as tiles edge to edge at their own size behind every
+// screen: window-sized pictures once scaled, which a renderer may make ahead.
+[[nodiscard]] std::span<const SpriteInfo* const> tiled_backgrounds();
+
 }  // namespace quorvex

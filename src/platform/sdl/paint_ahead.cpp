@@ -53,8 +53,21 @@ void PaintAhead::paint() {
         }
         const std::lock_guard lock(mutex_);
         e.ready = true;
+        ++finished_;
         done_.notify_all();
     }
+}
+
+bool PaintAhead::ready(const SpriteInfo& s) {
+    const auto it = entries_.find(&s);
+    if (it == entries_.end()) return false;
+    const std::lock_guard lock(mutex_);
+    return it->second.ready;
+}
+
+void PaintAhead::wait_all() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return finished_ == order_.size() || stop_; });
 }
 
 std::vector<PaintAhead::Painting> PaintAhead::take(const SpriteInfo& s) {

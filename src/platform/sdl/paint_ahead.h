@@ -38,6 +38,11 @@ public:
     // image that is not in the list, or was taken before, gives nothing.
     std::vector<Painting> take(const SpriteInfo& s);
 
+    // Whether take(s) would hand the frames of `s` over without waiting.
+    [[nodiscard]] bool ready(const SpriteInfo& s);
+    // Waits until every image is painted (or the painters were stopped).
+    void wait_all();
+
 private:
     struct Entry {
         std::vector<Painting> frames;
@@ -48,6 +53,7 @@ private:
     std::map<const SpriteInfo*, Entry> entries_;  // keys fixed before the painters start
     std::vector<const SpriteInfo*> order_;
     std::atomic<std::size_t> next_{0};
+    std::size_t finished_ = 0;  // images done, under mutex_
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable done_;

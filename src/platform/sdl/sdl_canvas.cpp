@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_canvas.h"
 
+#include "platform/sdl/blend_copy.h"
 #include "platform/sdl/blend_fill.h"
 
 #include <fontconfig/fontconfig.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 namespace quorvex {
 
@@ -125,6 +127,52 @@ void SdlCanvas::begin_frame(const ViewRect& view) {
     const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
                         static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
     SDL_RenderSetClipRect(r_, &clip);
+    plan_ahead();
+}
+
+void SdlCanvas::stretch_ahead(std::vector<std::pair<double, double>> views, std::span<const SpriteInfo* const> tiles) {
+    ahead_views_ = std::move(views);
+    ahead_tiles_.assign(tiles.begin(), tiles.end());
+    planned_for_ = {0, 0};
+    plan_ahead();
+}
+
+void SdlCanvas::plan_ahead() {
+    if (path_ != ImagePath::prepared || ahead_views_.empty()) return;
+    int ow = 0, oh = 0;
+    window_.output_size(ow, oh);
+    if (std::make_pair(ow, oh) != planned_for_) {
+        planned_for_ = {ow, oh};
+        stretch_ahead_.forget();
+        unplanned_.clear();
+        // The view on screen now first, once there is one: its other sizes are the next to
+        // be met. Before the first frame, in the order given.
+        std::vector<std::size_t> order;
+        for (std::size_t v = 0; v < ahead_views_.size(); ++v)
+            if (frames_ > 0 && ahead_views_[v] == std::make_pair(view_.w, view_.h)) order.insert(order.begin(), v);
+            else order.push_back(v);
+        for (const std::size_t v : order)
+            for (const SpriteInfo* t : ahead_tiles_) unplanned_.emplace_back(v, t);
+    }
+    std::erase_if(unplanned_, [&](const std::pair<std::size_t, const SpriteInfo*>& job) {
+        const SpriteInfo& s = *job.second;
+        if (s.frames <= 0 || !s.paint || s.width <= 0 || s.height <= 0) return true;
+        const auto it = sprites_.find(&s);
+        const bool painted_here = it != sprites_.end() && !it->second.empty() && !it->second[0].pixels.pixels.empty();
+        if (!painted_here && !(ahead_ && ahead_->ready(s))) return false;
+        const Painted& p = painted(s, 0);
+        const double scale = Letterbox::fit(ahead_views_[job.first].first, ahead_views_[job.first].second, ow, oh).scale;
+        // A tile lands between rounded edges: its size is the scaled one rounded either way.
+        const double w = s.width * scale, h = s.height * scale;
+        for (const double tw : {std::floor(w), std::ceil(w)}) {
+            for (const double th : {std::floor(h), std::ceil(h)}) {
+                const TurnedKey key{&s, 0, static_cast<int>(tw), static_cast<int>(th), 0, false, false, 0};
+                if (tw < 1 || th < 1 || !sane_picture(tw, th) || turned_.holds(key) || stretch_ahead_.wanted(key)) continue;
+                stretch_ahead_.want(key, p.pixels, s.origin_x, s.origin_y);
+            }
+        }
+        return true;
+    });
 }
 
 SdlCanvas::Painted& SdlCanvas::painted(const SpriteInfo& s, int frame) {
@@ -236,9 +284,10 @@ void SdlCanvas::prepared_sprite(const SpriteInfo& s, int frame, Painted& p, doub
     const int w = std::max(1, static_cast<int>(std::lround(s.width * sx)));
     const int h = std::max(1, static_cast<int>(std::lround(s.height * sy)));
     const TurnedKey key{&s, frame, w, h, turn, mx, my};
-    const TurnedCache::Entry* e = turned_.get(key, [&] {
-        return turn_image(p.pixels, s.origin_x, s.origin_y, (mx ? -w : w) / static_cast<double>(s.width),
-                          (my ? -h : h) / static_cast<double>(s.height), 360.0 * turn / steps);
+    TurnedCache::Entry* e = turned_.get(key, [&] {
+        return TurnedCache::entry_of(turn_image(p.pixels, s.origin_x, s.origin_y,
+                                                (mx ? -w : w) / static_cast<double>(s.width),
+                                                (my ? -h : h) / static_cast<double>(s.height), 360.0 * turn / steps));
     });
     if (e)
         copy(*e, static_cast<int>(std::lround(ox(x) - e->anchor_x)), static_cast<int>(std::lround(oy(y) - e->anchor_y)),
@@ -257,26 +306,47 @@ void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double
                                    : std::uint32_t{tint.r} << 24 | std::uint32_t{tint.g} << 16 |
                                          std::uint32_t{tint.b} << 8 | static_cast<std::uint32_t>(steps);
     const TurnedKey key{image, frame, r - l, b - t, 0, mirror_x, mirror_y, look};
-    const TurnedCache::Entry* e = turned_.get(key, [&] {
+    TurnedCache::Entry* e = turned_.get(key, [&] {
+        if (look == 0)
+            if (std::optional<TurnedCache::Entry> early = stretch_ahead_.take(key)) return std::move(*early);
         TurnedImage made = stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y);
         bake(made, tint, steps / 32.0);
-        return made;
+        return TurnedCache::entry_of(made);
     });
     if (e) copy(*e, l, t, white, 1);
 }
 
-void SdlCanvas::copy(const TurnedCache::Entry& e, int l, int t, Color tint, double alpha) {
+void SdlCanvas::copy(TurnedCache::Entry& e, int l, int t, Color tint, double alpha) {
+    const Uint8 a = to_byte(alpha);
+    const bool plain = tint == white && a == 255;
+    // A solid picture drawn tinted or see-through takes other blends of SDL's: those stay SDL's.
+    const bool own = copier_ == Copier::own && (!e.opaque || (tint == white && alpha >= 1));
+    const WindowPixels target = own ? window_pixels() : WindowPixels{};
     const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
                         static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
-    for (const TurnedCache::Piece& p : e.pieces) {
+    for (TurnedCache::Piece& p : e.pieces) {
         const SDL_Rect dst{l + p.at.x, t + p.at.y, p.at.w, p.at.h};
+        if (target.surface) {
+            SDL_Rect area{};
+            if (!SDL_IntersectRect(&dst, &target.clip, &area)) continue;
+            const SourcePixels src{e.pixels.data() + p.offset +
+                                       static_cast<std::size_t>((area.y - dst.y) * p.at.w + (area.x - dst.x)),
+                                   p.at.w};
+            SDL_Surface* s = target.surface;
+            if (!plain) blend_tinted_pixels_xrgb(s->pixels, s->pitch, area, src, tint, a);
+            else if (e.opaque) copy_pixels_xrgb(s->pixels, s->pitch, area, src);
+            else blend_pixels_xrgb(s->pixels, s->pitch, area, src);
+            continue;
+        }
         // Pieces of a tile that fall outside the view cost a queued copy each for nothing.
         if (!SDL_HasIntersection(&dst, &clip)) continue;
-        SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(p.texture, to_byte(alpha));
+        SDL_Texture* texture = turned_.texture(e, p);
+        if (!texture) continue;
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, a);
         // A solid picture is copied as it is, unless it is drawn see-through.
-        if (e.opaque) SDL_SetTextureBlendMode(p.texture, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(r_, p.texture, nullptr, &dst);
+        if (e.opaque) SDL_SetTextureBlendMode(texture, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r_, texture, nullptr, &dst);
     }
 }
 
@@ -299,23 +369,32 @@ void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alp
     SDL_RenderFillRectF(r_, &fr);
 }
 
-bool SdlCanvas::blend_into_window(const SDL_FRect& fr, Color c, Uint8 a) {
+SdlCanvas::WindowPixels SdlCanvas::window_pixels() {
     SDL_Rect viewport{};
     SDL_RenderGetViewport(r_, &viewport);
-    if (SDL_GetRenderTarget(r_) || viewport.x != 0 || viewport.y != 0) return false;
+    if (SDL_GetRenderTarget(r_) || viewport.x != 0 || viewport.y != 0) return {};
     // What is queued lands first; then the window's pixels are the renderer's own.
     SDL_RenderFlush(r_);
     SDL_Surface* surface = SDL_GetWindowSurface(window_.window());
-    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return false;
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return {};
+    // SDL's software renderer cuts every draw to the viewport and the clip, in the surface.
+    WindowPixels out{surface, {0, 0, surface->w, surface->h}};
+    SDL_Rect clip{};
+    if (!SDL_IntersectRect(&out.clip, &viewport, &out.clip)) out.clip = {};
+    SDL_RenderGetClipRect(r_, &clip);
+    if (SDL_RenderIsClipEnabled(r_) && !SDL_IntersectRect(&out.clip, &clip, &out.clip)) out.clip = {};
+    return out;
+}
+
+bool SdlCanvas::blend_into_window(const SDL_FRect& fr, Color c, Uint8 a) {
+    const WindowPixels target = window_pixels();
+    if (!target.surface) return false;
     // The rectangle as SDL's software renderer cuts it from the float one, then clipped.
     const SDL_Rect wanted{static_cast<int>(fr.x), static_cast<int>(fr.y), std::max(static_cast<int>(fr.w), 1),
                           std::max(static_cast<int>(fr.h), 1)};
-    SDL_Rect bounds{0, 0, surface->w, surface->h}, clip{};
-    SDL_RenderGetClipRect(r_, &clip);
-    if (SDL_RenderIsClipEnabled(r_) && !SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
     SDL_Rect area{};
-    if (!SDL_IntersectRect(&wanted, &bounds, &area)) return true;
-    blend_fill_xrgb(surface->pixels, surface->pitch, area, c, a);
+    if (!SDL_IntersectRect(&wanted, &target.clip, &area)) return true;
+    blend_fill_xrgb(target.surface->pixels, target.surface->pitch, area, c, a);
     return true;
 }
 

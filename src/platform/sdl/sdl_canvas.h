@@ -6,21 +6,25 @@
 // A graphics card stretches and turns a texture for free; SDL's software renderer does it
 // on every copy, through temporary surfaces, and that cost the whole frame. On it the
 // canvas draws each sprite from a picture made ahead at the size and angle it lands on
-// screen (turned_cache.h), so every copy is a plain one.
+// screen (turned_cache.h), so every copy is a plain one, and makes those copies into the
+// window's pixels itself (blend_copy.h), to the bit as SDL would but several pixels at once.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/sprite.h"
 #include "platform/canvas.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/paint_ahead.h"
+#include "platform/sdl/stretch_ahead.h"
 #include "platform/sdl/turned_cache.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -59,6 +63,13 @@ public:
     // Images painted ahead (paint_ahead.h) are taken from there rather than painted when
     // first drawn. `ahead` must outlive the canvas.
     void take_paintings_from(PaintAhead& ahead) { ahead_ = &ahead; }
+    // On the software renderer, `tiles` (background layers drawn edge to edge at their own
+    // size) are stretched ahead for every view in `views` (width, height, the first screen's
+    // first) at the window's size, from now on and again whenever the window changes size,
+    // so that no screen makes them when it opens. Images not painted yet wait until they are.
+    void stretch_ahead(std::vector<std::pair<double, double>> views, std::span<const SpriteInfo* const> tiles);
+    // Waits until what is planned ahead so far is made (tests and benchmarks).
+    void finish_stretches() { stretch_ahead_.finish(); }
 
     // The view of the frame last drawn: the input maps the pointer through it.
     [[nodiscard]] const ViewRect& view() const { return view_; }
@@ -66,6 +77,10 @@ public:
     [[nodiscard]] ImagePath image_path() const { return path_; }
     // Tests and benchmarks compare the two paths on the same renderer.
     void set_image_path(ImagePath path) { path_ = path; }
+    // Who copies prepared pictures into the window: the canvas itself, to the bit as SDL
+    // would (blend_copy.h), wherever it can reach the window's pixels; or always SDL.
+    enum class Copier : std::uint8_t { own, sdl };
+    void set_copier(Copier c) { copier_ = c; }
     [[nodiscard]] const TurnedCache& turned() const { return turned_; }
 
     static constexpr std::array<int, 4> font_sizes{14, 20, 40, 28};  // small, regular, large, hud
@@ -102,13 +117,24 @@ private:
     // A prepared stretch of `p` filling exactly the output rectangle (l, t) to (r, b).
     void stretched(const void* image, int frame, const Painted& p, double origin_x, double origin_y, int l, int t,
                    int r, int b, bool mirror_x, bool mirror_y, Color tint, double alpha);
-    void copy(const TurnedCache::Entry& e, int l, int t, Color tint, double alpha);
+    void copy(TurnedCache::Entry& e, int l, int t, Color tint, double alpha);
+    // The window's pixels, once what is queued has landed, and the part of them drawing
+    // may reach; no surface where SDL must do the drawing (a render target, an offset
+    // viewport, a screen format the canvas does not blend).
+    struct WindowPixels {
+        SDL_Surface* surface = nullptr;
+        SDL_Rect clip{};
+    };
+    WindowPixels window_pixels();
     [[nodiscard]] double ox(double room_x) const { return lb_.to_out_x(room_x - view_.x); }
     [[nodiscard]] double oy(double room_y) const { return lb_.to_out_y(room_y - view_.y); }
     void fill(double x, double y, double w, double h, Color c, double alpha);
     // Blends a fill straight into the window's pixels; false where that cannot be done.
     bool blend_into_window(const SDL_FRect& fr, Color c, Uint8 a);
+    Copier copier_ = Copier::own;
     void forget_unused_text();
+    // Hands the stretches wanted ahead, of images painted by now, to stretch_ahead_.
+    void plan_ahead();
 
     SdlWindow& window_;
     SDL_Renderer* r_;
@@ -124,6 +150,12 @@ private:
     TurnedCache turned_;
     std::map<TextKey, TextEntry> texts_;
     PaintAhead* ahead_ = nullptr;
+    std::vector<std::pair<double, double>> ahead_views_;
+    std::vector<const SpriteInfo*> ahead_tiles_;
+    std::vector<std::pair<std::size_t, const SpriteInfo*>> unplanned_;  // (view, tile) still to hand over
+    std::pair<int, int> planned_for_{0, 0};                              // the output size planned for
+    // Declared after the images it reads from, so that it stops before they go.
+    StretchAhead stretch_ahead_;
 };
 
 }  // namespace quorvex

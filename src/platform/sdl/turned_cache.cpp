@@ -94,34 +94,48 @@ std::size_t TurnedCache::Hash::operator()(const TurnedKey& k) const {
     return h;
 }
 
-const TurnedCache::Entry* TurnedCache::get(const TurnedKey& key, const std::function<TurnedImage()>& make) {
+TurnedCache::Entry TurnedCache::entry_of(const TurnedImage& image) {
+    Entry e;
+    if (image.pixels.width <= 0 || image.pixels.height <= 0) return e;
+    e.w = image.pixels.width;
+    e.h = image.pixels.height;
+    e.anchor_x = image.anchor_x;
+    e.anchor_y = image.anchor_y;
+    e.opaque = image.opaque;
+    const std::vector<SDL_Rect> parts =
+        image.opaque ? std::vector<SDL_Rect>{{0, 0, e.w, e.h}} : lit_pieces(image.pixels);
+    std::size_t lit = 0;
+    for (const SDL_Rect& part : parts) lit += static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h);
+    e.pixels.resize(lit);
+    // ARGB8888 is what SDL's software renderer takes fastest onto an XRGB screen, and the
+    // canvas's own copies read it the same way.
+    std::uint32_t* out = e.pixels.data();
+    for (const SDL_Rect& part : parts) {
+        e.pieces.push_back(Piece{part, static_cast<std::size_t>(out - e.pixels.data())});
+        for (int y = 0; y < part.h; ++y) {
+            const std::uint32_t* row =
+                image.pixels.pixels.data() + static_cast<std::size_t>((part.y + y) * image.pixels.width + part.x);
+            for (int x = 0; x < part.w; ++x) out[x] = row[x] >> 8 | row[x] << 24;
+            out += part.w;
+        }
+    }
+    e.bytes = lit * 4;
+    return e;
+}
+
+TurnedCache::Entry* TurnedCache::get(const TurnedKey& key, const std::function<Entry()>& make) {
     if (const auto it = index_.find(key); it != index_.end()) {
         ++hits_;
         lru_.splice(lru_.begin(), lru_, it->second);
         return &it->second->second;
     }
     ++misses_;
-    const TurnedImage image = make();
-    if (image.pixels.width <= 0 || image.pixels.height <= 0) return nullptr;
-    Entry e;
-    e.w = image.pixels.width;
-    e.h = image.pixels.height;
-    e.anchor_x = image.anchor_x;
-    e.anchor_y = image.anchor_y;
-    e.opaque = image.opaque;
-    for (const SDL_Rect& part : image.opaque ? std::vector<SDL_Rect>{{0, 0, e.w, e.h}} : lit_pieces(image.pixels)) {
-        Piece p{upload(image, part), part};
-        if (!p.texture) {
-            destroy(e);
-            return nullptr;
-        }
-        e.pieces.push_back(p);
-        e.bytes += static_cast<std::size_t>(part.w) * static_cast<std::size_t>(part.h) * 4;
-    }
+    Entry e = make();
+    if (e.w <= 0 || e.h <= 0) return nullptr;
     evict_to(budget_ > e.bytes ? budget_ - e.bytes : 0);
-    lru_.emplace_front(key, e);
+    lru_.emplace_front(key, std::move(e));
     index_.emplace(key, lru_.begin());
-    bytes_ += e.bytes;
+    bytes_ += lru_.front().second.bytes;
     return &lru_.front().second;
 }
 
@@ -135,26 +149,20 @@ void TurnedCache::evict_to(std::size_t budget) {
     }
 }
 
-SDL_Texture* TurnedCache::upload(const TurnedImage& image, const SDL_Rect& part) {
-    // ARGB8888 is what SDL's software blitters blend fastest onto an XRGB screen; a solid
-    // image in the screen's own format is a plain copy.
-    const int w = part.w, h = part.h;
-    std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t p =
-                image.pixels.pixels[static_cast<std::size_t>((part.y + y) * image.pixels.width + part.x + x)];
-            argb[static_cast<std::size_t>(y * w + x)] = p >> 8 | p << 24;
-        }
-    }
-    const bool same_as_screen = image.opaque && (screen_format_ == SDL_PIXELFORMAT_RGB888 ||
-                                                 screen_format_ == SDL_PIXELFORMAT_ARGB8888);
+SDL_Texture* TurnedCache::texture(Entry& e, Piece& p) {
+    if (p.texture) return p.texture;
+    // A solid picture in the screen's own format is a plain copy.
+    const bool same_as_screen =
+        e.opaque && (screen_format_ == SDL_PIXELFORMAT_RGB888 || screen_format_ == SDL_PIXELFORMAT_ARGB8888);
     const Uint32 format = same_as_screen ? screen_format_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
-    SDL_Texture* t = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!t) return nullptr;
-    SDL_UpdateTexture(t, nullptr, argb.data(), w * 4);
-    SDL_SetTextureBlendMode(t, image.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    return t;
+    p.texture = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, p.at.w, p.at.h);
+    if (!p.texture) return nullptr;
+    SDL_UpdateTexture(p.texture, nullptr, e.pixels.data() + p.offset, p.at.w * 4);
+    SDL_SetTextureBlendMode(p.texture, e.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const std::size_t more = static_cast<std::size_t>(p.at.w) * static_cast<std::size_t>(p.at.h) * 4;
+    e.bytes += more;
+    bytes_ += more;
+    return p.texture;
 }
 
 }  // namespace quorvex

@@ -32,11 +32,16 @@ struct TurnedKey {
 
 class TurnedCache {
 public:
+    // A lit part of the picture; its pixels lie row after row in the entry's `pixels`
+    // from `offset` on. A texture of it is made only for SDL to copy, when the canvas
+    // cannot copy into the window itself.
     struct Piece {
-        SDL_Texture* texture = nullptr;
         SDL_Rect at{};  // within the picture
+        std::size_t offset = 0;
+        SDL_Texture* texture = nullptr;
     };
     struct Entry {
+        std::vector<std::uint32_t> pixels;  // ARGB8888, straight alpha
         std::vector<Piece> pieces;
         int w = 0, h = 0;
         double anchor_x = 0, anchor_y = 0;
@@ -49,8 +54,16 @@ public:
     TurnedCache(const TurnedCache&) = delete;
     TurnedCache& operator=(const TurnedCache&) = delete;
 
-    // The entry for `key`, made from `make()` when it is not held; null if SDL refuses it.
-    const Entry* get(const TurnedKey& key, const std::function<TurnedImage()>& make);
+    // A picture as the cache holds it: its lit pieces, packed. Any thread may make one.
+    [[nodiscard]] static Entry entry_of(const TurnedImage& image);
+    // The entry for `key`, made from `make()` when it is not held; null if it is empty.
+    Entry* get(const TurnedKey& key, const std::function<Entry()>& make);
+    Entry* get(const TurnedKey& key, const std::function<TurnedImage()>& make) {
+        return get(key, [&] { return entry_of(make()); });
+    }
+    [[nodiscard]] bool holds(const TurnedKey& key) const { return index_.contains(key); }
+    // The piece as a texture, made when first asked for; null if SDL refuses it.
+    SDL_Texture* texture(Entry& e, Piece& p);
 
     [[nodiscard]] std::uint64_t hits() const { return hits_; }
     [[nodiscard]] std::uint64_t misses() const { return misses_; }
@@ -62,7 +75,6 @@ private:
     };
     using Lru = std::list<std::pair<TurnedKey, Entry>>;  // most lately drawn first
 
-    SDL_Texture* upload(const TurnedImage& image, const SDL_Rect& part);
     void destroy(Entry& e);
     void evict_to(std::size_t budget);
 

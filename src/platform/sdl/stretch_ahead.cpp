@@ -1,0 +1,87 @@
+#include "platform/sdl/stretch_ahead.h"
+
+#include <algorithm>
+
+namespace quorvex {
+
+std::size_t StretchAhead::Hash::operator()(const TurnedKey& k) const {
+    std::size_t h = std::hash<const void*>{}(k.image);
+    for (const int v : {k.frame, k.w, k.h, k.turn, (k.mirror_x ? 1 : 0) | (k.mirror_y ? 2 : 0), static_cast<int>(k.look)})
+        h = h * 1000003u ^ static_cast<std::size_t>(v);
+    return h;
+}
+
+StretchAhead::StretchAhead() : worker_([this] { work(); }) {}
+
+StretchAhead::~StretchAhead() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void StretchAhead::want(const TurnedKey& key, const Pixmap& source, double origin_x, double origin_y) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(Job{key, &source, origin_x, origin_y});
+    }
+    changed_.notify_all();
+}
+
+bool StretchAhead::wanted(const TurnedKey& key) {
+    const std::lock_guard lock(mutex_);
+    return made_.contains(key) || (making_ && *making_ == key) ||
+           std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
+}
+
+std::optional<TurnedCache::Entry> StretchAhead::take(const TurnedKey& key) {
+    std::unique_lock lock(mutex_);
+    const auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
+    if (queued != queue_.end()) {
+        queue_.erase(queued);
+        changed_.notify_all();
+        return std::nullopt;
+    }
+    changed_.wait(lock, [&] { return !making_ || !(*making_ == key); });
+    const auto it = made_.find(key);
+    if (it == made_.end()) return std::nullopt;
+    TurnedCache::Entry out = std::move(it->second);
+    made_.erase(it);
+    return out;
+}
+
+void StretchAhead::finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stop_ || (queue_.empty() && !making_); });
+}
+
+void StretchAhead::forget() {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.clear();
+        made_.clear();
+    }
+    changed_.notify_all();
+}
+
+void StretchAhead::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        const Job job = queue_.front();
+        queue_.pop_front();
+        making_ = job.key;
+        lock.unlock();
+        TurnedCache::Entry made = TurnedCache::entry_of(stretch_image(
+            *job.source, job.origin_x, job.origin_y, job.key.w, job.key.h, job.key.mirror_x, job.key.mirror_y));
+        lock.lock();
+        made_.insert_or_assign(job.key, std::move(made));
+        making_.reset();
+        changed_.notify_all();
+    }
+}
+
+}  // namespace quorvex
