@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -15,6 +17,12 @@
 #include "shared/savefile.h"
 
 namespace quorvex::testing {
+
+// The whole of a file as it stands on the disk, or nothing if it cannot be read.
+inline std::string read_all(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // A fresh directory under the system's temporary folder, removed afterwards.
 class TempDir {

@@ -32,13 +32,6 @@ void write_file(Harness& h, std::string_view name, const std::string& content) {
     std::ofstream(h.dir.path() / name, std::ios::binary) << content;
 }
 
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // n standing-still records with walk values that differ from frame to frame.
 std::string still_records(int n) {
     std::string s;
@@ -505,7 +498,7 @@ TEST(Recording, OneRecordPerUnpausedFrameInTheModesLastRunFile) {
         h.world.goto_screen(Screen::menu);
         h.step();
         EXPECT_FALSE(h.world.app.replay);
-        const std::string text = read_file(h.dir.path() / m.lastreplay);
+        const std::string text = read_all(h.dir.path() / m.lastreplay);
         // Ten steered frames, the frame whose Start lifts the pause, three more and the
         // frame that asked for the menu; not the six paused ones.
         EXPECT_EQ(lines_of(text), 5 * (10 + 1 + 3 + 1));
@@ -538,9 +531,9 @@ TEST(Recording, AGameOverClosesTheFileAndANewBestCopiesItOver) {
     h.world.goto_screen(Screen::gameover);
     h.step();
     EXPECT_FALSE(h.world.app.replay);
-    const std::string last = read_file(h.dir.path() / "endreplay.txt");
+    const std::string last = read_all(h.dir.path() / "endreplay.txt");
     EXPECT_EQ(lines_of(last), 5 * 31);
-    EXPECT_EQ(read_file(h.dir.path() / "endhsreplay.txt"), last);
+    EXPECT_EQ(read_all(h.dir.path() / "endhsreplay.txt"), last);
     EXPECT_FALSE(std::filesystem::exists(h.dir.path() / "endhsreplay.txt.tmp"));
     // A lower score the next time: the best run stays.
     h.world.goto_screen(Screen::game);
@@ -548,8 +541,8 @@ TEST(Recording, AGameOverClosesTheFileAndANewBestCopiesItOver) {
     h.world.run.score = 50;
     h.world.goto_screen(Screen::gameover);
     h.step();
-    EXPECT_EQ(read_file(h.dir.path() / "endhsreplay.txt"), last);
-    EXPECT_NE(read_file(h.dir.path() / "endreplay.txt"), last);
+    EXPECT_EQ(read_all(h.dir.path() / "endhsreplay.txt"), last);
+    EXPECT_NE(read_all(h.dir.path() / "endreplay.txt"), last);
 }
 
 TEST(Recording, ABrokenCopyLeavesTheOldBestRunWhole) {
@@ -562,7 +555,7 @@ TEST(Recording, ABrokenCopyLeavesTheOldBestRunWhole) {
     for (auto fault : {FileStorage::Step::write, FileStorage::Step::fsync, FileStorage::Step::rename}) {
         h.storage.inject = [fault](FileStorage::Step s) { return s == fault ? EIO : 0; };
         EXPECT_FALSE(h.storage.copy("endreplay.txt", "endhsreplay.txt"));
-        EXPECT_EQ(read_file(h.dir.path() / "endhsreplay.txt"), still_records(4));
+        EXPECT_EQ(read_all(h.dir.path() / "endhsreplay.txt"), still_records(4));
         EXPECT_FALSE(std::filesystem::exists(h.dir.path() / "endhsreplay.txt.tmp"));
     }
 }
@@ -576,7 +569,7 @@ TEST(Recording, APlaybackRecordsNothing) {
     h.enter(Screen::game);
     EXPECT_FALSE(h.world.exists<replayrecorder>());
     h.step(7);
-    EXPECT_EQ(read_file(h.dir.path() / "endreplay.txt"), still_records(5));
+    EXPECT_EQ(read_all(h.dir.path() / "endreplay.txt"), still_records(5));
 }
 
 // ---- determinism: a recorded run played back ends the same
@@ -659,7 +652,7 @@ TEST(PlaybackRecords, APlaybackCountsNoPlayWritesNoStatisticAndCopiesAndPostsNot
         ASSERT_EQ(online.http.sent.size(), 1u);  // the recorded run was a first best
         std::filesystem::copy_file(h.dir.path() / m.lastreplay, h.dir.path() / m.bestreplay,
                                    std::filesystem::copy_options::overwrite_existing);
-        const std::string best = read_file(h.dir.path() / m.bestreplay);
+        const std::string best = read_all(h.dir.path() / m.bestreplay);
         write_file(h, m.lastreplay, still_records(2));
         h.save(m.best_key, 0);  // so that the playback beats the stored best
         const std::vector<std::string_view> counts = {m.plays_key, "bombs", "enemieskilled", "lifetimenorm",
@@ -676,8 +669,8 @@ TEST(PlaybackRecords, APlaybackCountsNoPlayWritesNoStatisticAndCopiesAndPostsNot
         ASSERT_EQ(h.world.screen(), m.results);
         EXPECT_EQ(h.world.run.score, run.score);
         EXPECT_EQ(h.saved(m.best_key), run.score);  // stored as for any run
-        EXPECT_EQ(read_file(h.dir.path() / m.bestreplay), best);
-        EXPECT_EQ(read_file(h.dir.path() / m.lastreplay), still_records(2));  // copied nothing
+        EXPECT_EQ(read_all(h.dir.path() / m.bestreplay), best);
+        EXPECT_EQ(read_all(h.dir.path() / m.lastreplay), still_records(2));  // copied nothing
         EXPECT_EQ(online.http.sent.size(), 1u);  // posted nothing
     }
 }
@@ -838,7 +831,7 @@ TEST(Golden, EachModesFilePlaysToItsPinnedResult) {
     for (const ModeInfo& m : mode_table) {
         SCOPED_TRACE(m.id);
         const auto file = dir / (std::string(m.id) + ".replay");
-        std::string expected = read_file(dir / (std::string(m.id) + ".json"));
+        std::string expected = read_all(dir / (std::string(m.id) + ".json"));
         while (!expected.empty() && expected.back() == '\n') expected.pop_back();
         ASSERT_FALSE(expected.empty());
         const auto played = run_replay(file.string(), m, PlatformKind::linux);

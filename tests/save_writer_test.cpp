@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A disk that hangs at one step of a replace (its sync, unless told) until the test lets it
 // go, counting the replaces it is asked for.
 class SlowDisk {

@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Version n of the save: a few keys that must agree with each other and a name long
 // enough that a torn write would show.
 void write_version(FileStorage& storage, int n) {
