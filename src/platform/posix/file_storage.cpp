@@ -285,18 +285,25 @@ private:
 };
 
 
-// A stream on `path` only if it is a regular file. The open itself never blocks, so a
-// pipe in the file's place can neither hang the game nor be read or written; what was
-// opened is what is checked, whatever the name pointed at a moment before.
-std::FILE* open_regular_stream(const std::string& path, int flags, const char* mode) {
+// A descriptor on `path` only if it is a regular file, or -1. The open itself never
+// blocks, so a pipe in the file's place can neither hang the game nor be read or written;
+// what was opened is what is checked, whatever the name pointed at a moment before.
+int open_regular_fd(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The same, as a stream.
+std::FILE* open_regular_stream(const std::string& path, int flags, const char* mode) {
+    const int fd = open_regular_fd(path, flags);
+    if (fd < 0) return nullptr;
     std::FILE* stream = ::fdopen(fd, mode);
     if (!stream) ::close(fd);
     return stream;
@@ -632,14 +639,8 @@ bool FileStorage::replace_file_from(std::string_view name, const std::string& so
 
 // Only a regular file is read, opened without blocking: a pipe in its place would hang the game.
 bool FileStorage::put_from(std::string_view name, const std::string& source, std::string& why) const {
-    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int in = open_regular_fd(source, O_RDONLY);
     if (in < 0) return false;
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
-    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
     const bool ok = try_replace(path(name), [&](int fd, std::string& failed) {
         char block[1 << 16];
         for (;;) {
