@@ -32,6 +32,10 @@ constexpr double max_picture_pixels = 16.0 * 1024 * 1024;
 constexpr double max_output_offset = 1 << 24;
 constexpr double max_text_px = 512;
 
+// A turned picture this large (output pixels, before turning) has its next turn made
+// ahead: making it costs a few milliseconds, where a small one costs microseconds.
+constexpr double turn_ahead_pixels = 160.0 * 160.0;
+
 bool sane_picture(double w, double h) {
     return std::isfinite(w) && std::isfinite(h) && w <= max_picture_side && h <= max_picture_side &&
            w * h <= max_picture_pixels;
@@ -122,12 +126,70 @@ void SdlCanvas::begin_frame(const ViewRect& view) {
     lb_ = Letterbox::fit(view.w, view.h, w, h);
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderClear(r_);
+    // Most screens begin with solid background tiles over the whole view: clearing the
+    // window first would write every pixel twice. The clear waits for the first draw that
+    // is not such a tile, and then clears only what the tiles left uncovered.
+    covered_.clear();
+    clear_pending_ = path_ == ImagePath::prepared && copier_ == Copier::own;
+    if (!clear_pending_) SDL_RenderClear(r_);
     // Nothing drawn outside the view reaches the bars.
-    const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
-                        static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
-    SDL_RenderSetClipRect(r_, &clip);
+    SDL_RenderSetClipRect(r_, &view_clip());
     plan_ahead();
+}
+
+void SdlCanvas::settle_clear() {
+    if (!clear_pending_) return;
+    clear_pending_ = false;
+    const WindowPixels target = covered_.empty() ? WindowPixels{} : window_pixels();
+    if (!target.surface) {
+        // Nothing covered yet: SDL clears, as it would have at the frame's start.
+        SDL_RenderSetClipRect(r_, nullptr);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+        SDL_RenderSetClipRect(r_, &view_clip());
+        return;
+    }
+    // Black wherever no tile landed, the bars too: the window in bands between the tiles'
+    // top and bottom edges, and in each band the gaps between the tiles that span it.
+    SDL_Surface* surface = target.surface;
+    const Uint32 black = SDL_MapRGBA(surface->format, 0, 0, 0, 255);
+    SDL_Rect kept{};
+    SDL_GetClipRect(surface, &kept);
+    SDL_SetClipRect(surface, nullptr);
+    std::vector<int> edges{0, surface->h};
+    for (const SDL_Rect& r : covered_) {
+        edges.push_back(std::clamp(r.y, 0, surface->h));
+        edges.push_back(std::clamp(r.y + r.h, 0, surface->h));
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<std::pair<int, int>> spans;
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int top = edges[k], bottom = edges[k + 1];
+        spans.clear();
+        for (const SDL_Rect& r : covered_)
+            if (r.y <= top && r.y + r.h >= bottom) spans.emplace_back(r.x, r.x + r.w);
+        std::sort(spans.begin(), spans.end());
+        int x = 0;
+        auto gap_to = [&](int end) {
+            if (end > x) {
+                SDL_Rect g{x, top, end - x, bottom - top};
+                SDL_FillRect(surface, &g, black);
+            }
+        };
+        for (const auto& [l, r] : spans) {
+            gap_to(std::min(l, surface->w));
+            x = std::max(x, r);
+        }
+        gap_to(surface->w);
+    }
+    SDL_SetClipRect(surface, &kept);
+}
+
+const SDL_Rect& SdlCanvas::view_clip() {
+    clip_ = SDL_Rect{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
+                     static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
+    return clip_;
 }
 
 void SdlCanvas::stretch_ahead(std::vector<std::pair<double, double>> views, std::span<const SpriteInfo* const> tiles) {
@@ -235,6 +297,7 @@ void SdlCanvas::sprite(const SpriteInfo& s, int frame, double x, double y, doubl
 
 void SdlCanvas::direct_sprite(const SpriteInfo& s, Painted& p, double x, double y, double xscale,
                               double yscale, double angle, Color tint, double alpha) {
+    settle_clear();
     SDL_Texture* tex = texture_of(p);
     if (!tex) return;
     const int tw = s.width, th = s.height;
@@ -270,9 +333,13 @@ void SdlCanvas::prepared_sprite(const SpriteInfo& s, int frame, Painted& p, doub
     const bool mx = xscale < 0, my = yscale < 0;
     // One step of angle moves the farthest lit pixel about one pixel along its arc, so
     // the nearest step is never more than half a pixel off.
-    const int steps = std::clamp(static_cast<int>(std::ceil(2 * std::numbers::pi * p.reach * std::max(sx, sy))), 8, 2880);
+    auto steps_of = [&](const Painted& q) {
+        return std::clamp(static_cast<int>(std::ceil(2 * std::numbers::pi * q.reach * std::max(sx, sy))), 8, 2880);
+    };
     const double turns = std::fmod(angle, 360.0) / 360.0;
-    const int turn = ((static_cast<int>(std::lround(turns * steps)) % steps) + steps) % steps;
+    auto turn_of = [turns](int steps) { return ((static_cast<int>(std::lround(turns * steps)) % steps) + steps) % steps; };
+    const int steps = steps_of(p);
+    const int turn = turn_of(steps);
     if (turn == 0) {
         const double left = ox(x) - (mx ? s.width - s.origin_x : s.origin_x) * sx;
         const double top = oy(y) - (my ? s.height - s.origin_y : s.origin_y) * sy;
@@ -284,11 +351,50 @@ void SdlCanvas::prepared_sprite(const SpriteInfo& s, int frame, Painted& p, doub
     const int w = std::max(1, static_cast<int>(std::lround(s.width * sx)));
     const int h = std::max(1, static_cast<int>(std::lround(s.height * sy)));
     const TurnedKey key{&s, frame, w, h, turn, mx, my};
+    const double kx = (mx ? -w : w) / static_cast<double>(s.width), ky = (my ? -h : h) / static_cast<double>(s.height);
+    // The picture of a frame of this sprite at this size and angle, turned `at` of `in` steps.
+    auto maker = [&s, kx, ky](const Pixmap* source, int at, int in) {
+        return [source, ox = s.origin_x, oy = s.origin_y, kx, ky, at, in] {
+            return turn_image(*source, ox, oy, kx, ky, 360.0 * at / in);
+        };
+    };
     TurnedCache::Entry* e = turned_.get(key, [&] {
-        return TurnedCache::entry_of(turn_image(p.pixels, s.origin_x, s.origin_y,
-                                                (mx ? -w : w) / static_cast<double>(s.width),
-                                                (my ? -h : h) / static_cast<double>(s.height), 360.0 * turn / steps));
+        // One made ahead counts only if it was turned by the same angle.
+        if (std::optional<TurnedCache::Entry> early = stretch_ahead_.take(key, steps)) return std::move(*early);
+        return TurnedCache::entry_of(maker(&p.pixels, turn, steps)());
     });
+    if (static_cast<double>(w) * h >= turn_ahead_pixels) {
+        // A large picture needs a new turn every few frames as it turns slowly (the menu's
+        // planet), or a new frame every frame at the same angle (a blast), and making one
+        // takes longer than the rest of a frame: what it will most likely want next is
+        // made beside the game, from the way it has been turning and the frames after this.
+        TurnAhead& a = turn_ahead_[&s];
+        TurnedKey same = a.last;
+        same.turn = turn;
+        if (same == key && a.last.turn != turn) {
+            const int d = ((turn - a.last.turn) % steps + steps) % steps;
+            a.step = d <= steps / 2 ? 1 : -1;
+        } else if (!(same == key)) {
+            a.step = 0;
+        }
+        a.last = key;
+        auto ask = [&](TurnedKey k, const Painted& q, int in) {
+            if (k.turn == 0 || turned_.holds(k) || stretch_ahead_.wanted(k)) return;
+            stretch_ahead_.want_turn(k, in, maker(&q.pixels, k.turn, in));
+        };
+        if (a.step != 0) {
+            TurnedKey next = key;
+            next.turn = ((turn + a.step) % steps + steps) % steps;
+            ask(next, p, steps);
+        }
+        for (int later = 1; later <= 2 && later < s.frames; ++later) {
+            TurnedKey next = key;
+            next.frame = (frame + later) % s.frames;
+            const Painted& q = painted(s, next.frame);
+            next.turn = turn_of(steps_of(q));
+            ask(next, q, steps_of(q));
+        }
+    }
     if (e)
         copy(*e, static_cast<int>(std::lround(ox(x) - e->anchor_x)), static_cast<int>(std::lround(oy(y) - e->anchor_y)),
              tint, alpha);
@@ -308,7 +414,7 @@ void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double
     const TurnedKey key{image, frame, r - l, b - t, 0, mirror_x, mirror_y, look};
     TurnedCache::Entry* e = turned_.get(key, [&] {
         if (look == 0)
-            if (std::optional<TurnedCache::Entry> early = stretch_ahead_.take(key)) return std::move(*early);
+            if (std::optional<TurnedCache::Entry> early = stretch_ahead_.take(key, 0)) return std::move(*early);
         TurnedImage made = stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y);
         bake(made, tint, steps / 32.0);
         return TurnedCache::entry_of(made);
@@ -321,7 +427,10 @@ void SdlCanvas::copy(TurnedCache::Entry& e, int l, int t, Color tint, double alp
     const bool plain = tint == white && a == 255;
     // A solid picture drawn tinted or see-through takes other blends of SDL's: those stay SDL's.
     const bool own = copier_ == Copier::own && (!e.opaque || (tint == white && alpha >= 1));
+    // A solid tile copied as it is replaces every pixel it covers: the clear can wait.
+    if (!(own && plain && e.opaque)) settle_clear();
     const WindowPixels target = own ? window_pixels() : WindowPixels{};
+    if (!target.surface) settle_clear();
     const SDL_Rect clip{static_cast<int>(std::lround(lb_.offset_x)), static_cast<int>(std::lround(lb_.offset_y)),
                         static_cast<int>(std::lround(lb_.width)), static_cast<int>(std::lround(lb_.height))};
     for (TurnedCache::Piece& p : e.pieces) {
@@ -334,7 +443,10 @@ void SdlCanvas::copy(TurnedCache::Entry& e, int l, int t, Color tint, double alp
                                    p.at.w};
             SDL_Surface* s = target.surface;
             if (!plain) blend_tinted_pixels_xrgb(s->pixels, s->pitch, area, src, tint, a);
-            else if (e.opaque) copy_pixels_xrgb(s->pixels, s->pitch, area, src);
+            else if (e.opaque) {
+                copy_pixels_xrgb(s->pixels, s->pitch, area, src);
+                if (clear_pending_) covered_.push_back(area);
+            }
             else blend_pixels_xrgb(s->pixels, s->pitch, area, src);
             continue;
         }
@@ -361,6 +473,7 @@ void SdlCanvas::fill(double x, double y, double w, double h, Color c, double alp
     x = l;
     y = t;
     if (w <= 0 || h <= 0) return;
+    settle_clear();
     const SDL_FRect fr{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
                        static_cast<float>(h)};
     // Large see-through fills on the software renderer: blended here, the same pixels.
@@ -421,6 +534,7 @@ void SdlCanvas::line(double x1, double y1, double x2, double y2, Color color, do
         return;
     const double len = std::hypot(bx - ax, by - ay);
     if (len <= 0 || to_byte(alpha) == 0) return;
+    settle_clear();
     const double half = std::max(1.0, width * lb_.scale) / 2;
     const double nx = -(by - ay) / len * half, ny = (bx - ax) / len * half;
     const SDL_Color c{color.r, color.g, color.b, to_byte(alpha)};
@@ -465,6 +579,7 @@ void SdlCanvas::text(Font font, double x, double y, std::string_view str, Align 
         SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
         it = texts_.emplace(std::move(key), e).first;
     }
+    settle_clear();
     TextEntry& e = it->second;
     e.last_used = frames_;
     double left = ox(x);
@@ -518,6 +633,7 @@ void SdlCanvas::layer(const LayerImage& image, double x, double y, Color tint, d
         if (path_ == ImagePath::prepared) {
             stretched(&image, 0, p, 0, 0, l, top, r, bottom, false, false, tint, alpha);
         } else {
+            settle_clear();
             const SDL_Rect dst{l, top, r - l, bottom - top};
             SDL_RenderCopy(r_, tex, nullptr, &dst);
         }
@@ -525,6 +641,7 @@ void SdlCanvas::layer(const LayerImage& image, double x, double y, Color tint, d
 }
 
 void SdlCanvas::end_frame() {
+    settle_clear();
     ++frames_;
     // Scores and clocks make a new text every frame; keep only what was drawn lately.
     if (frames_ % 120 == 0) forget_unused_text();

@@ -133,6 +133,14 @@ private:
     bool blend_into_window(const SDL_FRect& fr, Color c, Uint8 a);
     Copier copier_ = Copier::own;
     void forget_unused_text();
+    // The clear of the frame, held back while only solid tiles have been copied (their
+    // rectangles in `covered_`), done now.
+    void settle_clear();
+    // The view's rectangle in the window, which nothing drawn leaves.
+    const SDL_Rect& view_clip();
+    bool clear_pending_ = false;
+    std::vector<SDL_Rect> covered_;
+    SDL_Rect clip_{};
     // Hands the stretches wanted ahead, of images painted by now, to stretch_ahead_.
     void plan_ahead();
 
@@ -154,6 +162,13 @@ private:
     std::vector<const SpriteInfo*> ahead_tiles_;
     std::vector<std::pair<std::size_t, const SpriteInfo*>> unplanned_;  // (view, tile) still to hand over
     std::pair<int, int> planned_for_{0, 0};                              // the output size planned for
+    // Of each large turned sprite: the key it was last drawn at and the way it has been
+    // turning (+1, -1, 0 not known).
+    struct TurnAhead {
+        TurnedKey last;
+        int step = 0;
+    };
+    std::map<const SpriteInfo*, TurnAhead> turn_ahead_;
     // Declared after the images it reads from, so that it stops before they go.
     StretchAhead stretch_ahead_;
 };

@@ -25,7 +25,25 @@ StretchAhead::~StretchAhead() {
 void StretchAhead::want(const TurnedKey& key, const Pixmap& source, double origin_x, double origin_y) {
     {
         const std::lock_guard lock(mutex_);
-        queue_.push_back(Job{key, &source, origin_x, origin_y});
+        queue_.push_back(Job{key, 0, [&source, origin_x, origin_y, key] {
+                                 return stretch_image(source, origin_x, origin_y, key.w, key.h, key.mirror_x,
+                                                      key.mirror_y);
+                             }});
+    }
+    changed_.notify_all();
+}
+
+void StretchAhead::want_turn(const TurnedKey& key, int steps, std::function<TurnedImage()> make) {
+    {
+        const std::lock_guard lock(mutex_);
+        turns_.push_back(key);
+        queue_.push_front(Job{key, steps, std::move(make)});
+        while (turns_.size() > kept_turns) {
+            const TurnedKey old = turns_.front();
+            turns_.pop_front();
+            std::erase_if(queue_, [&](const Job& j) { return j.key == old; });
+            made_.erase(old);
+        }
     }
     changed_.notify_all();
 }
@@ -36,7 +54,7 @@ bool StretchAhead::wanted(const TurnedKey& key) {
            std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
 }
 
-std::optional<TurnedCache::Entry> StretchAhead::take(const TurnedKey& key) {
+std::optional<TurnedCache::Entry> StretchAhead::take(const TurnedKey& key, int steps) {
     std::unique_lock lock(mutex_);
     const auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
     if (queued != queue_.end()) {
@@ -47,7 +65,8 @@ std::optional<TurnedCache::Entry> StretchAhead::take(const TurnedKey& key) {
     changed_.wait(lock, [&] { return !making_ || !(*making_ == key); });
     const auto it = made_.find(key);
     if (it == made_.end()) return std::nullopt;
-    TurnedCache::Entry out = std::move(it->second);
+    std::optional<TurnedCache::Entry> out;
+    if (it->second.steps == steps) out = std::move(it->second.entry);
     made_.erase(it);
     return out;
 }
@@ -62,6 +81,7 @@ void StretchAhead::forget() {
         const std::lock_guard lock(mutex_);
         queue_.clear();
         made_.clear();
+        turns_.clear();
     }
     changed_.notify_all();
 }
@@ -71,14 +91,15 @@ void StretchAhead::work() {
     for (;;) {
         changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
         if (stop_) return;
-        const Job job = queue_.front();
+        const Job job = std::move(queue_.front());
         queue_.pop_front();
         making_ = job.key;
         lock.unlock();
-        TurnedCache::Entry made = TurnedCache::entry_of(stretch_image(
-            *job.source, job.origin_x, job.origin_y, job.key.w, job.key.h, job.key.mirror_x, job.key.mirror_y));
+        TurnedCache::Entry made = TurnedCache::entry_of(job.make());
         lock.lock();
-        made_.insert_or_assign(job.key, std::move(made));
+        // A turn given up on while it was being made is not kept.
+        if (job.steps == 0 || std::find(turns_.begin(), turns_.end(), job.key) != turns_.end())
+            made_.insert_or_assign(job.key, Made{std::move(made), job.steps});
         making_.reset();
         changed_.notify_all();
     }

@@ -5,6 +5,7 @@
 // (the arena, entered from the menu) showed its first frame late.
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -17,6 +18,8 @@ namespace quorvex {
 
 class StretchAhead {
 public:
+    static constexpr std::size_t kept_turns = 8;
+
     StretchAhead();
     // Stops after the picture under way; what is left is never made.
     ~StretchAhead();
@@ -27,10 +30,16 @@ public:
     // key.mirror_y)` for `key`, after what was asked before. `source` must stay as it is
     // until the picture is taken or forgotten.
     void want(const TurnedKey& key, const Pixmap& source, double origin_x, double origin_y);
+    // Makes `make()` for `key` (a turned picture) before any stretch still waiting: it is
+    // wanted within a frame or two. Only the last few of these are kept: a guess that is
+    // never taken (a sprite that stopped turning, a blast that ended) goes after a while.
+    void want_turn(const TurnedKey& key, int steps, std::function<TurnedImage()> make);
     // The picture for `key` if it was wanted, as the cache holds it: waited for if it is
     // being made; if it has not been started, it is dropped and nothing comes back (the
     // caller makes it sooner).
-    std::optional<TurnedCache::Entry> take(const TurnedKey& key);
+    // A turned picture is handed over only if it was wanted with the same `steps` (the
+    // angle's quantum it was turned by); otherwise it is dropped.
+    std::optional<TurnedCache::Entry> take(const TurnedKey& key, int steps = 0);
     // Waits until everything wanted so far is made.
     void finish();
     // Drops everything not yet started and everything made but not taken.
@@ -40,8 +49,12 @@ public:
 private:
     struct Job {
         TurnedKey key;
-        const Pixmap* source;
-        double origin_x, origin_y;
+        int steps = 0;
+        std::function<TurnedImage()> make;
+    };
+    struct Made {
+        TurnedCache::Entry entry;
+        int steps = 0;
     };
     struct Hash {
         std::size_t operator()(const TurnedKey& k) const;
@@ -52,7 +65,8 @@ private:
     std::condition_variable changed_;
     std::deque<Job> queue_;
     std::optional<TurnedKey> making_;
-    std::unordered_map<TurnedKey, TurnedCache::Entry, Hash> made_;
+    std::unordered_map<TurnedKey, Made, Hash> made_;
+    std::deque<TurnedKey> turns_;  // the turned pictures wanted, oldest first
     bool stop_ = false;
     std::thread worker_;  // last: it starts once everything above is there
 };
