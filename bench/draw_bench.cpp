@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -207,7 +208,14 @@ void draw_frames(benchmark::State& state, Rig& r, const std::string& shot,
     save_shot(r, shot);
     const TurnedCache& cache = r.sdl_canvas.turned();
     const auto hits = cache.hits(), misses = cache.misses();
-    for (auto _ : state) state.SetIterationTime(std::chrono::duration<double>(one()).count());
+    // The target is the worst frame, not the mean: its time is kept too.
+    double worst = 0;
+    for (auto _ : state) {
+        const double t = std::chrono::duration<double>(one()).count();
+        worst = std::max(worst, t);
+        state.SetIterationTime(t);
+    }
+    state.counters["worst-ms"] = worst * 1000;
     // How often a frame had to make a picture anew, and what the pictures hold.
     const auto looked_up = static_cast<double>(cache.hits() - hits + cache.misses() - misses);
     state.counters["made/frame"] = static_cast<double>(cache.misses() - misses) / static_cast<double>(state.iterations());

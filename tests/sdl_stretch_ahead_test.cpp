@@ -4,6 +4,8 @@
 
 #include "platform/sdl/stretch_ahead.h"
 
+#include <vector>
+
 namespace quorvex {
 namespace {
 
@@ -56,6 +58,37 @@ TEST(StretchAhead, GivesNothingNotAskedForOrForgotten) {
     ahead.forget();
     EXPECT_FALSE(ahead.wanted(asked));
     EXPECT_FALSE(ahead.take(asked).has_value());
+}
+
+// A turn made ahead is handed over only when the frame asks for it at the same angle
+// quantum; and of turns never taken only the last few are kept.
+TEST(StretchAhead, TurnsAreHandedOverAtTheirOwnAngleAndFewAreKept) {
+    const Pixmap source = gradient(64, 64);
+    StretchAhead ahead;
+    auto turned = [&](int at, int steps) { return [&source, at, steps] { return turn_image(source, 30, 20, 1.5, 1.5, 360.0 * at / steps); }; };
+    const TurnedKey key{&source, 0, 96, 96, 7, false, false, 0};
+    ahead.want_turn(key, 400, turned(7, 400));
+    ahead.finish();
+    const std::optional<TurnedCache::Entry> early = ahead.take(key, 400);
+    ASSERT_TRUE(early.has_value());
+    EXPECT_EQ(early->pixels, TurnedCache::entry_of(turned(7, 400)()).pixels);
+    EXPECT_EQ(ahead.handed_over(), 1u);
+    // The same key turned in other steps is another angle: not handed over, and gone.
+    ahead.want_turn(key, 400, turned(7, 400));
+    ahead.finish();
+    EXPECT_FALSE(ahead.take(key, 401).has_value());
+    EXPECT_FALSE(ahead.wanted(key));
+    // One more than are kept: the first is let go, the last is there.
+    std::vector<TurnedKey> keys;
+    for (int t = 1; t <= static_cast<int>(StretchAhead::kept_turns) + 1; ++t) {
+        keys.push_back(TurnedKey{&source, 0, 96, 96, t, false, false, 0});
+        ahead.want_turn(keys.back(), 400, turned(t, 400));
+    }
+    ahead.finish();
+    EXPECT_FALSE(ahead.wanted(keys.front()));
+    EXPECT_FALSE(ahead.take(keys.front(), 400).has_value());
+    EXPECT_TRUE(ahead.take(keys.back(), 400).has_value());
+    EXPECT_EQ(ahead.handed_over(), 2u);
 }
 
 }  // namespace

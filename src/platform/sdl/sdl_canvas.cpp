@@ -206,6 +206,7 @@ void SdlCanvas::plan_ahead() {
     if (std::make_pair(ow, oh) != planned_for_) {
         planned_for_ = {ow, oh};
         stretch_ahead_.forget();
+        turns_ahead_.forget();
         unplanned_.clear();
         // The view on screen now first, once there is one: its other sizes are the next to
         // be met. Before the first frame, in the order given.
@@ -360,39 +361,39 @@ void SdlCanvas::prepared_sprite(const SpriteInfo& s, int frame, Painted& p, doub
     };
     TurnedCache::Entry* e = turned_.get(key, [&] {
         // One made ahead counts only if it was turned by the same angle.
-        if (std::optional<TurnedCache::Entry> early = stretch_ahead_.take(key, steps)) return std::move(*early);
+        if (std::optional<TurnedCache::Entry> early = turns_ahead_.take(key, steps)) return std::move(*early);
         return TurnedCache::entry_of(maker(&p.pixels, turn, steps)());
     });
     if (static_cast<double>(w) * h >= turn_ahead_pixels) {
         // A large picture needs a new turn every few frames as it turns slowly (the menu's
         // planet), or a new frame every frame at the same angle (a blast), and making one
         // takes longer than the rest of a frame: what it will most likely want next is
-        // made beside the game, from the way it has been turning and the frames after this.
+        // made beside the game: its next turn the way it has been turning, and the frames
+        // after this one at the angle it is heading for. How far it turned since it was
+        // last drawn counts only if it turns slowly (another sprite of the same picture
+        // elsewhere, at another angle, tells nothing).
         TurnAhead& a = turn_ahead_[&s];
-        TurnedKey same = a.last;
-        same.turn = turn;
-        if (same == key && a.last.turn != turn) {
-            const int d = ((turn - a.last.turn) % steps + steps) % steps;
-            a.step = d <= steps / 2 ? 1 : -1;
-        } else if (!(same == key)) {
-            a.step = 0;
-        }
-        a.last = key;
+        double moved = a.seen ? std::remainder(angle - a.angle, 360.0) : 0;
+        if (std::fabs(moved) > 5) moved = 0;
+        a.angle = angle;
+        a.seen = true;
+        const double next_turns = std::fmod(angle + moved, 360.0) / 360.0;
         auto ask = [&](TurnedKey k, const Painted& q, int in) {
-            if (k.turn == 0 || turned_.holds(k) || stretch_ahead_.wanted(k)) return;
-            stretch_ahead_.want_turn(k, in, maker(&q.pixels, k.turn, in));
+            if (k.turn == 0 || turned_.holds(k) || turns_ahead_.wanted(k)) return;
+            turns_ahead_.want_turn(k, in, maker(&q.pixels, k.turn, in));
         };
-        if (a.step != 0) {
+        if (moved != 0) {
             TurnedKey next = key;
-            next.turn = ((turn + a.step) % steps + steps) % steps;
+            next.turn = ((turn + (moved > 0 ? 1 : -1)) % steps + steps) % steps;
             ask(next, p, steps);
         }
         for (int later = 1; later <= 2 && later < s.frames; ++later) {
             TurnedKey next = key;
             next.frame = (frame + later) % s.frames;
             const Painted& q = painted(s, next.frame);
-            next.turn = turn_of(steps_of(q));
-            ask(next, q, steps_of(q));
+            const int in = steps_of(q);
+            next.turn = ((static_cast<int>(std::lround(next_turns * in)) % in) + in) % in;
+            ask(next, q, in);
         }
     }
     if (e)

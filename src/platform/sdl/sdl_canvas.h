@@ -69,7 +69,12 @@ public:
     // so that no screen makes them when it opens. Images not painted yet wait until they are.
     void stretch_ahead(std::vector<std::pair<double, double>> views, std::span<const SpriteInfo* const> tiles);
     // Waits until what is planned ahead so far is made (tests and benchmarks).
-    void finish_stretches() { stretch_ahead_.finish(); }
+    void finish_stretches() {
+        stretch_ahead_.finish();
+        turns_ahead_.finish();
+    }
+    // How many pictures a frame found made ahead rather than making them itself.
+    [[nodiscard]] std::uint64_t pictures_made_ahead() { return stretch_ahead_.handed_over() + turns_ahead_.handed_over(); }
 
     // The view of the frame last drawn: the input maps the pointer through it.
     [[nodiscard]] const ViewRect& view() const { return view_; }
@@ -162,15 +167,17 @@ private:
     std::vector<const SpriteInfo*> ahead_tiles_;
     std::vector<std::pair<std::size_t, const SpriteInfo*>> unplanned_;  // (view, tile) still to hand over
     std::pair<int, int> planned_for_{0, 0};                              // the output size planned for
-    // Of each large turned sprite: the key it was last drawn at and the way it has been
-    // turning (+1, -1, 0 not known).
+    // Of each large turned sprite: the angle it was last drawn at.
     struct TurnAhead {
-        TurnedKey last;
-        int step = 0;
+        double angle = 0;
+        bool seen = false;
     };
     std::map<const SpriteInfo*, TurnAhead> turn_ahead_;
     // Declared after the images it reads from, so that it stops before they go.
     StretchAhead stretch_ahead_;
+    // Turns of large sprites, on a thread of their own: they are wanted within a frame or
+    // two, and the backgrounds stretched ahead take longer than that while the menu opens.
+    StretchAhead turns_ahead_;
 };
 
 }  // namespace quorvex

@@ -66,9 +66,17 @@ std::optional<TurnedCache::Entry> StretchAhead::take(const TurnedKey& key, int s
     const auto it = made_.find(key);
     if (it == made_.end()) return std::nullopt;
     std::optional<TurnedCache::Entry> out;
-    if (it->second.steps == steps) out = std::move(it->second.entry);
+    if (it->second.steps == steps) {
+        out = std::move(it->second.entry);
+        ++handed_over_;
+    }
     made_.erase(it);
     return out;
+}
+
+std::uint64_t StretchAhead::handed_over() {
+    const std::lock_guard lock(mutex_);
+    return handed_over_;
 }
 
 void StretchAhead::finish() {

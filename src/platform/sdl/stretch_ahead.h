@@ -4,6 +4,7 @@
 // longer than a frame, so a screen whose background was first stretched when it opened
 // (the arena, entered from the menu) showed its first frame late.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -45,6 +46,8 @@ public:
     // Drops everything not yet started and everything made but not taken.
     void forget();
     [[nodiscard]] bool wanted(const TurnedKey& key);
+    // How many pictures `take` has handed over so far.
+    [[nodiscard]] std::uint64_t handed_over();
 
 private:
     struct Job {
@@ -67,6 +70,7 @@ private:
     std::optional<TurnedKey> making_;
     std::unordered_map<TurnedKey, Made, Hash> made_;
     std::deque<TurnedKey> turns_;  // the turned pictures wanted, oldest first
+    std::uint64_t handed_over_ = 0;
     bool stop_ = false;
     std::thread worker_;  // last: it starts once everything above is there
 };
