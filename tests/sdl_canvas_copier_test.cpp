@@ -71,6 +71,13 @@ protected:
         return {px, px + static_cast<std::ptrdiff_t>(s->pitch) * s->h};
     }
 
+    std::vector<std::uint8_t> window_bytes() {
+        SDL_RenderFlush(window->renderer());
+        SDL_Surface* s = SDL_GetWindowSurface(window->window());
+        const auto* px = static_cast<const std::uint8_t*>(s->pixels);
+        return {px, px + static_cast<std::ptrdiff_t>(s->pitch) * s->h};
+    }
+
     std::unique_ptr<SdlRuntime> sdl;
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<SdlCanvas> canvas;
@@ -87,6 +94,47 @@ TEST_F(CanvasCopier, OwnCopiesLeaveTheBytesSdlLeaves) {
     std::size_t lit = 0;
     for (std::size_t i = 0; i < ours.size(); i += 4) lit += (ours[i] | ours[i + 1] | ours[i + 2]) != 0 ? 1 : 0;
     EXPECT_GT(lit, ours.size() / 8);
+}
+
+// The clear of a frame waits while only solid tiles are copied and then blackens only what
+// they left bare: what the last frame left there, under tiles that moved away or never
+// covered the whole view, and in the bars, must be gone as if the window had been cleared.
+TEST_F(CanvasCopier, WhatSolidTilesLeaveBareIsClearedAsSdlClears) {
+    struct Case {
+        const char* name;
+        int tiles;         // solid tiles in a row from the view's left; 0 none
+        double tile_y;     // their top, in the view
+        bool sprite_first; // a see-through sprite before the tiles
+    };
+    const Case cases[] = {
+        {"tiles over the whole view", 5, -20.6, false},
+        {"tiles over part of it", 2, 30.2, false},
+        {"no tiles", 0, 0, false},
+        {"a sprite before the tiles", 5, -20.6, true},
+    };
+    // A busy frame, then the case's: compared with SDL's own clear and copies.
+    auto frames = [&](SdlCanvas::Copier copier, const Case& c) {
+        canvas->set_copier(copier);
+        canvas->begin_frame(ViewRect{10, 5, 200, 100});
+        canvas->rect(-50, -50, 400, 300, Color{200, 90, 30}, 1, false);
+        for (int i = 0; i < 6; ++i) canvas->sprite(glow, i, 20 + 30 * i, 40, 1.5, 1.5, 0, white, 1);
+        canvas->end_frame();
+        canvas->begin_frame(ViewRect{10, 5, 200, 100});
+        if (c.sprite_first) canvas->sprite(glow, 0, 60, 60, 1, 1, 0, white, 0.6);
+        for (int k = 0; k < c.tiles; ++k) canvas->sprite(tile, 0, 10 + k * 64 - 7.4, 5 + c.tile_y, 1, 1, 0, white, 1);
+        canvas->sprite(glow, 1, 110, 50, 1, 1, 0, white, 1);
+        canvas->end_frame();
+        return window_bytes();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> sdls = frames(SdlCanvas::Copier::sdl, c);
+        const std::vector<std::uint8_t> ours = frames(SdlCanvas::Copier::own, c);
+        ASSERT_EQ(ours.size(), sdls.size());
+        EXPECT_TRUE(ours == sdls);
+        // The busy frame's orange is gone from the bars, whatever the case.
+        EXPECT_EQ(ours[4 * 2 + 2], 0) << "the left bar keeps the last frame";
+    }
 }
 
 }  // namespace
