@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/sprite.h"
 #include "platform/sdl/sdl_canvas.h"
@@ -266,6 +268,17 @@ TEST_F(CanvasPixels, PreparedPathTintsAndFadesLikeTheDirectPath) {
 
 TEST_F(CanvasPixels, SoftwareRendererTakesThePreparedPath) {
     EXPECT_EQ(canvas->image_path(), SdlCanvas::ImagePath::prepared);
+}
+
+// The fonts looked up together are the fonts looked up one by one, a pattern named twice
+// giving the same file twice.
+TEST(FontLookup, SeveralAtOnceFindWhatEachFindsAlone) {
+    const char* patterns[] = {"DejaVu Sans", "DejaVu Sans:bold", "DejaVu Sans"};
+    const std::vector<std::string> files = find_font_files(patterns);
+    ASSERT_EQ(files.size(), 3u);
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i], find_font_file(patterns[i])) << patterns[i];
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_EQ(files[0], files[2]);
 }
 
 }  // namespace

@@ -124,7 +124,10 @@ int run(bool frame_stats) {
     using Clock = std::chrono::steady_clock;
     using Span = std::common_type_t<Clock::duration, Frame>;
     auto last = Clock::now();
-    Span owed = Frame(1);  // the first frame is due at once
+    // The first frame is due at once, and so is the second: the first is the boot screen,
+    // which draws nothing and hands over to the main menu, and a player should not wait a
+    // frame's time for the menu's first frame behind it.
+    Span owed = Frame(2);
     std::optional<FrameStats> stats;
     if (frame_stats) stats.emplace();
     while (!system.quit_requested()) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <string_view>
 
 namespace quorvex {
 
@@ -54,26 +55,47 @@ constexpr std::array<const char*, 4> font_patterns{"DejaVu Sans", "DejaVu Sans",
 
 }  // namespace
 
-std::string find_font_file(const std::string& pattern) {
+std::vector<std::string> find_font_files(std::span<const char* const> patterns) {
+    // Loading fontconfig's configuration and font list is most of a lookup's time, tens of
+    // milliseconds of the start: it is loaded once for all of them.
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) throw PlatformError("fontconfig is not available");
-    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    std::string file;
-    if (want) {
-        FcConfigSubstitute(config, want, FcMatchPattern);
-        FcDefaultSubstitute(want);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* found = FcFontMatch(config, want, &result)) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch && path)
-                file = reinterpret_cast<const char*>(path);
-            FcPatternDestroy(found);
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        const char* pattern = patterns[i];
+        std::size_t first = 0;
+        while (std::string_view(patterns[first]) != pattern) ++first;
+        if (first < i) {
+            files.push_back(files[first]);
+            continue;
         }
-        FcPatternDestroy(want);
+        FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+        std::string file;
+        if (want) {
+            FcConfigSubstitute(config, want, FcMatchPattern);
+            FcDefaultSubstitute(want);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* found = FcFontMatch(config, want, &result)) {
+                FcChar8* path = nullptr;
+                if (FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch && path)
+                    file = reinterpret_cast<const char*>(path);
+                FcPatternDestroy(found);
+            }
+            FcPatternDestroy(want);
+        }
+        if (file.empty()) {
+            FcConfigDestroy(config);
+            throw PlatformError(std::string("font not found: ") + pattern + " (install fonts-dejavu-core)");
+        }
+        files.push_back(std::move(file));
     }
     FcConfigDestroy(config);
-    if (file.empty()) throw PlatformError("font not found: " + pattern + " (install fonts-dejavu-core)");
-    return file;
+    return files;
+}
+
+std::string find_font_file(const std::string& pattern) {
+    const char* one[] = {pattern.c_str()};
+    return find_font_files(one).front();
 }
 
 SdlCanvas::SdlCanvas(SdlWindow& window)
@@ -81,8 +103,9 @@ SdlCanvas::SdlCanvas(SdlWindow& window)
       r_(window.renderer()),
       path_(is_software(r_) ? ImagePath::prepared : ImagePath::direct),
       turned_(r_, SDL_GetWindowPixelFormat(window.window()), turned_budget) {
+    const std::vector<std::string> files = find_font_files(font_patterns);
     for (std::size_t i = 0; i < font_files_.size(); ++i) {
-        font_files_[i] = find_font_file(font_patterns[i]);
+        font_files_[i] = files[i];
         // Open the base size now: a font file fontconfig names but SDL_ttf cannot read
         // must stop the start too, not the first text of a screen.
         if (!font_at(static_cast<Font>(i), font_sizes[i]))

@@ -33,6 +33,9 @@ namespace quorvex {
 // The file of a system font by its fontconfig pattern ("DejaVu Sans:bold"); throws
 // PlatformError when fontconfig knows no such font.
 std::string find_font_file(const std::string& pattern);
+// The files of several patterns, in their order, from one look at the system's fonts;
+// throws as find_font_file does for the first one not found.
+std::vector<std::string> find_font_files(std::span<const char* const> patterns);
 
 class SdlCanvas final : public Canvas {
 public:
