@@ -7,10 +7,12 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <cmath>
 #include <exception>
 #include <functional>
 
 #include "audio/packed_track.h"
+#include "audio/track_cache.h"
 #include "audio/tracks.h"
 
 namespace quorvex {
@@ -68,7 +70,11 @@ const std::vector<std::string_view>& AudioLibrary::sound_names() {
     return names;
 }
 
-AudioLibrary::AudioLibrary(bool background, Keep keep) {
+AudioLibrary::AudioLibrary(bool background, Keep keep, std::string cache_dir) {
+    std::shared_ptr<const TrackCache> cache;
+    if (keep == Keep::cached)
+        cache = std::make_shared<const TrackCache>(cache_dir.empty() ? TrackCache::default_directory()
+                                                                     : std::move(cache_dir));
     auto add = [this](std::string_view name, bool is_track, double seconds,
                       std::function<SoundData(const std::atomic<bool>&)> make) {
         auto e = std::make_unique<Entry>();
@@ -80,8 +86,21 @@ AudioLibrary::AudioLibrary(bool background, Keep keep) {
     };
     auto add_track = [&](const TrackDef def) {
         add(def.name, true, def.song().seconds(), [def](const auto& stop) { return render_song(def.song(), stop); });
-        if (keep == Keep::packed)
-            entries_.back()->make_packed = [def](const std::atomic<bool>& stop) -> std::unique_ptr<PackedTrack> {
+        if (keep != Keep::samples)
+            entries_.back()->make_packed = [def, cache](const std::atomic<bool>& stop) -> std::unique_ptr<PackedTrack> {
+                if (cache) {
+                    try {
+                        const Song song = def.song();
+                        const std::string key = TrackCache::key_of(def.name, song);
+                        const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
+                        if (auto kept = cache->load(def.name, key, frames)) return kept;
+                        if (auto made = cache->make(def.name, key, song, stop)) return made;
+                    } catch (const std::exception&) {
+                        // As below: the music does not depend on the cache.
+                    }
+                    if (stop) return nullptr;
+                    // The disk let it down: made again, and kept in memory.
+                }
                 // Packed block by block as it is made: the plain samples are never all there.
                 FlacTrack::Writer writer;
                 const bool made = render_song(def.song(), stop, [&](const std::int16_t* pcm, std::size_t frames) {

@@ -1,0 +1,213 @@
+#include "audio/track_cache.h"
+
+#include <FLAC/format.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "audio/packed_track.h"
+
+namespace quorvex {
+
+// A fingerprint of the audio sources this program was built from (made by the build).
+const char* audio_recipe();
+
+namespace {
+
+// Raised whenever the layout of a kept file changes.
+constexpr std::string_view format = "quorvex-track-cache 1";
+
+// A track file mapped read-only. The descriptor is closed at once: the mapping alone keeps
+// the file's pages reachable, and a file written over by another start is a new file
+// (they are replaced by renaming), so this one never changes under it.
+class MappedTrack final : public PackedTrack {
+public:
+    MappedTrack(const std::uint8_t* bytes, std::size_t size, std::size_t frames)
+        : bytes_(bytes), size_(size), frames_(frames) {}
+    ~MappedTrack() override { munmap(const_cast<std::uint8_t*>(bytes_), size_); }
+    MappedTrack(const MappedTrack&) = delete;
+    MappedTrack& operator=(const MappedTrack&) = delete;
+
+    [[nodiscard]] std::size_t frames() const override { return frames_; }
+    [[nodiscard]] std::unique_ptr<TrackReader> open() const override { return open_packed(bytes_, size_, frames_); }
+
+private:
+    const std::uint8_t* bytes_;
+    std::size_t size_;
+    std::size_t frames_;
+};
+
+class Fingerprint {
+public:
+    Fingerprint() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) == 1; }
+    void add(const void* data, std::size_t n) { ok_ = ok_ && EVP_DigestUpdate(ctx_.get(), data, n) == 1; }
+    void add(std::string_view text) {
+        add(text.data(), text.size());
+        add("\n", 1);
+    }
+    template <class T>
+    void add_value(T v) {
+        add(&v, sizeof v);
+    }
+    // The first 128 bits in hex; empty if the digest could not be made.
+    std::string hex() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        if (!ok_ || EVP_DigestFinal_ex(ctx_.get(), digest, &n) != 1 || n < 16) return {};
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned i = 0; i < 16; ++i) {
+            out += digits[digest[i] >> 4];
+            out += digits[digest[i] & 15];
+        }
+        return out;
+    }
+
+private:
+    struct Free {
+        void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> ctx_;
+    bool ok_ = false;
+};
+
+std::size_t frames_of(const Song& song) {
+    return static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
+}
+
+// A file in the cache's directory for writing, removed again unless it is kept.
+class TempFile {
+public:
+    explicit TempFile(const std::string& final_path) : path_(final_path + ".XXXXXX") {
+        const int fd = mkostemp(path_.data(), O_CLOEXEC);
+        if (fd < 0) {
+            path_.clear();
+            return;
+        }
+        file_ = fdopen(fd, "w+b");
+        if (!file_) close(fd);
+    }
+    ~TempFile() {
+        if (file_) std::fclose(file_);
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    [[nodiscard]] std::FILE* file() const { return file_; }
+    // Onto the disk, then in place under `final_path` in one step: a reader finds the old
+    // file or the whole new one, never a part.
+    bool keep_as(const std::string& final_path) {
+        if (!file_) return false;
+        const bool flushed = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!flushed || !closed || std::rename(path_.c_str(), final_path.c_str()) != 0) return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+std::string TrackCache::default_directory() {
+    // Only an absolute path counts: a relative one would depend on where the game was started.
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/quorvex";
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.cache/quorvex";
+    return {};
+}
+
+std::string TrackCache::key_of(std::string_view name, const Song& song) {
+    Fingerprint f;
+    f.add(format);
+    f.add(audio_recipe());
+    f.add(__VERSION__);
+    f.add(FLAC__VERSION_STRING);
+    f.add(name);
+    for (const double v : {song.bpm, song.beats, song.tail_seconds, song.peak, song.echo_beats, song.echo_feedback,
+                           song.room})
+        f.add_value(v);
+    f.add_value(song.loop);
+    f.add_value(song.notes.size());
+    for (const Note& n : song.notes) {
+        f.add_value(n.beat);
+        f.add_value(n.beats);
+        f.add_value(n.pitch);
+        f.add_value(n.inst);
+        f.add_value(n.vel);
+        f.add_value(n.pan);
+    }
+    return f.hex();
+}
+
+std::string TrackCache::path_of(std::string_view name, const std::string& key) const {
+    return dir_ + "/" + std::string(name) + "-" + key + ".flac";
+}
+
+std::unique_ptr<PackedTrack> TrackCache::load(std::string_view name, const std::string& key,
+                                              std::size_t frames) const {
+    if (dir_.empty() || key.empty() || frames == 0) return nullptr;
+    const std::string path = path_of(name, key);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* at = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        at = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (at == MAP_FAILED) return nullptr;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    auto track = std::make_unique<MappedTrack>(static_cast<const std::uint8_t*>(at), size, frames);
+    if (!packed_intact(static_cast<const std::uint8_t*>(at), size, frames)) {
+        std::fprintf(stderr, "quorvex: the kept %.*s was damaged; making it again\n", static_cast<int>(name.size()),
+                     name.data());
+        unlink(path.c_str());
+        return nullptr;
+    }
+    return track;
+}
+
+std::unique_ptr<PackedTrack> TrackCache::make(std::string_view name, const std::string& key, const Song& song,
+                                              const std::atomic<bool>& stop) const {
+    if (dir_.empty() || key.empty()) return nullptr;
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    const std::string path = path_of(name, key);
+    TempFile temp(path);
+    if (!temp.file()) return nullptr;
+    FlacTrack::Writer writer(temp.file());
+    const bool made = render_song(song, stop, [&](const std::int16_t* pcm, std::size_t frames) {
+        writer.write(pcm, frames);
+    });
+    if (!made || !writer.close() || !temp.keep_as(path)) return nullptr;
+    // The track as this build makes it replaces any other build's.
+    const std::string prefix = std::string(name) + "-";
+    try {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            const std::string file = entry.path().filename().string();
+            if (file.starts_with(prefix) && file.ends_with(".flac") && entry.path().string() != path) {
+                std::error_code ignored;
+                std::filesystem::remove(entry.path(), ignored);
+            }
+        }
+    } catch (const std::filesystem::filesystem_error&) {
+        // Left for another start to clear: the new file is in place either way.
+    }
+    return load(name, key, frames_of(song));
+}
+
+}  // namespace quorvex
