@@ -103,9 +103,9 @@ AudioLibrary::AudioLibrary(bool background, Keep keep, std::string cache_dir) {
                 }
                 // Packed block by block as it is made: the plain samples are never all there.
                 FlacTrack::Writer writer;
-                const bool made = render_song(def.song(), stop, [&](const std::int16_t* pcm, std::size_t frames) {
-                    writer.write(pcm, frames);
-                });
+                const bool made = render_song(
+                    def.song(), stop, [&](const std::int16_t* pcm, std::size_t frames) { writer.write(pcm, frames); },
+                    Notes::as_needed);
                 if (!made) return nullptr;
                 return writer.finish();
             };

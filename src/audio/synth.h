@@ -28,6 +28,10 @@ enum class Inst : std::uint8_t {
 // Sets the synthesis library up for the game's rate (render_note does it too).
 void prepare();
 
+// No note rings on longer than this after its key is let go (the pad's release is the longest,
+// 3.6 s): what makes the music a piece at a time relies on it to know when a note may sound.
+inline constexpr double longest_ring_seconds = 4.0;
+
 // One note of an instrument, dry and mono, its release tail included. `seconds` is how long
 // the key is held; the same arguments always give the same samples.
 [[nodiscard]] Mono render_note(Inst inst, int pitch, double seconds, double velocity);
