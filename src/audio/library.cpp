@@ -7,7 +7,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <cmath>
 #include <exception>
 #include <functional>
 
@@ -87,27 +86,8 @@ AudioLibrary::AudioLibrary(bool background, Keep keep, std::string cache_dir) {
     auto add_track = [&](const TrackDef def) {
         add(def.name, true, def.song().seconds(), [def](const auto& stop) { return render_song(def.song(), stop); });
         if (keep != Keep::samples)
-            entries_.back()->make_packed = [def, cache](const std::atomic<bool>& stop) -> std::unique_ptr<PackedTrack> {
-                if (cache) {
-                    try {
-                        const Song song = def.song();
-                        const std::string key = TrackCache::key_of(def.name, song);
-                        const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
-                        if (auto kept = cache->load(def.name, key, frames)) return kept;
-                        if (auto made = cache->make(def.name, key, song, stop)) return made;
-                    } catch (const std::exception&) {
-                        // As below: the music does not depend on the cache.
-                    }
-                    if (stop) return nullptr;
-                    // The disk let it down: made again, and kept in memory.
-                }
-                // Packed block by block as it is made: the plain samples are never all there.
-                FlacTrack::Writer writer;
-                const bool made = render_song(
-                    def.song(), stop, [&](const std::int16_t* pcm, std::size_t frames) { writer.write(pcm, frames); },
-                    Notes::as_needed);
-                if (!made) return nullptr;
-                return writer.finish();
+            entries_.back()->make_packed = [def, cache](const std::atomic<bool>& stop) {
+                return keep_track(cache.get(), def.name, def.song(), stop);
             };
     };
     // The menu's track first: it is the one the player waits for.

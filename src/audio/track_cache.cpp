@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -166,9 +167,11 @@ std::unique_ptr<PackedTrack> TrackCache::load(std::string_view name, const std::
     if (fd < 0) return nullptr;
     struct stat st {};
     void* at = MAP_FAILED;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_size > 0)
         at = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
+    if (regular && st.st_size == 0) unlink(path.c_str());  // never written whole: made again
     if (at == MAP_FAILED) return nullptr;
     const auto size = static_cast<std::size_t>(st.st_size);
     auto track = std::make_unique<MappedTrack>(static_cast<const std::uint8_t*>(at), size, frames);
@@ -207,6 +210,26 @@ std::unique_ptr<PackedTrack> TrackCache::make(std::string_view name, const std::
         // Left for another start to clear: the new file is in place either way.
     }
     return load(name, key, frames_of(song));
+}
+
+std::unique_ptr<PackedTrack> keep_track(const TrackCache* cache, std::string_view name, const Song& song,
+                                        const std::atomic<bool>& stop) {
+    if (cache) {
+        try {
+            const std::string key = TrackCache::key_of(name, song);
+            if (auto kept = cache->load(name, key, frames_of(song))) return kept;
+            if (auto made = cache->make(name, key, song, stop)) return made;
+        } catch (const std::exception&) {
+            // As below: the music never depends on the cache.
+        }
+        if (stop) return nullptr;
+    }
+    // Packed block by block as it is made: the plain samples are never all there.
+    FlacTrack::Writer writer;
+    const bool made = render_song(
+        song, stop, [&](const std::int16_t* pcm, std::size_t frames) { writer.write(pcm, frames); }, Notes::as_needed);
+    if (!made) return nullptr;
+    return writer.finish();
 }
 
 }  // namespace quorvex

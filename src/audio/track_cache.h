@@ -43,4 +43,10 @@ private:
     std::string dir_;
 };
 
+// The track `name` made from `song`: read from `cache` when it is kept there, else made into
+// it, else (no cache, or the disk let it down) made again and packed in memory. Null only
+// when `stop` came.
+[[nodiscard]] std::unique_ptr<PackedTrack> keep_track(const TrackCache* cache, std::string_view name,
+                                                      const Song& song, const std::atomic<bool>& stop);
+
 }  // namespace quorvex
