@@ -51,10 +51,51 @@ namespace {
 struct Gains {
     float dry_l, dry_r, echo_l, echo_r, verb_l, verb_r;
 };
+// A held note laid once, made a piece at a time as the mixing reaches it, never whole.
+class Placed {
+public:
+    Placed(synth::Inst inst, int pitch, double seconds, double velocity, std::size_t frames)
+        : inst_(inst), pitch_(pitch), seconds_(seconds), velocity_(velocity), frames_(static_cast<long long>(frames)) {}
+    [[nodiscard]] long long frames() const { return frames_; }
+    // Samples [from, from + count) of the note; asked for in order, or from the start again.
+    const float* take(long long from, std::size_t count) {
+        if (!stream_ || from < at_) {
+            stream_ = synth::stream_note(inst_, pitch_, seconds_, velocity_);
+            at_ = 0;
+        }
+        piece_.resize(std::max(count, std::size_t{1024}));
+        while (at_ < from) {
+            const auto skip = std::min(piece_.size(), static_cast<std::size_t>(from - at_));
+            stream_->next(piece_.data(), skip);
+            at_ += static_cast<long long>(skip);
+        }
+        stream_->next(piece_.data(), count);
+        at_ += static_cast<long long>(count);
+        return piece_.data();
+    }
+    // Once it has been mixed to its end, or the mixing starts over.
+    void let_go(bool unless_sounding) {
+        if (unless_sounding && at_ < frames_) return;
+        stream_.reset();
+        synth::Mono().swap(piece_);
+        at_ = 0;
+    }
+
+private:
+    synth::Inst inst_;
+    int pitch_;
+    double seconds_, velocity_;
+    long long frames_;
+    std::unique_ptr<synth::NoteStream> stream_;
+    long long at_ = 0;  // the next sample the stream gives
+    synth::Mono piece_;
+};
+
 struct Laid {
-    const synth::Mono* note;
+    const synth::Mono* note;  // made whole, or
     long long start;
     Gains g;
+    Placed* placed = nullptr;  // made as it goes
 };
 
 // A standing offset (the first swing of every kick is the larger one) is nothing a player
@@ -89,7 +130,7 @@ void lay_block(Block& b, const std::vector<Laid>& laid, long long frames, bool l
     const auto n = static_cast<std::size_t>(to - from);
     for (auto* bus : {&b.dry_l, &b.dry_r, &b.echo_l, &b.echo_r, &b.verb_l, &b.verb_r}) std::fill_n(bus->begin(), n, 0.0f);
     for (const Laid& l : laid) {
-        const auto len = static_cast<long long>(l.note->size());
+        const auto len = l.placed ? l.placed->frames() : static_cast<long long>(l.note->size());
         // Most notes lie wholly before or after the block: passed over at once.
         if (l.start + len <= frames && (l.start + len <= from || l.start >= to)) continue;
         const long long last_wrap = loop ? (l.start + len - 1) / frames : 0;
@@ -99,9 +140,9 @@ void lay_block(Block& b, const std::vector<Laid>& laid, long long frames, bool l
             long long j0 = std::max({0LL, w * frames - l.start, from - shift});
             long long j1 = std::min({len, (w + 1) * frames - l.start, to - shift});
             if (j0 >= j1) continue;
-            const float* x = l.note->data() + j0;
             const auto at = static_cast<std::size_t>(j0 + shift - from);
             const auto count = static_cast<std::size_t>(j1 - j0);
+            const float* x = l.placed ? l.placed->take(j0, count) : l.note->data() + j0;
             const Gains g = l.g;
             float* dl = b.dry_l.data() + at;
             float* dr = b.dry_r.data() + at;
@@ -216,7 +257,8 @@ public:
             d.long_one = held >= long_note;
             notes_.push_back(std::move(d));
         }
-        for (const Laid& l : laid) notes_[index.at(l.note)].starts.push_back(l.start);
+        for (const Laid& l : laid)
+            if (!l.placed) notes_[index.at(l.note)].starts.push_back(l.start);
     }
     NoteKeeper(const NoteKeeper&) = delete;
     NoteKeeper& operator=(const NoteKeeper&) = delete;
@@ -246,6 +288,8 @@ public:
             if (d.length < 0) {
                 // Its length is known now: where it sounds, exactly, from here on.
                 d.length = static_cast<long long>(d.samples->size());
+                // A short key may ring for long (a bell): what it holds counts.
+                d.long_one = d.long_one || d.length >= long_note;
                 d.spans = spans_of(d);
                 d.next = static_cast<std::size_t>(
                     std::lower_bound(d.spans.begin(), d.spans.end(), to - block_,
@@ -369,10 +413,25 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
         const int colour = std::clamp(static_cast<int>(std::lround(n.vel * 8)), 1, 8);
         return NoteKey{n.inst, n.pitch, held, colour};
     };
-    std::map<NoteKey, synth::Mono> made;
-    for (const Note& n : song.notes) made.try_emplace(key_of(n));
-    synth::prepare();
     const bool all = notes == Notes::all;
+    synth::prepare();
+    // Made as needed, a note held for a while is made a piece at a time where it is laid
+    // (its samples are the same wherever it lies); the short ones are made whole, once.
+    std::vector<std::unique_ptr<Placed>> placed;
+    std::vector<Placed*> placed_of(song.notes.size(), nullptr);
+    if (!all)
+        for (std::size_t i = 0; i < song.notes.size(); ++i) {
+            const auto& [inst, pitch, held, colour] = key_of(song.notes[i]);
+            if (held * synth::rate < long_note * 1000) continue;
+            const double seconds = static_cast<double>(held) / 1000.0;
+            const auto stream = synth::stream_note(inst, pitch, seconds, colour / 8.0);
+            if (!stream) continue;
+            placed.push_back(std::make_unique<Placed>(inst, pitch, seconds, colour / 8.0, stream->frames()));
+            placed_of[i] = placed.back().get();
+        }
+    std::map<NoteKey, synth::Mono> made;
+    for (std::size_t i = 0; i < song.notes.size(); ++i)
+        if (!placed_of[i]) made.try_emplace(key_of(song.notes[i]));
     // The distinct notes are made first, on this one thread, or as the mixing needs them.
     if (all)
         for (auto& [key, samples] : made) {
@@ -384,9 +443,9 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
     laid.reserve(song.notes.size());
     // The frame after which the piece, written from its start, needs a distinct note no more.
     std::map<const synth::Mono*, long long> last_use;
-    for (const Note& n : song.notes) {
+    for (std::size_t i = 0; i < song.notes.size(); ++i) {
+        const Note& n = song.notes[i];
         const int colour = std::get<3>(key_of(n));
-        const auto it = made.find(key_of(n));
         const long start = std::lround(n.beat * spb * synth::rate);
         // Equal-power panning.
         const double angle = (std::clamp(n.pan, -1.0, 1.0) + 1) * std::numbers::pi / 4;
@@ -398,6 +457,11 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
                       static_cast<float>(gl * s.reverb), static_cast<float>(gr * s.reverb)};
         // A note made silent adds nothing; one not made yet is laid all the same (when it
         // is silent, it adds nothing either).
+        if (placed_of[i]) {
+            laid.push_back({nullptr, std::max(0L, start), g, placed_of[i]});
+            continue;
+        }
+        const auto it = made.find(key_of(n));
         if (all && it->second.empty()) continue;
         laid.push_back({&it->second, std::max(0L, start), g});
         if (!all) continue;
@@ -411,6 +475,13 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
         keeper->set_block(static_cast<long long>(block));
     }
 
+    // The held notes made as they go: let go once mixed to their end, and all at a new run.
+    auto settle = [&] {
+        for (auto& p : placed) p->let_go(true);
+    };
+    auto start_over = [&] {
+        for (auto& p : placed) p->let_go(false);
+    };
     const std::size_t fade = song.loop ? 0 : std::min(frames, static_cast<std::size_t>(synth::rate / 2));
     auto b = std::make_unique<Block>();
     // The whole piece, block by block, handed to `use` with the echo and the reverb added:
@@ -425,6 +496,7 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
             // Run the echo, the reverb and the offset's filter through the piece's last seconds
             // first, so that at the start they already ring with what the end left in them.
             const auto warm = static_cast<long long>(std::min(frames, static_cast<std::size_t>(8 * synth::rate)));
+            start_over();
             if (keeper) keeper->begin(total - warm, total);
             for (long long at = total - warm; at < total; at += static_cast<long long>(block)) {
                 const long long to = std::min(total, at + static_cast<long long>(block));
@@ -436,8 +508,10 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
                     block_r.tick(b->dry_r[i] + wr);
                 }
                 if (keeper) keeper->after(to);
+                settle();
             }
         }
+        start_over();
         if (keeper) keeper->begin(0, total);
         for (long long at = 0; at < total; at += static_cast<long long>(block)) {
             if (stop.load(std::memory_order_relaxed)) return false;
@@ -458,6 +532,7 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
                 use(f, l, r);
             }
             if (keeper) keeper->after(to);
+            settle();
             if (free_spent && all) {
                 bool freed = false;
                 for (auto& [key, samples] : made)
