@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "audio/song.h"
 #include "audio/tracks.h"
@@ -88,18 +90,25 @@ Song busy(bool loop) {
 
 TEST(AudioSong, NotesMadeAsNeededGiveTheVerySamplesOfAllNotesAtHand) {
     const std::atomic<bool> never{false};
+    const std::string scratch = ::testing::TempDir();
     struct Case {
         const char* name;
         Song song;
+        std::string scratch;  // where the first run's frames are kept, if anywhere
     };
-    const Case cases[] = {{"looping", busy(true)}, {"played once", busy(false)}, {"the menu's track", menu_song()}};
+    const Case cases[] = {{"looping", busy(true), ""},
+                          {"looping, its first run kept on the disk", busy(true), scratch},
+                          {"played once", busy(false), ""},
+                          {"played once, its first run kept on the disk", busy(false), scratch},
+                          {"no room for the first run", busy(true), "/nonexistent/folder"},
+                          {"the menu's track", menu_song(), ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SoundData all = render_song(c.song, never);
         std::vector<std::int16_t> lean;
         ASSERT_TRUE(render_song(
             c.song, never, [&](const std::int16_t* pcm, std::size_t n) { lean.insert(lean.end(), pcm, pcm + 2 * n); },
-            Notes::as_needed));
+            Notes::as_needed, c.scratch));
         ASSERT_GT(rms(all, 0, 20), 0.01);
         ASSERT_EQ(lean.size(), all.samples.size());
         EXPECT_TRUE(lean == all.samples);

@@ -194,7 +194,8 @@ std::unique_ptr<PackedTrack> TrackCache::make(std::string_view name, const std::
     if (!temp.file()) return nullptr;
     FlacTrack::Writer writer(temp.file());
     const bool made = render_song(
-        song, stop, [&](const std::int16_t* pcm, std::size_t frames) { writer.write(pcm, frames); }, Notes::as_needed);
+        song, stop, [&](const std::int16_t* pcm, std::size_t frames) { writer.write(pcm, frames); }, Notes::as_needed,
+        dir_);
     if (!made || !writer.close() || !temp.keep_as(path)) return nullptr;
     // The track as this build makes it replaces any other build's.
     const std::string prefix = std::string(name) + "-";
