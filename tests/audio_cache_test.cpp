@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/track_cache.h"
+#include "platform/sdl/sound_mixer.h"
 
 namespace quorvex {
 namespace {
@@ -94,6 +95,53 @@ TEST_F(TrackCacheTest, WhatIsKeptPlaysBackAsMadeOnThisStartAndTheNext) {
         ASSERT_EQ(r->read(frame, 1), 1u);
         EXPECT_EQ(frame[0], all[2 * at]);
         EXPECT_EQ(frame[1], all[2 * at + 1]);
+    }
+}
+
+// Long enough that its file is read a good many pages at a time and let go behind.
+Song longer() {
+    Song s;
+    s.bpm = 120;
+    s.beats = 24;
+    for (int bar = 0; bar < 6; ++bar) {
+        s.pattern(synth::Inst::hat, bar, "xoxoxoxoxoxoxoxo", 0.7, 0.3);
+        s.pattern(synth::Inst::kick, bar, "X...X...X...X...", 0.8);
+        s.note(synth::Inst::bass, bar * 4.0, 3.5, 40 + bar, 0.7);
+    }
+    s.note(synth::Inst::pad, 20, 6, 64, 0.5);  // round the loop
+    return s;
+}
+
+// The mixer plays a kept track as it plays the plain samples: round the loop on the sample,
+// picked up in the middle as after a new sound card, paused and resumed.
+TEST_F(TrackCacheTest, TheMixerPlaysAKeptTrackExactlyAsItsSamples) {
+    const Song s = longer();
+    const SoundData plain = render_song(s, never);
+    const auto kept = TrackCache(dir_.string()).make("music_endless", TrackCache::key_of("music_endless", s), s, never);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->frames(), plain.frames());
+    struct Case {
+        const char* name;
+        std::size_t at;
+        bool fade_in;
+    };
+    const Case cases[] = {{"from the start, round the loop", 0, false},
+                          {"picked up near the end", plain.frames() - 30000, true},
+                          {"picked up in the middle", plain.frames() / 2 + 17, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundMixer a, b;
+        a.play_music(&plain, true, c.at, c.fade_in);
+        b.play_music(kept.get(), true, c.at, c.fade_in);
+        std::vector<std::int16_t> x(2 * 4096), y(2 * 4096);
+        for (int round = 0; round < 160; ++round) {  // 15 s: once round
+            if (round == 40) a.set_music_paused(true), b.set_music_paused(true);
+            if (round == 45) a.set_music_paused(false), b.set_music_paused(false);
+            a.mix(x.data(), 4096);
+            b.mix(y.data(), 4096);
+            ASSERT_EQ(x, y) << "round " << round;
+            ASSERT_EQ(a.music_frame(), b.music_frame());
+        }
     }
 }
 

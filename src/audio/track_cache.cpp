@@ -2,7 +2,7 @@
 
 #include <FLAC/format.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,8 +50,8 @@ private:
 
 class Fingerprint {
 public:
-    Fingerprint() : ctx_(EVP_MD_CTX_new()) { ok_ = ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) == 1; }
-    void add(const void* data, std::size_t n) { ok_ = ok_ && EVP_DigestUpdate(ctx_.get(), data, n) == 1; }
+    Fingerprint() { sha256_init(&ctx_); }
+    void add(const void* data, std::size_t n) { sha256_update(&ctx_, n, static_cast<const std::uint8_t*>(data)); }
     void add(std::string_view text) {
         add(text.data(), text.size());
         add("\n", 1);
@@ -60,11 +60,10 @@ public:
     void add_value(T v) {
         add(&v, sizeof v);
     }
-    // The first 128 bits in hex; empty if the digest could not be made.
+    // The first 128 bits of its SHA-256, in hex.
     std::string hex() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int n = 0;
-        if (!ok_ || EVP_DigestFinal_ex(ctx_.get(), digest, &n) != 1 || n < 16) return {};
+        std::uint8_t digest[SHA256_DIGEST_SIZE];
+        sha256_digest(&ctx_, sizeof digest, digest);
         static constexpr char digits[] = "0123456789abcdef";
         std::string out;
         for (unsigned i = 0; i < 16; ++i) {
@@ -75,11 +74,7 @@ public:
     }
 
 private:
-    struct Free {
-        void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-    };
-    std::unique_ptr<EVP_MD_CTX, Free> ctx_;
-    bool ok_ = false;
+    sha256_ctx ctx_{};
 };
 
 std::size_t frames_of(const Song& song) {
