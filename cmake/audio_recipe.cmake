@@ -1,6 +1,6 @@
 # Writes OUT, a source file with the fingerprint of every file in DIR (the audio sources)
-# and of EXTRA (the synthesis library's file name): the kept music is made again when any
-# of them changes. The file is left alone when the fingerprint is the same.
+# and of EXTRA (the synthesis library's file name, the compiler and its flags): the kept
+# music is made again when any of them changes. The file is left alone when the fingerprint is the same.
 file(GLOB sources "${DIR}/*.cpp" "${DIR}/*.h")
 list(SORT sources)
 set(all "${EXTRA}")

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <stk/DelayL.h>
-#include <unistd.h>
 #include <stk/NRev.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -55,7 +55,10 @@ namespace {
 struct Gains {
     float dry_l, dry_r, echo_l, echo_r, verb_l, verb_r;
 };
-// A held note laid once, made a piece at a time as the mixing reaches it, never whole.
+// A held note laid once, made a piece at a time as the mixing reaches it, never whole. It
+// is laid with the exact zeros its release may end in (a note made whole drops them): adding
+// a zero leaves a bus as it was, as a bus that starts at +0 never turns -0, so the mix comes
+// out the same to the bit.
 class Placed {
 public:
     Placed(synth::Inst inst, int pitch, double seconds, double velocity, std::size_t frames)
