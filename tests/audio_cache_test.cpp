@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -231,10 +232,18 @@ TEST_F(TrackCacheTest, EachTrackIsKeptUnderWhatMakesItAndAnOlderMakingGoes) {
     const TrackCache cache(dir_.string());
     ASSERT_NE(cache.make("music_pacifism", key, a, never), nullptr);
     ASSERT_NE(cache.make("music_menu", TrackCache::key_of("music_menu", a), a, never), nullptr);
+    // What a start cut short while writing left, long ago, and what one writes right now.
+    const std::string left = "music_pacifism-" + key + ".flac.Ab12Cd";
+    const std::string writing = "music_pacifism-" + key + ".flac.Xy34Zw";
+    std::ofstream(dir_ / left) << "half";
+    std::ofstream(dir_ / writing) << "half";
+    fs::last_write_time(dir_ / left, fs::file_time_type::clock::now() - std::chrono::hours(30));
     const std::string newer = TrackCache::key_of("music_pacifism", b);
     ASSERT_NE(cache.make("music_pacifism", newer, b, never), nullptr);
-    EXPECT_EQ(files(), (std::vector<std::string>{"music_menu-" + TrackCache::key_of("music_menu", a) + ".flac",
-                                                 "music_pacifism-" + newer + ".flac"}));
+    std::vector<std::string> want{"music_menu-" + TrackCache::key_of("music_menu", a) + ".flac",
+                                  "music_pacifism-" + newer + ".flac", writing};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(files(), want);
 }
 
 TEST(TrackCacheDirectory, TheUsersCacheFolderOrTheOneInTheirHome) {

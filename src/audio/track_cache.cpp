@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -192,15 +193,18 @@ std::unique_ptr<PackedTrack> TrackCache::make(std::string_view name, const std::
         song, stop, [&](const std::int16_t* pcm, std::size_t frames) { writer.write(pcm, frames); }, Notes::as_needed,
         dir_);
     if (!made || !writer.close() || !temp.keep_as(path)) return nullptr;
-    // The track as this build makes it replaces any other build's.
+    // The track as this build makes it replaces any other build's, and what a start that was
+    // cut short while it wrote is cleared (not what another start may be writing now).
     const std::string prefix = std::string(name) + "-";
+    const auto stale = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     try {
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
             const std::string file = entry.path().filename().string();
-            if (file.starts_with(prefix) && file.ends_with(".flac") && entry.path().string() != path) {
-                std::error_code ignored;
-                std::filesystem::remove(entry.path(), ignored);
-            }
+            if (!file.starts_with(prefix) || entry.path().string() == path) continue;
+            std::error_code ignored;
+            const bool old_track = file.ends_with(".flac");
+            const bool cut_short = file.find(".flac.") != std::string::npos && entry.last_write_time(ignored) < stale;
+            if (old_track || cut_short) std::filesystem::remove(entry.path(), ignored);
         }
     } catch (const std::filesystem::filesystem_error&) {
         // Left for another start to clear: the new file is in place either way.
