@@ -439,7 +439,19 @@ void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double
     TurnedCache::Entry* e = turned_.get(key, [&] {
         if (look == 0)
             if (std::optional<TurnedCache::Entry> early = stretch_ahead_.take(key, 0)) return std::move(*early);
-        TurnedImage made = stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y);
+        if (look == 0)
+            return TurnedCache::entry_of(stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y));
+        // A fade makes a new look every frame: each is baked from one stretch, kept a while.
+        TurnedKey plain = key;
+        plain.look = 0;
+        auto it = std::find_if(unbaked_.begin(), unbaked_.end(), [&](const auto& u) { return u.first == plain; });
+        if (it == unbaked_.end()) {
+            unbaked_.emplace_front(plain, stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y));
+            if (unbaked_.size() > kept_unbaked) unbaked_.pop_back();
+        } else {
+            unbaked_.splice(unbaked_.begin(), unbaked_, it);
+        }
+        TurnedImage made = unbaked_.front().second;
         bake(made, tint, steps / 32.0);
         return TurnedCache::entry_of(made);
     });

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <span>
 #include <string>
@@ -176,6 +177,10 @@ private:
         bool seen = false;
     };
     std::map<const SpriteInfo*, TurnAhead> turn_ahead_;
+    // The last few unturned stretches that were baked into a tint or fade, unbaked, most
+    // lately used first: the next step of the fade is baked from them without stretching.
+    static constexpr std::size_t kept_unbaked = 4;
+    std::list<std::pair<TurnedKey, TurnedImage>> unbaked_;
     // Declared after the images it reads from, so that it stops before they go.
     StretchAhead stretch_ahead_;
     // Turns of large sprites, on a thread of their own: they are wanted within a frame or
