@@ -104,15 +104,26 @@ CollisionSweep::Sweep& CollisionSweep::sweep_of(KindId kind,
 }
 
 void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
-    hits_.clear();
     redrawn_.clear();
     const double from = mine.left - s.widest;
     const std::size_t n = s.size();
-    std::size_t p = static_cast<std::size_t>(
-        std::lower_bound(s.left.begin(), s.left.end(), from) - s.left.begin());
+    // The first slot whose left edge is not left of `from`, found in a fixed number of
+    // halvings whose every step is a select, not a branch: a swarm's queries land anywhere.
+    std::size_t p = 0;
+    {
+        const double* const left = s.left.data();
+        std::size_t count = n;
+        while (count > 0) {
+            const std::size_t half = count / 2;
+            const bool right_of = left[p + half] < from;
+            p = right_of ? p + half + 1 : p;
+            count = right_of ? count - half - 1 : half;
+        }
+    }
     // First the boxes that reach `mine`, read from the slots alone: every neighbour in the
     // slice is written down, and kept only if its box reaches.
     if (near_.size() < n) near_.resize(n);
+    if (hits_.size() < n) hits_.resize(n);
     std::uint32_t* const near = near_.data();
     const double ml = mine.left, mr = mine.right, mt = mine.top, mb = mine.bottom;
     std::size_t reaching = 0;
@@ -124,28 +135,33 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
         near[reaching] = s.slot_entry[p];
         reaching += reaches;
     }
+    std::uint32_t* const hits = hits_.data();
+    std::size_t met = 0;
     for (std::size_t k = 0; k < reaching; ++k) {
         const std::uint32_t entry = near[k];
         auto& e = s.entries[entry];
         if (!e.inst->alive_) continue;
         // Exact test on where the other stands now, should something else have moved it.
         if (Sweep::bring_up_to_date(e)) redrawn_.push_back(entry);
-        if (overlaps_fast(mine, e.shape)) hits_.push_back(entry);
+        // Written down either way, and kept only if the shapes overlap: whether neighbours
+        // in a swarm touch is anybody's guess.
+        hits[met] = entry;
+        met += static_cast<std::size_t>(overlaps_fast(mine, e.shape));
     }
     for (const std::uint32_t entry : redrawn_) s.reslot(entry);
     // Entries were made in creation order: their numbers are the order of the meetings.
     // A query meets a handful at most, so a plain insertion sort.
-    for (std::size_t k = 1; k < hits_.size(); ++k) {
-        const std::uint32_t h = hits_[k];
+    for (std::size_t k = 1; k < met; ++k) {
+        const std::uint32_t h = hits[k];
         std::size_t j = k;
-        for (; j > 0 && hits_[j - 1] > h; --j) hits_[j] = hits_[j - 1];
-        hits_[j] = h;
+        for (; j > 0 && hits[j - 1] > h; --j) hits[j] = hits[j - 1];
+        hits[j] = h;
     }
     touched_.clear();
     touched_.push_back(&self);
-    for (const std::uint32_t entry : hits_) {
+    for (std::size_t k = 0; k < met; ++k) {
         if (!self.alive_) break;
-        Instance* other = s.entries[entry].inst;
+        Instance* other = s.entries[hits[k]].inst;
         if (!other->alive_) continue;
         self.collision(*other);
         touched_.push_back(other);
