@@ -107,11 +107,20 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
     redrawn_.clear();
     const double from = mine.left - s.widest;
     const std::size_t n = s.size();
-    // The first slot whose left edge is not left of `from`, found in a fixed number of
-    // halvings whose every step is a select, not a branch: a swarm's queries land anywhere.
+    // The first slot whose left edge is not left of `from`. A member of the kind asking for
+    // its own kind starts from its own slot, a step or two of boxes from there; anyone else
+    // finds it in a fixed number of halvings whose every step is a select, not a branch: a
+    // swarm's queries land anywhere.
+    const double* const left = s.left.data();
     std::size_t p = 0;
-    {
-        const double* const left = s.left.data();
+    if (self.collision_entry_ < s.used && s.entries[self.collision_entry_].inst == &self) {
+        p = s.slot_of[self.collision_entry_];
+        if (left[p] >= from) {
+            while (p > 0 && left[p - 1] >= from) --p;
+        } else {
+            while (p < n && left[p] < from) ++p;
+        }
+    } else {
         std::size_t count = n;
         while (count > 0) {
             const std::size_t half = count / 2;
@@ -150,12 +159,14 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
     }
     for (const std::uint32_t entry : redrawn_) s.reslot(entry);
     // Entries were made in creation order: their numbers are the order of the meetings.
-    // A query meets a handful at most, so a plain insertion sort.
+    // A query meets a handful at most: each new one is carried down to its place by swaps
+    // that are selects, not branches, for the order they come in is anybody's guess.
     for (std::size_t k = 1; k < met; ++k) {
-        const std::uint32_t h = hits[k];
-        std::size_t j = k;
-        for (; j > 0 && hits[j - 1] > h; --j) hits[j] = hits[j - 1];
-        hits[j] = h;
+        for (std::size_t j = k; j > 0; --j) {
+            const std::uint32_t a = hits[j - 1], b = hits[j];
+            hits[j - 1] = std::min(a, b);
+            hits[j] = std::max(a, b);
+        }
     }
     touched_.clear();
     touched_.push_back(&self);
