@@ -144,7 +144,7 @@ TEST(CollisionSweep, WhatAHandlerMakesMeetsNothingTillTheNextFrame) {
 }
 
 // The same meetings, in the same order, as the plain rule worked out pair by pair: a crowd
-// packed tight with a few strays far off, of mixed shapes and sizes, whose handlers push
+// packed tight (or piled on one point) with a few strays far off, of mixed shapes and sizes, whose handlers push
 // themselves away, shove, turn or grow the one they met, or remove either. The rule: each
 // looker in creation order, with the shape it has as its turn begins, meets in the order it
 // asked for them every kind's instances (alive when the phase began, other than itself)
@@ -177,10 +177,13 @@ TEST(CollisionSweep, MeetsWhatThePlainRuleMeetsInACrowdThatMovesAsItMeets) {
         };
         std::vector<Made> scene;
         const int count = 30 + pick(50);
+        // Now and then a pile on one point, where every one meets all the others.
+        const bool pile = seed % 6 == 0;
         for (int k = 0; k < count; ++k) {
             const bool stray = pick(12) == 0;
-            Placed p{pick(3) == 0 ? K::rock : K::seeker, "", stray ? far(rng) : near(rng), stray ? far(rng) : near(rng),
-                     shapes[pick(4)]};
+            const double x = stray ? far(rng) : pile ? 360.0 : near(rng);
+            const double y = stray ? far(rng) : pile ? 360.0 : near(rng);
+            Placed p{pick(3) == 0 ? K::rock : K::seeker, "", x, y, shapes[pick(4)]};
             if (p.kind == K::seeker) {
                 p.looks_for = pick(2) == 0 ? std::vector<K>{K::rock, K::seeker} : std::vector<K>{K::seeker, K::rock};
                 p.on_hit = acts[pick(7)];

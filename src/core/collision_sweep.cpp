@@ -159,13 +159,18 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
     }
     for (const std::uint32_t entry : redrawn_) s.reslot(entry);
     // Entries were made in creation order: their numbers are the order of the meetings.
-    // A query meets a handful at most: each new one is carried down to its place by swaps
-    // that are selects, not branches, for the order they come in is anybody's guess.
-    for (std::size_t k = 1; k < met; ++k) {
-        for (std::size_t j = k; j > 0; --j) {
-            const std::uint32_t a = hits[j - 1], b = hits[j];
-            hits[j - 1] = std::min(a, b);
-            hits[j] = std::max(a, b);
+    // A query meets a handful as a rule: each new one is carried down to its place by swaps
+    // that are selects, not branches, for the order they come in is anybody's guess. A pile
+    // of hazards on one point meets them all, and takes the sort that stays quick for many.
+    if (met > 16) {
+        std::sort(hits, hits + met);
+    } else {
+        for (std::size_t k = 1; k < met; ++k) {
+            for (std::size_t j = k; j > 0; --j) {
+                const std::uint32_t a = hits[j - 1], b = hits[j];
+                hits[j - 1] = std::min(a, b);
+                hits[j] = std::max(a, b);
+            }
         }
     }
     touched_.clear();
