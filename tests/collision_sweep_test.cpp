@@ -213,34 +213,40 @@ TEST(CollisionSweep, MeetsWhatThePlainRuleMeetsInACrowdThatMovesAsItMeets) {
                 made[w][static_cast<std::size_t>(k)]->image_angle = scene[static_cast<std::size_t>(k)].angle;
             }
         }
-        hits.clear();
-        worlds[0].step();
-        const std::vector<std::string> swept = hits;
-
-        hits.clear();
         const auto kind_of_body = [](const body& b) {
             return dynamic_cast<const rock*>(&b) ? K::rock : K::seeker;
         };
-        for (std::size_t k = 0; k < made[1].size(); ++k) {
-            body& self = *made[1][k];
-            if (!self.alive()) continue;
-            const Shape mine = world_shape(self);
-            if (mine.kind == Shape::Kind::none) continue;
-            for (const K kind : scene[k].placed.looks_for) {
-                std::vector<body*> met;
-                for (body* other : made[1]) {
-                    if (other == &self || !other->alive() || kind_of_body(*other) != kind) continue;
-                    if (overlaps(mine, world_shape(*other))) met.push_back(other);
-                }
-                for (body* other : met) {
+        // A few frames: the sweep a frame starts from is the one the last frame left.
+        std::size_t first_frame_meetings = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            hits.clear();
+            worlds[0].step();
+            const std::vector<std::string> swept = hits;
+
+            hits.clear();
+            for (std::size_t k = 0; k < made[1].size(); ++k) {
+                body& self = *made[1][k];
+                if (!self.alive()) continue;
+                const Shape mine = world_shape(self);
+                if (mine.kind == Shape::Kind::none) continue;
+                for (const K kind : scene[k].placed.looks_for) {
+                    std::vector<body*> met;
+                    for (body* other : made[1]) {
+                        if (other == &self || !other->alive() || kind_of_body(*other) != kind) continue;
+                        if (overlaps(mine, world_shape(*other))) met.push_back(other);
+                    }
+                    for (body* other : met) {
+                        if (!self.alive()) break;
+                        if (other->alive()) self.collision(*other);
+                    }
                     if (!self.alive()) break;
-                    if (other->alive()) self.collision(*other);
                 }
-                if (!self.alive()) break;
             }
+            EXPECT_EQ(swept, hits);
+            if (frame == 0) first_frame_meetings = hits.size();
         }
-        EXPECT_EQ(swept, hits);
-        ASSERT_FALSE(hits.empty()) << "a crowd this tight always meets";
+        ASSERT_GT(first_frame_meetings, 0U) << "a crowd this tight always meets";
         // Who is left, and where: the frame has let go of what it removed.
         std::vector<std::string> left_by_frame, left_by_hand;
         for (Instance* i : worlds[0].world.instances()) {

@@ -11,9 +11,13 @@ void CollisionSweep::Sweep::clear() {
     right.clear();
     top.clear();
     bottom.clear();
+    // The order of the last frame is kept to sort this one's from: the addresses are only
+    // ever compared, never followed (those instances may be gone).
+    last_order.swap(slot_inst);
     slot_inst.clear();
-    slot_entry.clear();
+    last_slot_of.swap(slot_of);
     slot_of.clear();
+    slot_entry.clear();
     widest = 0;
     built = false;
 }
@@ -70,7 +74,7 @@ CollisionSweep::Sweep& CollisionSweep::sweep_of(KindId kind,
     Sweep& s = sweeps_[static_cast<std::size_t>(kind)];
     if (s.built) return s;
     s.built = true;
-    order_.clear();
+    by_last_.assign(s.last_order.size(), no_entry);
     for (Instance* i : by_kind[static_cast<std::size_t>(kind)]) {
         // Born during this phase: it joins from the next phase on.
         if (!i->alive_ || i->id_ > last_old_id_) continue;
@@ -82,11 +86,36 @@ CollisionSweep::Sweep& CollisionSweep::sweep_of(KindId kind,
         place_shape(e.shape, *i);
         if (e.shape.kind == Shape::Kind::none) continue;
         const auto entry = static_cast<std::uint32_t>(s.used++);
+        // Where it stood in the last frame's order, if it was in it.
+        const std::uint32_t was = i->collision_entry_;
+        if (was < s.last_slot_of.size() && s.last_order[s.last_slot_of[was]] == i) {
+            by_last_[s.last_slot_of[was]] = entry;
+        } else {
+            newcomers_.push_back(entry);
+        }
         i->collision_entry_ = entry;
-        order_.emplace_back(e.shape.left, entry);
     }
-    std::sort(order_.begin(), order_.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    order_.clear();
+    for (std::uint32_t& entry : by_last_) {
+        if (entry != no_entry) order_.emplace_back(s.entries[entry].shape.left, entry);
+        entry = no_entry;
+    }
+    for (const std::uint32_t entry : newcomers_) order_.emplace_back(s.entries[entry].shape.left, entry);
+    newcomers_.clear();
+    // A swarm moves a few pixels a frame: in the last frame's order its left edges are
+    // nearly sorted, and an insertion sort has little to carry. Should the order have
+    // scrambled (a crowd just made, a blast), the general sort takes over.
+    const std::size_t count = order_.size();
+    std::size_t carried = 0;
+    for (std::size_t k = 1; k < count && carried <= 4 * count; ++k) {
+        const auto item = order_[k];
+        std::size_t j = k;
+        for (; j > 0 && order_[j - 1].first > item.first; --j) order_[j] = order_[j - 1];
+        order_[j] = item;
+        carried += k - j;
+    }
+    if (carried > 4 * count)
+        std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::size_t n = order_.size();
     for (auto* side : {&s.left, &s.right, &s.top, &s.bottom}) side->resize(n);
     s.slot_inst.resize(n);
