@@ -87,6 +87,27 @@ TEST(Bake, TintAndOpacityGoIntoThePixels) {
     EXPECT_FALSE(t.opaque);
 }
 
+// Every value of every channel rounds as one multiply and round per channel would: a tint
+// or fade baked in must leave the bytes SDL's own modulation was matched against.
+TEST(Bake, EveryChannelValueRoundsToTheNearest) {
+    TurnedImage t;
+    t.pixels = filled(256, 1, [](int x, int) {
+        const auto v = static_cast<std::uint32_t>(x);
+        return v << 24 | (255 - v) << 16 | (v * 7 & 255) << 8 | (v * 13 & 255);
+    });
+    const Pixmap before = t.pixels;
+    const Color tint{201, 77, 3};
+    const double alpha = 19 / 32.0;
+    bake(t, tint, alpha);
+    auto times = [](std::uint32_t v, double f) { return static_cast<std::uint32_t>(std::lround(v * f)); };
+    for (std::size_t i = 0; i < before.pixels.size(); ++i) {
+        const std::uint32_t p = before.pixels[i];
+        const std::uint32_t want = times(p >> 24, 201 / 255.0) << 24 | times(p >> 16 & 255, 77 / 255.0) << 16 |
+                                   times(p >> 8 & 255, 3 / 255.0) << 8 | times(p & 255, alpha);
+        ASSERT_EQ(t.pixels.pixels[i], want) << "pixel " << i;
+    }
+}
+
 bool covers(const std::vector<SDL_Rect>& pieces, int x, int y) {
     const SDL_Point p{x, y};
     for (const SDL_Rect& r : pieces)

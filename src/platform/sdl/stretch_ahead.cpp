@@ -36,14 +36,22 @@ void StretchAhead::want(const TurnedKey& key, const Pixmap& source, double origi
 void StretchAhead::want_turn(const TurnedKey& key, int steps, std::function<TurnedImage()> make) {
     {
         const std::lock_guard lock(mutex_);
-        turns_.push_back(key);
-        queue_.push_front(Job{key, steps, std::move(make)});
-        while (turns_.size() > kept_turns) {
-            const TurnedKey old = turns_.front();
-            turns_.pop_front();
+        auto drop = [&](std::deque<TurnedKey>::iterator at) {
+            const TurnedKey old = *at;
             std::erase_if(queue_, [&](const Job& j) { return j.key == old; });
             made_.erase(old);
+            return turns_.erase(at);
+        };
+        // A sprite that asks often (one turning quickly) must not push out what one turning
+        // slowly asked for many frames before it needs it: the cap is per image first.
+        std::size_t same = 0;
+        for (auto it = turns_.end(); it != turns_.begin();) {
+            --it;
+            if (it->image == key.image && ++same >= kept_turns_per_image) it = drop(it);
         }
+        turns_.push_back(key);
+        queue_.push_front(Job{key, steps, std::move(make)});
+        while (turns_.size() > kept_turns) drop(turns_.begin());
     }
     changed_.notify_all();
 }

@@ -19,7 +19,7 @@ namespace quorvex {
 
 class StretchAhead {
 public:
-    static constexpr std::size_t kept_turns = 8;
+    static constexpr std::size_t kept_turns = 24, kept_turns_per_image = 4;
 
     StretchAhead();
     // Stops after the picture under way; what is left is never made.
@@ -32,8 +32,9 @@ public:
     // until the picture is taken or forgotten.
     void want(const TurnedKey& key, const Pixmap& source, double origin_x, double origin_y);
     // Makes `make()` for `key` (a turned picture) before any stretch still waiting: it is
-    // wanted within a frame or two. Only the last few of these are kept: a guess that is
-    // never taken (a sprite that stopped turning, a blast that ended) goes after a while.
+    // wanted within a frame or two. Only the last few of these are kept, of each image and
+    // in all: a guess that is never taken (a sprite that stopped turning, a blast that
+    // ended) goes after a while.
     void want_turn(const TurnedKey& key, int steps, std::function<TurnedImage()> make);
     // The picture for `key` if it was wanted, as the cache holds it: waited for if it is
     // being made; if it has not been started, it is dropped and nothing comes back (the

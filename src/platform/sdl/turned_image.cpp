@@ -227,9 +227,17 @@ void bake(TurnedImage& image, Color tint, double alpha) {
     if (tint == white && alpha >= 1) return;
     const double k = std::clamp(alpha, 0.0, 1.0);
     auto times = [](std::uint32_t v, double f) { return static_cast<std::uint32_t>(std::lround(v * f)); };
+    // Each channel's 256 results worked out once: a large picture (the logo pulsing) has
+    // hundreds of thousands of pixels, and rounding each of their channels took milliseconds.
+    std::array<std::array<std::uint32_t, 256>, 4> by;
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        by[0][v] = times(v, tint.r / 255.0) << 24;
+        by[1][v] = times(v, tint.g / 255.0) << 16;
+        by[2][v] = times(v, tint.b / 255.0) << 8;
+        by[3][v] = times(v, k);
+    }
     for (std::uint32_t& p : image.pixels.pixels)
-        p = times(p >> 24, tint.r / 255.0) << 24 | times(p >> 16 & 255, tint.g / 255.0) << 16 |
-            times(p >> 8 & 255, tint.b / 255.0) << 8 | times(p & 255, k);
+        p = by[0][p >> 24] | by[1][p >> 16 & 255] | by[2][p >> 8 & 255] | by[3][p & 255];
     image.opaque = image.opaque && k >= 1;
 }
 
