@@ -129,16 +129,18 @@ void killer::blasted(Num chain) {
 // before the frame's pushes, so the result does not depend on which of them moved first:
 // two hazards on the very same point both step along direction 0 and stay together.
 void killer::push_away_from(const killer& other) {
-    if (run().pause.on()) return;
-    if (pushframe != world().frame_number()) {
-        pushframe = world().frame_number();
+    World& w = world();
+    if (w.run.pause.on()) return;
+    const std::uint64_t now = w.frame_number();
+    if (pushframe != now) {
+        pushframe = now;
         pushedx = 0;
         pushedy = 0;
     }
     // One pixel straight away from the other; from the very same point, along direction 0.
     // (The unit vector, not an angle and back: a swarm makes hundreds of these a frame.)
-    const double ax = (settled_x() - other.settled_x()).raw();
-    const double ay = (settled_y() - other.settled_y()).raw();
+    const double ax = (x - pushedx - other.settled_x(now)).raw();
+    const double ay = (y - pushedy - other.settled_y(now)).raw();
     const double d = length_of(ax, ay);
     const Num dx = d > 0 ? ax / d : 1.0;
     const Num dy = d > 0 ? ay / d : 0.0;
@@ -147,9 +149,6 @@ void killer::push_away_from(const killer& other) {
     pushedx += dx;
     pushedy += dy;
 }
-
-Num killer::settled_x() const { return pushframe == world().frame_number() ? x - pushedx : x; }
-Num killer::settled_y() const { return pushframe == world().frame_number() ? y - pushedy : y; }
 
 void killer::animation_end() { destroy(); }
 

@@ -31,9 +31,9 @@ private:
     void wobble();
     void blasted(Num chain);
     void push_away_from(const killer& other);
-    // Where it stood when this frame's collisions began.
-    [[nodiscard]] Num settled_x() const;
-    [[nodiscard]] Num settled_y() const;
+    // Where it stood when frame `now`'s collisions began.
+    [[nodiscard]] Num settled_x(std::uint64_t now) const { return pushframe == now ? x - pushedx : x; }
+    [[nodiscard]] Num settled_y(std::uint64_t now) const { return pushframe == now ? y - pushedy : y; }
 
     // This frame's pushes so far, so that every push of a frame is measured from where the
     // hazards stood before any of them moved.

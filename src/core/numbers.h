@@ -1,6 +1,8 @@
 #pragma once
 // The shared helpers on game numbers: rounding, text, angles and distances.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -27,22 +29,24 @@ Num point_distance(Num x1, Num y1, Num x2, Num y2);
 // hundreds of these a frame, and the saved runs were played with exactly these lengths.
 // Far outside the game's numbers (huge, tiny, not finite) it is the library's own.
 inline double length_of(double x, double y) {
-    double ax = std::fabs(x), ay = std::fabs(y);
-    if (ay > ax) std::swap(ax, ay);
+    // The longer leg and the shorter by max and min, not by a swap: which leg is longer is
+    // anyone's guess in a swarm, and a guessed branch there costs more than the sum.
+    const double fx = std::fabs(x), fy = std::fabs(y);
+    const double ax = fy > fx ? fy : fx;
+    const double ay = fy > fx ? fx : fy;
     constexpr double large = 0x1p+511, tiny = 0x1p-459, eps = 0x1p-54;
     if (!(ax <= large) || !(ay >= tiny) || ax * eps >= ay) return std::hypot(x, y);
     const double h = std::sqrt(ax * ax + ay * ay);
-    double t1, t2;
-    if (h <= 2.0 * ay) {
-        const double delta = h - ay;
-        t1 = ax * (2.0 * delta - ax);
-        t2 = (delta - 2.0 * (ax - ay)) * delta;
-    } else {
-        const double delta = h - ax;
-        t1 = 2.0 * delta * (ax - 2.0 * ay);
-        t2 = (4.0 * delta - ay) * ay + delta * delta;
-    }
-    return h - (t1 + t2) / (2.0 * h);
+    // Both corrections are worked out and the one that applies is picked by its bits, for the
+    // same reason: the same operations as choosing first, so the same result.
+    const double dn = h - ay;
+    const double by_near = ax * (2.0 * dn - ax) + (dn - 2.0 * (ax - ay)) * dn;
+    const double df = h - ax;
+    const double by_far = 2.0 * df * (ax - 2.0 * ay) + ((4.0 * df - ay) * ay + df * df);
+    const std::uint64_t pick = std::uint64_t{0} - static_cast<std::uint64_t>(h <= 2.0 * ay);
+    const double t = std::bit_cast<double>((std::bit_cast<std::uint64_t>(by_near) & pick) |
+                                           (std::bit_cast<std::uint64_t>(by_far) & ~pick));
+    return h - t / (2.0 * h);
 }
 Num lengthdir_x(Num length, Num direction);
 Num lengthdir_y(Num length, Num direction);

@@ -194,12 +194,45 @@ void World::end_of_input_phase() {
     pass(on_end_of_input, [](Instance& i) { i.end_of_input(); });
 }
 
+namespace {
+
+// The cosine and sine of a heading, as the motion works them out.
+struct Heading {
+    double cos, sin;
+    static Heading of(double degrees) {
+        const double a = degrees * std::numbers::pi / 180.0;
+        return {std::cos(a), std::sin(a)};
+    }
+};
+
+// Hazards and pickups round their headings to whole degrees every frame, so a swarm asks for
+// the same few hundred cosines and sines over and over: those are kept, made by the very calls
+// the motion makes, and any other heading is worked out as it comes.
+Heading heading_of(double degrees) {
+    static const std::array<Heading, 360> whole = [] {
+        std::array<Heading, 360> t{};
+        // Read back through memory, so the compiler cannot work the table out by its own
+        // arithmetic: it must hold what the library gives at run time.
+        volatile int first = 0;
+        for (int d = first; d < 360; ++d) t[static_cast<std::size_t>(d)] = Heading::of(d);
+        return t;
+    }();
+    // Not -0 (its sine keeps the sign) and not NaN.
+    if (degrees >= 0.0 && degrees < 360.0 && !std::signbit(degrees)) {
+        const int d = static_cast<int>(degrees);
+        if (static_cast<double>(d) == degrees) return whole[static_cast<std::size_t>(d)];
+    }
+    return Heading::of(degrees);
+}
+
+}  // namespace
+
 void World::motion_phase() {
     pass([](Instance& i) {
         if (i.speed != 0) {
-            const double a = i.direction.raw() * std::numbers::pi / 180.0;
-            i.x += Num(i.speed.raw() * std::cos(a));
-            i.y -= Num(i.speed.raw() * std::sin(a));
+            const Heading h = heading_of(i.direction.raw());
+            i.x += Num(i.speed.raw() * h.cos);
+            i.y -= Num(i.speed.raw() * h.sin);
         }
         if (i.path && i.path->length() > 0 && i.path_speed != 0) {
             double f = i.path_position.raw() + i.path_speed.raw() / i.path->length();
