@@ -1,5 +1,6 @@
 #include "arena/killer.h"
 
+#include <bit>
 #include <cmath>
 
 #include "arena/bomb.h"
@@ -128,6 +129,23 @@ void killer::blasted(Num chain) {
 // Both of a touching pair step apart by a pixel, each measured from where the other stood
 // before the frame's pushes, so the result does not depend on which of them moved first:
 // two hazards on the very same point both step along direction 0 and stay together.
+namespace {
+
+// One pixel straight away from (ox, oy), as a unit vector; from the very same point, along
+// direction 0. (The unit vector, not an angle and back: a swarm makes hundreds of these a frame.)
+struct Step {
+    double x, y;
+};
+Step step_from(double sx, double sy, double ox, double oy) {
+    const double ax = sx - ox, ay = sy - oy;
+    const double d = length_of(ax, ay);
+    return d > 0 ? Step{ax / d, ay / d} : Step{1.0, 0.0};
+}
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+}  // namespace
+
 void killer::push_away_from(const killer& other) {
     World& w = world();
     if (w.run.pause.on()) return;
@@ -136,14 +154,18 @@ void killer::push_away_from(const killer& other) {
         pushframe = now;
         pushedx = 0;
         pushedy = 0;
+        firstx_ = x.raw();
+        firsty_ = y.raw();
     }
-    // One pixel straight away from the other; from the very same point, along direction 0.
-    // (The unit vector, not an angle and back: a swarm makes hundreds of these a frame.)
-    const double ax = (x - pushedx - other.settled_x(now)).raw();
-    const double ay = (y - pushedy - other.settled_y(now)).raw();
-    const double d = length_of(ax, ay);
-    const Num dx = d > 0 ? ax / d : 1.0;
-    const Num dy = d > 0 ? ay / d : 0.0;
+    const double ox = other.settled_x(now).raw(), oy = other.settled_y(now).raw();
+    // Where it stood is x - pushed, which after a push or two is mostly, to the bit, where it
+    // stood at its first push of the frame. The step is worked out from that first, so that a
+    // hazard's several pushes of a frame need not wait for each other; should the difference
+    // have come out a bit off, the step is worked out again from the true one.
+    Step step = step_from(firstx_, firsty_, ox, oy);
+    const double sx = (x - pushedx).raw(), sy = (y - pushedy).raw();
+    if (!same_bits(sx, firstx_) || !same_bits(sy, firsty_)) [[unlikely]] step = step_from(sx, sy, ox, oy);
+    const Num dx = step.x, dy = step.y;
     x += dx;
     y += dy;
     pushedx += dx;

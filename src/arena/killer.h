@@ -39,6 +39,7 @@ private:
     // hazards stood before any of them moved.
     Num pushedx = 0, pushedy = 0;
     std::uint64_t pushframe = 0;
+    double firstx_ = 0, firsty_ = 0;  // where its first push of this frame found it
     bool paused_at_begin_ = false;  // the pause its begin step saw
 };
 
