@@ -70,8 +70,10 @@ void killer::end_of_input() {
 // a swarm around. The multiplier makes them faster, up to 6.5 (6 once rounded).
 void killer::chase() {
     if (const player* ship = world().first<player>()) {
-        direction = point_direction(x, y, ship->xPos[1], ship->yPos[1]);
-        image_angle = direction;
+        // Both are rounded to whole degrees before anything reads them (and the heading of
+        // 360 wraps to 0 where the angle stays 360), so they are taken whole.
+        image_angle = whole_direction(x, y, ship->xPos[1], ship->yPos[1]);
+        direction = image_angle;
     }
     speed = 4.1 * (1 + run().multiplier / 2000);
     if (speed > 6.5) speed = 6.5;

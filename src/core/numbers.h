@@ -24,6 +24,10 @@ Num angle_difference(Num a, Num b);
 // Degrees counter-clockwise with y growing downward.
 Num point_direction(Num x1, Num y1, Num x2, Num y2);
 Num point_distance(Num x1, Num y1, Num x2, Num y2);
+// round_even(point_direction(...)), bit for bit, for the headings that are rounded to whole
+// degrees as soon as they are taken: told from a table of the half-degree boundaries, with
+// the library's arc tangent only where a boundary is too close to call.
+Num whole_direction(Num x1, Num y1, Num x2, Num y2);
 // sqrt(x^2 + y^2), bit for bit what glibc's hypot gives (its square root of the sum
 // corrected by the rounding error, after Borges), worked out inline: a swarm measures
 // hundreds of these a frame, and the saved runs were played with exactly these lengths.
