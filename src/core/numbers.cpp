@@ -124,9 +124,6 @@ Num whole_direction(Num x1, Num y1, Num x2, Num y2) {
     return round_even(point_direction(x1, y1, x2, y2));
 }
 
-Num point_distance(Num x1, Num y1, Num x2, Num y2) {
-    return Num(length_of((x2 - x1).raw(), (y2 - y1).raw()));
-}
 
 Num lengthdir_x(Num length, Num direction) { return Num(length.raw() * std::cos(direction.raw() * deg)); }
 Num lengthdir_y(Num length, Num direction) { return Num(-length.raw() * std::sin(direction.raw() * deg)); }

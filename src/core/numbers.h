@@ -23,7 +23,6 @@ inline std::string delimit(Num v) { return delimit(to_text(v)); }
 Num angle_difference(Num a, Num b);
 // Degrees counter-clockwise with y growing downward.
 Num point_direction(Num x1, Num y1, Num x2, Num y2);
-Num point_distance(Num x1, Num y1, Num x2, Num y2);
 // round_even(point_direction(...)), bit for bit, for the headings that are rounded to whole
 // degrees as soon as they are taken: told from a table of the half-degree boundaries, with
 // the library's arc tangent only where a boundary is too close to call.
@@ -51,6 +50,11 @@ inline double length_of(double x, double y) {
     const double t = std::bit_cast<double>((std::bit_cast<std::uint64_t>(by_near) & pick) |
                                            (std::bit_cast<std::uint64_t>(by_far) & ~pick));
     return h - t / (2.0 * h);
+}
+// Every hazard measures its distance to the ship every frame: inline, so the work around
+// the call goes on while the square root is taken.
+inline Num point_distance(Num x1, Num y1, Num x2, Num y2) {
+    return Num(length_of((x2 - x1).raw(), (y2 - y1).raw()));
 }
 Num lengthdir_x(Num length, Num direction);
 Num lengthdir_y(Num length, Num direction);
