@@ -31,6 +31,32 @@ TEST(Numbers, RoundingHalvesGoToEven) {
     EXPECT_EQ(round_fixed(1.0 / 3.0, 2), 0.33);
 }
 
+// The rounding every hazard and pickup does must be the library's nearbyint to the bit: the
+// saved runs were played with it. Halves, signed zeros, the edge of 2^52 and the not finite.
+TEST(Numbers, RoundingIsBitForBitTheLibrarysNearbyint) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> cases{0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 0.49999999999999994, -0.49999999999999994,
+                              0x1p52, -0x1p52, 0x1p52 - 0.5, -(0x1p52 - 0.5), 0x1p52 - 1.5, 0x1p53 + 2,
+                              4503599627370495.5, 1e300, -1e300, 5e-324, -5e-324, inf, -inf, std::nan("")};
+    std::mt19937_64 rng(20251224);
+    std::uniform_real_distribution<double> arena(-3000, 3000);
+    std::uniform_int_distribution<int> whole(-4000, 4000);
+    for (int i = 0; i < 200000; ++i) {
+        cases.push_back(arena(rng));
+        cases.push_back(whole(rng) + 0.5);
+        cases.push_back(std::nextafter(whole(rng) + 0.5, whole(rng) < 0 ? -inf : inf));
+        cases.push_back(std::bit_cast<double>(rng()));
+    }
+    int wrong = 0;
+    for (const double v : cases) {
+        const double want = std::nearbyint(v), got = round_even(v).raw();
+        if (std::isnan(want) && std::isnan(got)) continue;
+        if (std::bit_cast<std::uint64_t>(want) != std::bit_cast<std::uint64_t>(got) && ++wrong <= 5)
+            ADD_FAILURE() << std::hexfloat << "round_even(" << v << ") = " << got << ", nearbyint " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Numbers, TextAndDelimit) {
     EXPECT_EQ(to_text(52.5), "52.50");
     EXPECT_EQ(to_text(7), "7");

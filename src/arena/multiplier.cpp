@@ -87,8 +87,9 @@ void multiplier::begin_step() {
     }
     if (paused) image_alpha = 1;
     if (!paused) speed = dietimer > 80 ? 2 : (dietimer > 50 ? 1 : 0);
-    pull_or_park();
-    if (const player* ship = world().first<player>(); ship && speed > 5 && ship->died.on()) speed = 0;
+    const player* ship = world().first<player>();
+    pull_or_park(ship);
+    if (ship && speed > 5 && ship->died.on()) speed = 0;
 
     // A paused pickup stands exactly where the last frame of play left it, and turns not at
     // all: a replay holds no paused frame, so a pickup set on a whole pixel, or turned, by
@@ -100,14 +101,16 @@ void multiplier::begin_step() {
     y = round_even(y);
     // The waver: x changes little from frame to frame, so the pickup turns one way for a
     // while and drifts on an arc.
-    if (std::lround(x.raw()) % 2 == 0) direction -= 3;
+    // (x is whole here: converted, it is what lround would give.)
+    const double whole = x.raw();
+    const long column = std::fabs(whole) < 0x1p62 ? static_cast<long>(whole) : std::lround(whole);
+    if (column % 2 == 0) direction -= 3;
     else direction += 3;
 }
 
 // A pause parks the speed once, at its first frame, and gives it back in the first
 // unpaused frame in which the ship is not pulling.
-void multiplier::pull_or_park() {
-    const player* ship = world().first<player>();
+void multiplier::pull_or_park(const player* ship) {
     if (!run().pause.on()) {
         if (ship && !ship->died.on() && boxes_within(*this, *ship, pull_reach)) {
             direction = point_direction(x, y, ship->x, ship->y);

@@ -13,7 +13,6 @@ namespace {
 constexpr double deg = std::numbers::pi / 180.0;
 }
 
-Num round_even(Num v) { return Num(std::nearbyint(v.raw())); }  // default mode: half to even
 
 Num round_fixed(Num value, int places) {
     const double scale = std::pow(10.0, places);
@@ -51,13 +50,8 @@ Num angle_difference(Num a, Num b) {
     return fmod_num(fmod_num(a - b, 360) + 540, 360) - 180;
 }
 
-Num wrap_angle(Num degrees) {
-    // Nearly every angle is already in range or one turn out, where fmod would give the
-    // same bits (the subtraction is exact): every hazard turns a few times a frame.
-    double d = degrees.raw();
-    if (d >= 0.0 && d < 360.0) return Num(d);
-    if (d >= 360.0 && d < 720.0) return Num(d - 360.0);
-    d = std::fmod(d, 360.0);
+Num wrap_angle_slow(Num degrees) {
+    double d = std::fmod(degrees.raw(), 360.0);
     if (d < 0) d += 360.0;
     if (d >= 360.0) d -= 360.0;
     return Num(d);

@@ -10,8 +10,15 @@
 
 namespace quorvex {
 
-// Nearest whole number, an exact half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
-Num round_even(Num v);
+// Nearest whole number, an exact half going to the even neighbour (2.5 -> 2, 3.5 -> 4), as
+// the library's nearbyint gives it in the default rounding mode: added to 2^52 the number
+// keeps no fraction, so the sum is rounded to a whole number, half to even, and taking 2^52
+// away again is exact. Every hazard and pickup rounds several numbers a frame.
+inline Num round_even(Num v) {
+    const double a = std::fabs(v.raw());
+    if (!(a < 0x1p52)) return v;  // whole already, or not a number
+    return Num(std::copysign((a + 0x1p52) - 0x1p52, v.raw()));
+}
 // round(value x 10^places) / 10^places with the rounding above.
 Num round_fixed(Num value, int places);
 // Whole numbers show no decimals, others show two (52.5 -> "52.50").
@@ -59,7 +66,16 @@ inline Num point_distance(Num x1, Num y1, Num x2, Num y2) {
 Num lengthdir_x(Num length, Num direction);
 Num lengthdir_y(Num length, Num direction);
 // An angle brought into [0, 360).
-Num wrap_angle(Num degrees);
+// The turns the quick cases of wrap_angle do not cover.
+Num wrap_angle_slow(Num degrees);
+inline Num wrap_angle(Num degrees) {
+    // Nearly every angle is already in range or one turn out, where fmod would give the
+    // same bits (the subtraction is exact): every hazard turns a few times a frame.
+    const double d = degrees.raw();
+    if (d >= 0.0 && d < 360.0) return Num(d);
+    if (d >= 360.0 && d < 720.0) return Num(d - 360.0);
+    return wrap_angle_slow(degrees);
+}
 // Floating-point remainder that keeps the sign of its left operand.
 Num fmod_num(Num a, Num b);
 Num clamp_num(Num v, Num lo, Num hi);
