@@ -31,16 +31,49 @@ const Shape& shape_of(const Instance& i) {
     return shape;
 }
 
+// How far from its origin a pickup's shape can reach on either axis, with a hair to spare
+// for rounding. It depends on the figure alone, which every pickup shares: worked out once.
+// Only within the arena's numbers, where the hair is a thousand times a rounding.
+bool figure_reach(const Instance& i, double& reach) {
+    struct Kept {
+        const SpriteInfo* mask;
+        double xscale, yscale;
+        bool operator==(const Kept&) const = default;
+    };
+    thread_local Kept kept{};
+    thread_local double kept_reach = -1;
+    constexpr double arena_numbers = 0x1p16;
+    const double x = i.x.raw(), y = i.y.raw();
+    if (!(std::fabs(x) < arena_numbers && std::fabs(y) < arena_numbers)) return false;
+    const Kept now{i.mask_index ? i.mask_index : i.sprite_index, i.image_xscale.raw(), i.image_yscale.raw()};
+    if (!(now == kept) || !(kept_reach >= 0)) {
+        double l = 0, t = 0, r = 0, b = 0;
+        if (!outer_box(i, l, t, r, b)) return false;
+        const double far = std::max({x - l, r - x, y - t, b - y});
+        if (!(far >= 0 && far < arena_numbers)) return false;
+        kept_reach = far * (1 + 1e-9) + 1e-9;
+        kept = now;
+    }
+    reach = kept_reach;
+    return true;
+}
+
 // Whether the gap between the pickup's and the ship's collision boxes is under `reach`.
 bool boxes_within(const Instance& pickup, const Instance& ship, double reach) {
     const Shape& sb = shape_of(ship);
     // A box sure to hold the pickup is no farther from the ship than the pickup's own box:
     // the far ones, nearly all of them, are told apart before their shapes are placed.
-    double l = 0, t = 0, r = 0, b = 0;
-    if (outer_box(pickup, l, t, r, b)) {
+    const auto apart = [&sb, reach](double l, double t, double r, double b) {
         const double dx = std::max({0.0, l - sb.right, sb.left - r});
         const double dy = std::max({0.0, t - sb.bottom, sb.top - b});
-        if (dx >= reach || dy >= reach) return false;
+        return dx >= reach || dy >= reach;
+    };
+    double l = 0, t = 0, r = 0, b = 0, around = 0;
+    if (figure_reach(pickup, around)) {
+        const double x = pickup.x.raw(), y = pickup.y.raw();
+        if (apart(x - around, y - around, x + around, y + around)) return false;
+    } else if (outer_box(pickup, l, t, r, b) && apart(l, t, r, b)) {
+        return false;
     }
     const Shape sa = world_shape(pickup);
     const double dx = std::max({0.0, sa.left - sb.right, sb.left - sa.right});
