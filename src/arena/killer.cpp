@@ -27,7 +27,7 @@ void killer::begin_step() {
     const player* ship = world().first<player>();
     paused_at_begin_ = run().pause.on();
     if (!run().pause.on()) {
-        chase();
+        chase(ship);
         if (cankill > 0) {
             if (!died.on()) cankill -= 1;
         } else if (cankill == 0 && givenpoints == 0) {
@@ -68,8 +68,8 @@ void killer::end_of_input() {
 
 // Hazards run for where the ship was 13 steps ago, not where it is: a quick ship can lead
 // a swarm around. The multiplier makes them faster, up to 6.5 (6 once rounded).
-void killer::chase() {
-    if (const player* ship = world().first<player>()) {
+void killer::chase(const player* ship) {
+    if (ship) {
         // Both are rounded to whole degrees before anything reads them (and the heading of
         // 360 wraps to 0 where the angle stays 360), so they are taken whole.
         image_angle = whole_direction(x, y, ship->xPos[1], ship->yPos[1]);

@@ -6,6 +6,8 @@
 
 namespace quorvex {
 
+class player;
+
 class killer final : public Instance {
 public:
     // Frames of harmless spawn-in a new hazard gives the player to see it coming.
@@ -26,7 +28,7 @@ public:
     Num localchain = 0;      // the last blast that touched it was a chain blast
 
 private:
-    void chase();
+    void chase(const player* ship);
     void blink();
     void wobble();
     void blasted(Num chain);

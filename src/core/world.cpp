@@ -281,16 +281,18 @@ void World::draw_phase() {
     // On a canvas that keeps nothing, an instance that only draws its sprite shows nothing
     // and changes nothing: only the kinds with draw handlers of their own take their turn.
     const bool own_draw_only = c.discards_everything();
-    auto drawn = [own_draw_only](const Instance& i) {
-        return i.alive_ && i.visible && (!own_draw_only || (i.handlers_ & on_draw) != 0);
+    // The World's list of live handlers tells those apart without touching the others.
+    auto drawn = [this, own_draw_only](std::size_t k) {
+        if (own_draw_only) return (live_handlers_[k] & on_draw) != 0 && all_[k]->visible;
+        return all_[k]->alive_ && all_[k]->visible;
     };
     std::vector<Instance*>& order = draw_order_;
     std::vector<std::pair<int, std::size_t>>& depths = draw_depths_;  // depth, first place
     order.clear();
     depths.clear();
-    for (const auto& p : all_) {
-        if (!drawn(*p)) continue;
-        const int d = p->depth;
+    for (std::size_t k = 0; k < all_.size(); ++k) {
+        if (!drawn(k)) continue;
+        const int d = all_[k]->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
         if (at == depths.end()) depths.push_back({d, 0});
         else ++at->second;  // counts first, places later
@@ -303,11 +305,11 @@ void World::draw_phase() {
         place += count;
     }
     order.resize(place);
-    for (const auto& p : all_) {
-        if (!drawn(*p)) continue;
-        const int d = p->depth;
+    for (std::size_t k = 0; k < all_.size(); ++k) {
+        if (!drawn(k)) continue;
+        const int d = all_[k]->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
-        order[at->second++] = p.get();
+        order[at->second++] = all_[k].get();
     }
     c.begin_frame(view);
     for (Instance* i : order)
