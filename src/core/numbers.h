@@ -39,16 +39,15 @@ Num whole_direction(Num x1, Num y1, Num x2, Num y2);
 // hundreds of these a frame, and the saved runs were played with exactly these lengths.
 // Far outside the game's numbers (huge, tiny, not finite) it is the library's own.
 inline double length_of(double x, double y) {
-    // The longer leg and the shorter by max and min, not by a swap: which leg is longer is
-    // anyone's guess in a swarm, and a guessed branch there costs more than the sum.
-    const double fx = std::fabs(x), fy = std::fabs(y);
-    const double ax = fy > fx ? fy : fx;
-    const double ay = fy > fx ? fx : fy;
+    double ax = std::fabs(x), ay = std::fabs(y);
+    if (ay > ax) std::swap(ax, ay);
     constexpr double large = 0x1p+511, tiny = 0x1p-459, eps = 0x1p-54;
     if (!(ax <= large) || !(ay >= tiny) || ax * eps >= ay) return std::hypot(x, y);
     const double h = std::sqrt(ax * ax + ay * ay);
-    // Both corrections are worked out and the one that applies is picked by its bits, for the
-    // same reason: the same operations as choosing first, so the same result.
+    // Both corrections are worked out and the one that applies is picked by its bits: which
+    // applies follows the ratio of the legs, anyone's guess in a swarm, and a wrongly guessed
+    // branch costs more than the other sum. The same operations as choosing first, so the
+    // same result.
     const double dn = h - ay;
     const double by_near = ax * (2.0 * dn - ax) + (dn - 2.0 * (ax - ay)) * dn;
     const double df = h - ax;
