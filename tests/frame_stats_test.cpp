@@ -180,6 +180,27 @@ TEST(FrameStats, FramesShownLateOrNeverShownAreListedThoughTheyDidLittle) {
     EXPECT_NE(report(s).find("frame stats: slow 2 game unshown late-ms 0.0 "), std::string::npos) << report(s);
 }
 
+TEST(FrameStats, ASlowFrameSaysWhatTheSystemDidForIt) {
+    FrameStats s;
+    frame(s, Clock::duration{});
+    s.frame_begins(Screen::game);
+    burn(40);
+    // Fresh memory is faulted in page by page, and a sleep is a wait.
+    std::vector<char> fresh(std::size_t{32} << 20);
+    for (std::size_t k = 0; k < fresh.size(); k += 4096) fresh[k] = static_cast<char>(k);
+    std::this_thread::sleep_for(milliseconds(2));
+    s.frame_ends(Clock::duration{});
+    ASSERT_EQ(fresh[8192], static_cast<char>(8192));
+    s.present_begins();
+    s.present_ends(Clock::now(), false);
+    ASSERT_EQ(s.slow_frames().size(), 1u);
+    const FrameStats::Slow& f = s.slow_frames()[0];
+    EXPECT_GT(f.faults, 0);
+    EXPECT_GE(f.waits, 1);
+    EXPECT_LE(f.system, f.cpu);
+    EXPECT_GE(f.preempted, 0);
+}
+
 TEST(FrameStats, OnlyTheFirstSlowFramesAreListedAndTheRestCounted) {
     FrameStats s;
     frame(s, Clock::duration{});

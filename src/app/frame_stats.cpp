@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -38,6 +39,15 @@ std::chrono::nanoseconds thread_cpu_now() {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
+// What the system has counted for this thread so far.
+FrameStats::Usage thread_usage() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {static_cast<std::int64_t>(u.ru_stime.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(u.ru_stime.tv_usec) * 1000,
+            static_cast<std::int64_t>(u.ru_minflt + u.ru_majflt), static_cast<std::int64_t>(u.ru_nvcsw),
+            static_cast<std::int64_t>(u.ru_nivcsw)};
+}
+
 // The most memory the process held at once (its high-water resident size), in MiB.
 double peak_memory_mb() {
     std::ifstream status("/proc/self/status");
@@ -57,21 +67,23 @@ void SlowestCall::offer(std::string_view kind, std::string_view name, Clock::dur
 }
 
 void FrameStats::input_begins() {
-    if (!last_counted_) finished(last_wall_, last_cpu_);
+    if (!last_counted_) finished(last_wall_, last_cpu_, last_usage_);
     input_began_ = true;
     wall_start_ = Clock::now();
     cpu_start_ = thread_cpu_now();
+    usage_start_ = thread_usage();
 }
 
 void FrameStats::frame_begins(Screen screen) {
     // A frame simulated but never shown (the loop catching up) is judged on its own work.
-    if (!last_counted_) finished(last_wall_, last_cpu_);
+    if (!last_counted_) finished(last_wall_, last_cpu_, last_usage_);
     entering_ = screen_ != screen;
     screen_ = screen;
     sim_start_ = Clock::now();
     if (!std::exchange(input_began_, false)) {
         wall_start_ = sim_start_;
         cpu_start_ = thread_cpu_now();
+        usage_start_ = thread_usage();
     }
 }
 
@@ -79,6 +91,7 @@ void FrameStats::frame_ends(Clock::duration draw, FrameParts parts) {
     sim_end_ = Clock::now();
     last_wall_ = sim_end_ - wall_start_;
     last_cpu_ = thread_cpu_now() - cpu_start_;
+    last_usage_ = thread_usage() - usage_start_;
     last_counted_ = false;
     sim_.push_back(ns(sim_end_ - sim_start_ - draw));
     draw_.push_back(ns(draw));
@@ -89,12 +102,14 @@ void FrameStats::frame_ends(Clock::duration draw, FrameParts parts) {
 void FrameStats::present_begins() {
     present_start_ = Clock::now();
     present_cpu_start_ = thread_cpu_now();
+    present_usage_start_ = thread_usage();
 }
 
 void FrameStats::present_ends(Clock::time_point due, bool menu) {
     const Clock::time_point shown = Clock::now();
     const Clock::duration present = shown - present_start_;
     const std::chrono::nanoseconds present_cpu = thread_cpu_now() - present_cpu_start_;
+    const Usage present_usage = thread_usage() - present_usage_start_;
     ++shown_;
     gap_ = last_shown_ ? shown - *last_shown_ : Clock::duration{};
     last_shown_ = shown;
@@ -116,13 +131,13 @@ void FrameStats::present_ends(Clock::time_point due, bool menu) {
     const Clock::duration lateness = shown - std::max(due, started_at_);
     if (lateness > period) ++late_;
     worst_late_ = std::max(worst_late_, lateness);
-    if (!last_counted_) finished(last_wall_ + present, last_cpu_ + present_cpu, present, lateness);
+    if (!last_counted_) finished(last_wall_ + present, last_cpu_ + present_cpu, last_usage_ + present_usage, present, lateness);
 }
 
 void FrameStats::woke(Clock::duration over) { woke_late_ = over; }
 
-void FrameStats::finished(Clock::duration wall, std::chrono::nanoseconds cpu, Clock::duration present,
-                          Clock::duration late) {
+void FrameStats::finished(Clock::duration wall, std::chrono::nanoseconds cpu, const Usage& usage,
+                          Clock::duration present, Clock::duration late) {
     last_counted_ = true;
     if (!started()) return;
     if (wall > period) ++overran_;
@@ -152,6 +167,10 @@ void FrameStats::finished(Clock::duration wall, std::chrono::nanoseconds cpu, Cl
     s.audio = ns(parts_.audio);
     s.woke_late = ns(woke_late_);
     s.gap = s.shown ? ns(gap_) : 0;
+    s.system = usage.system;
+    s.faults = usage.faults;
+    s.waits = usage.waits;
+    s.preempted = usage.preempted;
     s.slowest = parts_.slowest.what;
     s.slowest_took = ns(parts_.slowest.took);
     slow_.push_back(std::move(s));
@@ -179,10 +198,13 @@ void FrameStats::print(std::FILE* out) const {
         std::string screens(screen_name(f.screen));
         if (f.next) screens.append(">").append(screen_name(*f.next));
         std::fprintf(out,
-                     "frame stats: slow %llu %s %s late-ms %.1f wall-ms %.1f cpu-ms %.1f input %.1f rules %.1f "
-                     "draw %.1f after %.1f present %.1f storage %.1f audio %.1f overslept %.1f gap %.1f slowest %s %.1f\n",
+                     "frame stats: slow %llu %s %s late-ms %.1f wall-ms %.1f cpu-ms %.1f system %.1f faults %lld "
+                     "waits %lld preempted %lld input %.1f rules %.1f draw %.1f after %.1f present %.1f storage %.1f "
+                     "audio %.1f overslept %.1f gap %.1f slowest %s %.1f\n",
                      static_cast<unsigned long long>(f.frame), screens.c_str(), f.shown ? "shown" : "unshown",
-                     ms(f.late), ms(f.wall), ms(f.cpu), ms(f.input), ms(f.rules), ms(f.draw), ms(f.after),
+                     ms(f.late), ms(f.wall), ms(f.cpu), ms(f.system), static_cast<long long>(f.faults),
+                     static_cast<long long>(f.waits), static_cast<long long>(f.preempted), ms(f.input), ms(f.rules),
+                     ms(f.draw), ms(f.after),
                      ms(f.present), ms(f.storage), ms(f.audio), ms(f.woke_late), ms(f.gap),
                      f.slowest.empty() ? "-" : f.slowest.c_str(), ms(f.slowest_took));
     }

@@ -90,6 +90,11 @@ public:
         std::int64_t wall = 0, cpu = 0, late = 0;  // nanoseconds, as all below
         std::int64_t input = 0, rules = 0, draw = 0, after = 0, present = 0;
         std::int64_t storage = 0, audio = 0, woke_late = 0, gap = 0;
+        // Of the processor time, what the system spent for the thread (page faults, calls
+        // into the kernel); the page faults themselves; how often the thread waited on
+        // something (a lock, the X server, the disk) and how often it was put aside for
+        // another thread of the machine.
+        std::int64_t system = 0, faults = 0, waits = 0, preempted = 0;
         std::string slowest;
         std::int64_t slowest_took = 0;
     };
@@ -98,11 +103,22 @@ public:
     // The report, a few lines of text.
     void print(std::FILE* out) const;
 
+    // What the system counts for the game's thread.
+    struct Usage {
+        std::int64_t system = 0, faults = 0, waits = 0, preempted = 0;
+        friend Usage operator-(const Usage& a, const Usage& b) {
+            return {a.system - b.system, a.faults - b.faults, a.waits - b.waits, a.preempted - b.preempted};
+        }
+        friend Usage operator+(const Usage& a, const Usage& b) {
+            return {a.system + b.system, a.faults + b.faults, a.waits + b.waits, a.preempted + b.preempted};
+        }
+    };
+
 private:
     // The frame's own work on both clocks, from its simulation to its present; `late` is how
     // late it was shown (0 when it was not).
-    void finished(Clock::duration wall, std::chrono::nanoseconds cpu, Clock::duration present = {},
-                  Clock::duration late = {});
+    void finished(Clock::duration wall, std::chrono::nanoseconds cpu, const Usage& usage,
+                  Clock::duration present = {}, Clock::duration late = {});
 
     std::vector<std::int64_t> sim_, draw_;  // nanoseconds, one per simulated frame
     Clock::time_point wall_start_;          // of the frame's work: its input, or its simulation
@@ -112,6 +128,7 @@ private:
     Clock::time_point present_start_;
     std::chrono::nanoseconds present_cpu_start_{};
     std::optional<Clock::time_point> last_shown_;
+    Usage usage_start_, last_usage_, present_usage_start_;
     Clock::duration last_wall_{};           // the last simulated frame's work
     std::chrono::nanoseconds last_cpu_{};
     bool last_counted_ = true;              // the last simulated frame has been judged
