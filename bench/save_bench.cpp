@@ -1,6 +1,7 @@
 // What the save file costs a frame in the game's own storage, whose writer thread does the
 // syncing: a frame with one hazard's kill (its two lifetime counters), and the frame of a
-// chain blast that kills twenty, each with the hand-over at the frame's end.
+// chain blast that kills twenty, each with the hand-over at the frame's end; and the start's
+// first look at the file, read from the disk and parsed.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -59,6 +60,21 @@ void BM_SaveChainBlastFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveChainBlastFrame);
+
+// As the start reads it: a storage that holds nothing yet opens the file and reads the
+// settings the boot step reads.
+void BM_SaveFirstRead(benchmark::State& state) {
+    PlayedSave s;
+    s.storage.drain();
+    for (auto _ : state) {
+        FileStorage fresh(s.dir.string());
+        SaveFile save(fresh);
+        benchmark::DoNotOptimize(save.read("controlscale", 1));
+        benchmark::DoNotOptimize(save.read("sliderdistance", 96));
+        benchmark::DoNotOptimize(save.read_text("playername", "Anonymous"));
+    }
+}
+BENCHMARK(BM_SaveFirstRead);
 
 }  // namespace
 }  // namespace quorvex

@@ -201,6 +201,36 @@ TEST(FrameStats, ASlowFrameSaysWhatTheSystemDidForIt) {
     EXPECT_GE(f.preempted, 0);
 }
 
+TEST(FrameStats, ScreenChangesAreSummedUpSlowOrNot) {
+    FrameStats s;
+    frame(s, Clock::duration{});
+    frame(s, Clock::duration{});
+    const auto switching = [&](Screen from, Screen to, milliseconds after) {
+        s.frame_begins(from);
+        FrameParts parts;
+        parts.draw_began = Clock::now();
+        parts.draw_ended = Clock::now();
+        std::this_thread::sleep_for(after);
+        parts.next = to;
+        s.frame_ends(Clock::duration{}, parts);
+        s.present_begins();
+        s.present_ends(Clock::now(), from == Screen::menu);
+    };
+    switching(Screen::menu, Screen::game, milliseconds(1));
+    switching(Screen::game, Screen::gameover, milliseconds(6));
+    frame(s, Clock::duration{}, false);
+    EXPECT_EQ(s.switches().count, 2u);
+    EXPECT_EQ(s.switches().frame, 3u);
+    EXPECT_EQ(s.switches().screen, Screen::game);
+    EXPECT_EQ(s.switches().next, Screen::gameover);
+    EXPECT_GE(s.switches().ns, 6'000'000);
+    // The arena's first frame and the next screen's.
+    EXPECT_EQ(s.entries().count, 2u);
+    EXPECT_TRUE(s.slow_frames().empty());
+    EXPECT_NE(report(s).find("frame stats: switches 2 worst-after-ms "), std::string::npos) << report(s);
+    EXPECT_NE(report(s).find(" at 3 game>gameover entering 2 worst-ms "), std::string::npos) << report(s);
+}
+
 TEST(FrameStats, OnlyTheFirstSlowFramesAreListedAndTheRestCounted) {
     FrameStats s;
     frame(s, Clock::duration{});

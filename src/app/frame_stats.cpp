@@ -147,6 +147,10 @@ void FrameStats::finished(Clock::duration wall, std::chrono::nanoseconds cpu, co
         ++overran_cpu_;
         if (heavy_.size() < 10) heavy_.push_back({sim_.size(), ns(cpu)});
     }
+    if (parts_.next)
+        switches_.offer(parts_.draw_ended ? ns(sim_end_ - *parts_.draw_ended) : ns(sim_end_ - sim_start_), sim_.size(),
+                        *screen_, parts_.next);
+    if (entering_) entries_.offer(ns(wall), sim_.size(), *screen_, std::nullopt);
     if (wall <= period && cpu <= period && late <= period) return;
     if (++slow_count_ > slow_kept) return;
     Slow s;
@@ -176,6 +180,15 @@ void FrameStats::finished(Clock::duration wall, std::chrono::nanoseconds cpu, co
     slow_.push_back(std::move(s));
 }
 
+void FrameStats::Worst::offer(std::int64_t d, std::uint64_t at, Screen s, std::optional<Screen> n) {
+    ++count;
+    if (count > 1 && d <= ns) return;
+    ns = d;
+    frame = at;
+    screen = s;
+    next = n;
+}
+
 void FrameStats::print(std::FILE* out) const {
     std::fprintf(out,
                  "frame stats: frames %llu shown %llu late %llu overran %llu overran-cpu %llu overran-entering %llu "
@@ -194,9 +207,18 @@ void FrameStats::print(std::FILE* out) const {
         std::fprintf(out, "\n");
     }
     const auto ms = [](std::int64_t v) { return static_cast<double>(v) / 1e6; };
+    const auto screens_of = [](Screen screen, std::optional<Screen> next) {
+        std::string screens(screen_name(screen));
+        if (next) screens.append(">").append(screen_name(*next));
+        return screens;
+    };
+    std::fprintf(out, "frame stats: switches %llu worst-after-ms %.1f at %llu %s entering %llu worst-ms %.1f at %llu %s\n",
+                 static_cast<unsigned long long>(switches_.count), ms(switches_.ns),
+                 static_cast<unsigned long long>(switches_.frame), screens_of(switches_.screen, switches_.next).c_str(),
+                 static_cast<unsigned long long>(entries_.count), ms(entries_.ns),
+                 static_cast<unsigned long long>(entries_.frame), screens_of(entries_.screen, std::nullopt).c_str());
     for (const Slow& f : slow_) {
-        std::string screens(screen_name(f.screen));
-        if (f.next) screens.append(">").append(screen_name(*f.next));
+        const std::string screens = screens_of(f.screen, f.next);
         std::fprintf(out,
                      "frame stats: slow %llu %s %s late-ms %.1f wall-ms %.1f cpu-ms %.1f system %.1f faults %lld "
                      "waits %lld preempted %lld input %.1f rules %.1f draw %.1f after %.1f present %.1f storage %.1f "

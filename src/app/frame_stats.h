@@ -99,6 +99,19 @@ public:
         std::int64_t slowest_took = 0;
     };
     static constexpr std::size_t slow_kept = 64;
+    // What changing screens cost, slow or not: the frames that switched, with the time after
+    // their drawing (the old screen's end, the new one's start, the save's hand-over), and
+    // the first frames of a screen (which make its window-sized pictures), on the wall clock.
+    struct Worst {
+        std::uint64_t count = 0;
+        std::int64_t ns = 0;
+        std::uint64_t frame = 0;
+        Screen screen = Screen::boot;
+        std::optional<Screen> next;
+        void offer(std::int64_t d, std::uint64_t at, Screen s, std::optional<Screen> n);
+    };
+    [[nodiscard]] const Worst& switches() const { return switches_; }
+    [[nodiscard]] const Worst& entries() const { return entries_; }
     [[nodiscard]] const std::vector<Slow>& slow_frames() const { return slow_; }
     // The report, a few lines of text.
     void print(std::FILE* out) const;
@@ -138,6 +151,7 @@ private:
     Clock::duration gap_{};                 // from the shown frame before to this one
     Clock::duration woke_late_{};           // the loop's oversleep before the last frame
     std::vector<Slow> slow_;
+    Worst switches_, entries_;
     std::uint64_t slow_count_ = 0;          // kept or not
     bool entering_ = false;                 // the last simulated frame is its screen's first
     std::uint64_t shown_ = 0, late_ = 0, overran_ = 0, overran_cpu_ = 0, overran_entering_ = 0;
