@@ -322,6 +322,12 @@ TEST(FrameStats, TheClockedServicesPassEveryCallOnAndNameTheSlowestOfEachFrame) 
     audio.take_parts(second);
     EXPECT_EQ(second.slowest.what, "sprite nebula");
     EXPECT_EQ(second.storage, Clock::duration{});
+
+    // A canvas that keeps nothing says so through its clock as well.
+    RecordingCanvas quiet;
+    quiet.recording = false;
+    EXPECT_TRUE(ClockedCanvas(quiet).discards_everything());
+    EXPECT_FALSE(canvas.discards_everything());
 }
 
 TEST(FrameStats, AskedForOnTheCommandLine) {

@@ -183,6 +183,7 @@ public:
     double text_height(Font font) override;
     void layer(const LayerImage& image, double x, double y, Color tint, double alpha) override;
     void end_frame() override;
+    [[nodiscard]] bool discards_everything() const override { return c_.discards_everything(); }
 
     // Time spent drawing since the last call.
     FrameStats::Clock::duration take();
