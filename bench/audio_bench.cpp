@@ -76,13 +76,21 @@ double resident_peak_mb(bool reset) {
 // The most memory the library holds at once while it makes everything, above what the
 // process held before (its finished tracks and effects included): the music's share of the
 // game's peak.
-// Argument 0: tracks kept as plain samples; 1: packed, as the game keeps them.
+// Argument 0: tracks kept as plain samples; 1: packed in memory; 2: packed into files kept
+// between starts, as the game keeps them, on a first start (nothing kept yet); 3: the same
+// on a later start (everything kept).
 void BM_MemoryHeldMakingEverything(benchmark::State& state) {
-    const auto keep = state.range(0) == 0 ? AudioLibrary::Keep::samples : AudioLibrary::Keep::packed;
+    const auto keep = state.range(0) == 0   ? AudioLibrary::Keep::samples
+                      : state.range(0) == 1 ? AudioLibrary::Keep::packed
+                                            : AudioLibrary::Keep::cached;
+    const auto cache = std::filesystem::temp_directory_path() /
+                       ("quorvex-bench-cache-" + std::to_string(std::random_device{}()));
+    // A later start finds what an earlier one kept.
+    if (state.range(0) == 3) AudioLibrary(false, keep, cache.string()).wait();
     double held = 0, kept = 0;
     for (auto _ : state) {
         const double before = resident_peak_mb(true);
-        const AudioLibrary lib(true, keep);
+        const AudioLibrary lib(true, keep, cache.string());
         lib.wait();
         held = resident_peak_mb(false) - before;
         std::size_t bytes = 0;
@@ -95,8 +103,10 @@ void BM_MemoryHeldMakingEverything(benchmark::State& state) {
     }
     state.counters["peak_held_mb"] = held;
     state.counters["finished_mb"] = kept;
+    std::error_code ec;
+    std::filesystem::remove_all(cache, ec);
 }
-BENCHMARK(BM_MemoryHeldMakingEverything)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MemoryHeldMakingEverything)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // From nothing to the first menu frame drawn, as the program starts: SDL (its dummy video and
 // sound drivers), the sound library's workers starting, the window and renderer, the World,

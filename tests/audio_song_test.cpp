@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "audio/song.h"
+#include "audio/tracks.h"
 
 namespace quorvex {
 namespace {
@@ -62,6 +65,64 @@ TEST(AudioSong, ANoteRunningRoundTheLoopSoundsAtTheEndAndAtTheStart) {
     EXPECT_GT(rms(d, 15.6, 0.4), 0.05) << "the held note before the end";
     EXPECT_GT(rms(d, 0, 0.4), 0.05) << "the held note after the start";
     EXPECT_LT(rms(d, 6, 2), 0.01) << "and between them nothing";
+}
+
+// Made note by note as the mixing needs them, let go and made again, the samples are the
+// very ones of the piece made with all its notes at hand: long pads heard again after a long
+// silence, tails run round the loop and into the last seconds the echo warms up on, one note
+// a whole block long and the drums on every beat.
+Song busy(bool loop) {
+    Song s;
+    s.bpm = 120;
+    s.beats = 48;  // 24 s: three blocks of the warm-up at the end
+    s.loop = loop;
+    s.tail_seconds = 1.5;
+    s.room = 0.9;
+    for (int bar = 0; bar < 12; ++bar) s.pattern(synth::Inst::kick, bar, "X...x...X...x..o", 0.8);
+    for (const double at : {0.0, 20.0, 40.0}) s.chord(synth::Inst::pad, at, 7.5, {57, 60, 64}, 0.6, 0.5);
+    s.chord(synth::Inst::pad, 10, 7.5, {53, 57, 60}, 0.6, 0.5);
+    s.note(synth::Inst::sub, 44, 6, 33, 0.6);      // held past the end
+    s.note(synth::Inst::bell, 30, 1, 81, 0.4, 0.3);  // rings into the warm-up
+    s.note(synth::Inst::riser, 16, 0.2, 60, 0.5);
+    s.note(synth::Inst::crash, 47.5, 1, 60, 0.7);
+    return s;
+}
+
+TEST(AudioSong, NotesMadeAsNeededGiveTheVerySamplesOfAllNotesAtHand) {
+    const std::atomic<bool> never{false};
+    const std::string scratch = ::testing::TempDir();
+    struct Case {
+        const char* name;
+        Song song;
+        std::string scratch;  // where the first run's frames are kept, if anywhere
+    };
+    const Case cases[] = {{"looping", busy(true), ""},
+                          {"looping, its first run kept on the disk", busy(true), scratch},
+                          {"played once", busy(false), ""},
+                          {"played once, its first run kept on the disk", busy(false), scratch},
+                          {"no room for the first run", busy(true), "/nonexistent/folder"},
+                          {"the menu's track", menu_song(), ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SoundData all = render_song(c.song, never);
+        std::vector<std::int16_t> lean;
+        ASSERT_TRUE(render_song(
+            c.song, never, [&](const std::int16_t* pcm, std::size_t n) { lean.insert(lean.end(), pcm, pcm + 2 * n); },
+            Notes::as_needed, c.scratch));
+        ASSERT_GT(rms(all, 0, 20), 0.01);
+        ASSERT_EQ(lean.size(), all.samples.size());
+        EXPECT_TRUE(lean == all.samples);
+    }
+}
+
+TEST(AudioSong, NoNoteRingsLongerThanItsKeyPlusTheLongestRing) {
+    for (int inst = 0; inst <= static_cast<int>(synth::Inst::air); ++inst)
+        for (const double held : {0.01, 0.4, 3.0})
+            for (const double vel : {0.125, 1.0}) {
+                const synth::Mono m = synth::render_note(static_cast<synth::Inst>(inst), 40, held, vel);
+                EXPECT_LE(static_cast<double>(m.size()), (held + synth::longest_ring_seconds) * rate)
+                    << "instrument " << inst << ", held " << held;
+            }
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ int run(bool frame_stats) {
     sdl_canvas.take_paintings_from(paintings);
     const ScreenTable screens = make_screen_table();
     sdl_canvas.stretch_ahead(view_sizes(screens), tiled_backgrounds());
-    // The music and effects are made on worker threads while the menu already runs.
-    AudioLibrary sounds(true, AudioLibrary::Keep::packed);
+    // The music and effects are made (or read from the disk) on a worker while the menu runs.
+    AudioLibrary sounds(true, AudioLibrary::Keep::cached);
     SdlAudio audio(sounds);
     SdlSystem system;
     SdlInput input(dir);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "audio/packed_track.h"
+#include "audio/track_cache.h"
 #include "audio/tracks.h"
 
 namespace quorvex {
@@ -68,7 +69,11 @@ const std::vector<std::string_view>& AudioLibrary::sound_names() {
     return names;
 }
 
-AudioLibrary::AudioLibrary(bool background, Keep keep) {
+AudioLibrary::AudioLibrary(bool background, Keep keep, std::string cache_dir) {
+    std::shared_ptr<const TrackCache> cache;
+    if (keep == Keep::cached)
+        cache = std::make_shared<const TrackCache>(cache_dir.empty() ? TrackCache::default_directory()
+                                                                     : std::move(cache_dir));
     auto add = [this](std::string_view name, bool is_track, double seconds,
                       std::function<SoundData(const std::atomic<bool>&)> make) {
         auto e = std::make_unique<Entry>();
@@ -80,15 +85,9 @@ AudioLibrary::AudioLibrary(bool background, Keep keep) {
     };
     auto add_track = [&](const TrackDef def) {
         add(def.name, true, def.song().seconds(), [def](const auto& stop) { return render_song(def.song(), stop); });
-        if (keep == Keep::packed)
-            entries_.back()->make_packed = [def](const std::atomic<bool>& stop) -> std::unique_ptr<PackedTrack> {
-                // Packed block by block as it is made: the plain samples are never all there.
-                FlacTrack::Writer writer;
-                const bool made = render_song(def.song(), stop, [&](const std::int16_t* pcm, std::size_t frames) {
-                    writer.write(pcm, frames);
-                });
-                if (!made) return nullptr;
-                return writer.finish();
+        if (keep != Keep::samples)
+            entries_.back()->make_packed = [def, cache](const std::atomic<bool>& stop) {
+                return keep_track(cache.get(), def.name, def.song(), stop);
             };
     };
     // The menu's track first: it is the one the player waits for.

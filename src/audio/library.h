@@ -19,11 +19,13 @@ namespace quorvex {
 class AudioLibrary final : public SoundBank {
 public:
     // How finished tracks are kept: as plain samples (`track`), or packed without loss
-    // (`packed_track`), the same samples in about half the room, which the game plays.
-    enum class Keep : std::uint8_t { samples, packed };
+    // (`packed_track`), the same samples in about half the room, or packed in files kept
+    // between starts (in `cache_dir`, by default TrackCache::default_directory()) and played
+    // from there, which the game does; a track the disk fails for is kept packed in memory.
+    enum class Keep : std::uint8_t { samples, packed, cached };
 
     // With `background` false everything is made before the constructor returns.
-    explicit AudioLibrary(bool background = true, Keep keep = Keep::samples);
+    explicit AudioLibrary(bool background = true, Keep keep = Keep::samples, std::string cache_dir = {});
     ~AudioLibrary() override;
     AudioLibrary(const AudioLibrary&) = delete;
     AudioLibrary& operator=(const AudioLibrary&) = delete;

@@ -3,7 +3,11 @@
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace quorvex {
@@ -17,11 +21,17 @@ constexpr unsigned channels = 2;
 struct Sink {
     std::vector<std::uint8_t> bytes;
     std::size_t at = 0;
+    std::FILE* file = nullptr;  // or written straight to this file
 };
 
 FLAC__StreamEncoderWriteStatus put(const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t,
                                    uint32_t, void* self) {
     Sink& s = *static_cast<Sink*>(self);
+    if (s.file) {
+        if (std::fwrite(buffer, 1, bytes, s.file) != bytes) return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+        s.at += bytes;
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    }
     if (s.at + bytes > s.bytes.size()) s.bytes.resize(s.at + bytes);
     std::memcpy(s.bytes.data() + s.at, buffer, bytes);
     s.at += bytes;
@@ -29,6 +39,11 @@ FLAC__StreamEncoderWriteStatus put(const FLAC__StreamEncoder*, const FLAC__byte 
 }
 FLAC__StreamEncoderSeekStatus put_seek(const FLAC__StreamEncoder*, FLAC__uint64 to, void* self) {
     Sink& s = *static_cast<Sink*>(self);
+    if (s.file) {
+        if (std::fseek(s.file, static_cast<long>(to), SEEK_SET) != 0) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+        s.at = static_cast<std::size_t>(to);
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+    }
     if (to > s.bytes.size()) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
     s.at = static_cast<std::size_t>(to);
     return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
@@ -38,10 +53,23 @@ FLAC__StreamEncoderTellStatus put_tell(const FLAC__StreamEncoder*, FLAC__uint64*
     return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
 }
 
+// Where a mapped file's pages are let go behind the reader and asked for ahead of it.
+constexpr std::size_t release_step = 256 * 1024;
+
+std::size_t page_size() {
+    static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
 class FlacReader final : public TrackReader {
 public:
-    FlacReader(const std::vector<std::uint8_t>& bytes, std::size_t frames) : bytes_(bytes), frames_(frames) {
+    // With `mapped`, the bytes are a file's pages: those read are let go behind the reader,
+    // so playing a track never gathers it in memory. With `checked`, the stream's own
+    // fingerprint of its samples is checked when it is read to its end.
+    FlacReader(const std::uint8_t* bytes, std::size_t size, std::size_t frames, bool mapped, bool checked = false)
+        : bytes_(bytes), size_(size), frames_(frames), mapped_(mapped) {
         decoder_ = FLAC__stream_decoder_new();
+        if (decoder_ && checked) FLAC__stream_decoder_set_md5_checking(decoder_, true);
         if (decoder_ && FLAC__stream_decoder_init_stream(decoder_, &get, &get_seek, &get_tell, &get_length, &at_end,
                                                           &got, nullptr, &failed,
                                                           this) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
@@ -51,6 +79,7 @@ public:
     }
     ~FlacReader() override {
         if (decoder_) FLAC__stream_decoder_delete(decoder_);
+        release(size_);
     }
     FlacReader(const FlacReader&) = delete;
     FlacReader& operator=(const FlacReader&) = delete;
@@ -94,20 +123,46 @@ public:
         return done;
     }
 
+    // True when the whole stream was read, with nothing damaged and its samples matching
+    // the fingerprint it was written with.
+    bool finish_checked() {
+        if (!decoder_ || failed_ || next_ != frames_) return false;
+        std::int16_t more[2];
+        if (read(more, 1) != 0) return false;  // longer than it says
+        const bool same = FLAC__stream_decoder_finish(decoder_);
+        return same && !failed_;
+    }
+
 private:
+    // A mapped file's pages before `to` go back to the file, unless they were let go already.
+    void release(std::size_t to) {
+        if (!mapped_) return;
+        const std::size_t page = page_size();
+        to = std::min(to, size_) / page * page;
+        if (to <= released_) return;
+        auto* base = const_cast<std::uint8_t*>(bytes_);
+        madvise(base + released_, to - released_, MADV_DONTNEED);
+        released_ = to;
+        // And the next stretch is read from the disk before the audio thread needs it.
+        if (to < size_) madvise(base + to, std::min(release_step, size_ - to), MADV_WILLNEED);
+    }
+
     static FLAC__StreamDecoderReadStatus get(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
                                              void* self) {
         auto& r = *static_cast<FlacReader*>(self);
-        const std::size_t n = std::min(*bytes, r.bytes_.size() - r.at_);
-        std::memcpy(buffer, r.bytes_.data() + r.at_, n);
+        const std::size_t n = std::min(*bytes, r.size_ - r.at_);
+        std::memcpy(buffer, r.bytes_ + r.at_, n);
         r.at_ += n;
         *bytes = n;
+        if (r.mapped_ && r.at_ >= r.released_ + 2 * release_step) r.release(r.at_ - release_step);
         return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     }
     static FLAC__StreamDecoderSeekStatus get_seek(const FLAC__StreamDecoder*, FLAC__uint64 to, void* self) {
         auto& r = *static_cast<FlacReader*>(self);
-        if (to > r.bytes_.size()) return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+        if (to > r.size_) return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
         r.at_ = static_cast<std::size_t>(to);
+        // Going back, what lies ahead is read (and so held) again.
+        r.released_ = std::min(r.released_, r.at_ / page_size() * page_size());
         return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
     }
     static FLAC__StreamDecoderTellStatus get_tell(const FLAC__StreamDecoder*, FLAC__uint64* at, void* self) {
@@ -115,12 +170,12 @@ private:
         return FLAC__STREAM_DECODER_TELL_STATUS_OK;
     }
     static FLAC__StreamDecoderLengthStatus get_length(const FLAC__StreamDecoder*, FLAC__uint64* length, void* self) {
-        *length = static_cast<const FlacReader*>(self)->bytes_.size();
+        *length = static_cast<const FlacReader*>(self)->size_;
         return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
     }
     static FLAC__bool at_end(const FLAC__StreamDecoder*, void* self) {
         const auto& r = *static_cast<const FlacReader*>(self);
-        return r.at_ >= r.bytes_.size();
+        return r.at_ >= r.size_;
     }
     static FLAC__StreamDecoderWriteStatus got(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                               const FLAC__int32* const buffer[], void* self) {
@@ -135,10 +190,16 @@ private:
                 r.pending_[i * channels + c] = static_cast<std::int16_t>(buffer[std::min(c, ch - 1)][i]);
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
-    static void failed(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+    static void failed(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self) {
+        static_cast<FlacReader*>(self)->failed_ = true;
+    }
 
-    const std::vector<std::uint8_t>& bytes_;
+    const std::uint8_t* bytes_;
+    std::size_t size_;
     std::size_t frames_;
+    bool mapped_;
+    std::size_t released_ = 0;  // a mapped file's pages before this are let go
+    bool failed_ = false;       // the decoder met a damaged block
     FLAC__StreamDecoder* decoder_ = nullptr;
     std::size_t at_ = 0;                 // the next byte the decoder reads
     std::vector<std::int16_t> pending_;  // the block unpacked last
@@ -156,8 +217,9 @@ struct FlacTrack::Writer::Impl {
     std::vector<FLAC__int32> wide;
 };
 
-FlacTrack::Writer::Writer() : impl_(std::make_unique<Impl>()) {
+FlacTrack::Writer::Writer(std::FILE* file) : impl_(std::make_unique<Impl>()) {
     Impl& i = *impl_;
+    i.sink.file = file;
     i.encoder = FLAC__stream_encoder_new();
     if (!i.encoder) return;
     FLAC__stream_encoder_set_channels(i.encoder, channels);
@@ -182,15 +244,34 @@ bool FlacTrack::Writer::write(const std::int16_t* interleaved, std::size_t frame
     return i.ok;
 }
 
+bool FlacTrack::Writer::close() {
+    Impl& i = *impl_;
+    if (!i.ok || i.frames == 0) return false;
+    i.ok = FLAC__stream_encoder_finish(i.encoder);
+    return i.ok;
+}
+
 std::unique_ptr<FlacTrack> FlacTrack::Writer::finish() {
     Impl& i = *impl_;
-    if (!i.ok || i.frames == 0) return nullptr;
-    i.ok = FLAC__stream_encoder_finish(i.encoder);
-    if (!i.ok) return nullptr;
+    if (i.sink.file || !close()) return nullptr;
     i.sink.bytes.shrink_to_fit();
     return std::unique_ptr<FlacTrack>(new FlacTrack(std::move(i.sink.bytes), i.frames));
 }
 
-std::unique_ptr<TrackReader> FlacTrack::open() const { return std::make_unique<FlacReader>(bytes_, frames_); }
+std::unique_ptr<TrackReader> FlacTrack::open() const {
+    return std::make_unique<FlacReader>(bytes_.data(), bytes_.size(), frames_, false);
+}
+
+std::unique_ptr<TrackReader> open_packed(const std::uint8_t* bytes, std::size_t size, std::size_t frames) {
+    return std::make_unique<FlacReader>(bytes, size, frames, true);
+}
+
+bool packed_intact(const std::uint8_t* bytes, std::size_t size, std::size_t frames) {
+    FlacReader reader(bytes, size, frames, true, true);
+    std::vector<std::int16_t> piece(2 * 4096);
+    while (reader.read(piece.data(), 4096) == 4096) {
+    }
+    return reader.finish_checked();
+}
 
 }  // namespace quorvex

@@ -1,14 +1,20 @@
 #include "audio/song.h"
 
+#include <fcntl.h>
 #include <stk/DelayL.h>
 #include <stk/NRev.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 #include <functional>
 #include <memory>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <queue>
 #include <numbers>
 #include <utility>
 #include <tuple>
@@ -49,10 +55,54 @@ namespace {
 struct Gains {
     float dry_l, dry_r, echo_l, echo_r, verb_l, verb_r;
 };
+// A held note laid once, made a piece at a time as the mixing reaches it, never whole. It
+// is laid with the exact zeros its release may end in (a note made whole drops them): adding
+// a zero leaves a bus as it was, as a bus that starts at +0 never turns -0, so the mix comes
+// out the same to the bit.
+class Placed {
+public:
+    Placed(synth::Inst inst, int pitch, double seconds, double velocity, std::size_t frames)
+        : inst_(inst), pitch_(pitch), seconds_(seconds), velocity_(velocity), frames_(static_cast<long long>(frames)) {}
+    [[nodiscard]] long long frames() const { return frames_; }
+    // Samples [from, from + count) of the note; asked for in order, or from the start again.
+    const float* take(long long from, std::size_t count) {
+        if (!stream_ || from < at_) {
+            stream_ = synth::stream_note(inst_, pitch_, seconds_, velocity_);
+            at_ = 0;
+        }
+        piece_.resize(std::max(count, std::size_t{1024}));
+        while (at_ < from) {
+            const auto skip = std::min(piece_.size(), static_cast<std::size_t>(from - at_));
+            stream_->next(piece_.data(), skip);
+            at_ += static_cast<long long>(skip);
+        }
+        stream_->next(piece_.data(), count);
+        at_ += static_cast<long long>(count);
+        return piece_.data();
+    }
+    // Once it has been mixed to its end, or the mixing starts over.
+    void let_go(bool unless_sounding) {
+        if (unless_sounding && at_ < frames_) return;
+        stream_.reset();
+        synth::Mono().swap(piece_);
+        at_ = 0;
+    }
+
+private:
+    synth::Inst inst_;
+    int pitch_;
+    double seconds_, velocity_;
+    long long frames_;
+    std::unique_ptr<synth::NoteStream> stream_;
+    long long at_ = 0;  // the next sample the stream gives
+    synth::Mono piece_;
+};
+
 struct Laid {
-    const synth::Mono* note;
+    const synth::Mono* note;  // made whole, or
     long long start;
     Gains g;
+    Placed* placed = nullptr;  // made as it goes
 };
 
 // A standing offset (the first swing of every kick is the larger one) is nothing a player
@@ -87,7 +137,7 @@ void lay_block(Block& b, const std::vector<Laid>& laid, long long frames, bool l
     const auto n = static_cast<std::size_t>(to - from);
     for (auto* bus : {&b.dry_l, &b.dry_r, &b.echo_l, &b.echo_r, &b.verb_l, &b.verb_r}) std::fill_n(bus->begin(), n, 0.0f);
     for (const Laid& l : laid) {
-        const auto len = static_cast<long long>(l.note->size());
+        const auto len = l.placed ? l.placed->frames() : static_cast<long long>(l.note->size());
         // Most notes lie wholly before or after the block: passed over at once.
         if (l.start + len <= frames && (l.start + len <= from || l.start >= to)) continue;
         const long long last_wrap = loop ? (l.start + len - 1) / frames : 0;
@@ -97,9 +147,9 @@ void lay_block(Block& b, const std::vector<Laid>& laid, long long frames, bool l
             long long j0 = std::max({0LL, w * frames - l.start, from - shift});
             long long j1 = std::min({len, (w + 1) * frames - l.start, to - shift});
             if (j0 >= j1) continue;
-            const float* x = l.note->data() + j0;
             const auto at = static_cast<std::size_t>(j0 + shift - from);
             const auto count = static_cast<std::size_t>(j1 - j0);
+            const float* x = l.placed ? l.placed->take(j0, count) : l.note->data() + j0;
             const Gains g = l.g;
             float* dl = b.dry_l.data() + at;
             float* dr = b.dry_r.data() + at;
@@ -154,6 +204,233 @@ private:
     double damp_l_ = 0, damp_r_ = 0;
 };
 
+using NoteKey = std::tuple<Inst, int, long, int>;  // instrument, pitch, held ms, colour
+
+// Freed notes would mostly stay with the C library, which hands them out again but rarely
+// gives them back: give their pages back now.
+void give_back() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void make_note(const NoteKey& key, synth::Mono& samples) {
+    const auto& [inst, pitch, held, colour] = key;
+    samples = synth::render_note(inst, pitch, static_cast<double>(held) / 1000.0, colour / 8.0);
+    // A release ends in exact zeros well before the room the voice leaves for it: they
+    // add nothing to the mix, so they are not kept.
+    const auto sounding = std::find_if(samples.rbegin(), samples.rend(), [](float x) { return x != 0.0f; });
+    samples.erase(sounding.base(), samples.end());
+    samples.shrink_to_fit();
+}
+
+// Calls `f(lo, hi)` for every stretch [lo, hi) of the piece's frames that `len` frames
+// laid from `start` land on (a looping piece carries what runs past its end round).
+template <class F>
+void stretches(long long start, long long len, long long total, bool loop, F&& f) {
+    if (len <= 0) return;
+    const long long last_wrap = loop ? (start + len - 1) / total : 0;
+    for (long long w = 0; w <= last_wrap; ++w) {
+        const long long lo = std::max(0LL, start - w * total);
+        const long long hi = std::min(total, start + len - w * total);
+        if (lo < hi) f(lo, hi);
+    }
+}
+
+// A long note heard again only after this long is let go meanwhile and made again: a
+// chord's pad held from one turn of the chords to the next would keep megabytes through
+// silence. Short notes (drums, plucks) cost more to make again than they hold.
+constexpr long long long_note = synth::rate / 2;
+constexpr long long long_gap = 2 * synth::rate;
+
+// Makes each distinct note when the mixing of a run of frames comes to the first block it
+// may sound in, and lets it go after the last block it does sound in (or before a long
+// silence of it). Before a note is first made its length is not known, only that it rings at
+// most as long as its key is held plus the longest ring: it may be made a little early, never
+// late; once made, its length is known for good.
+class NoteKeeper {
+public:
+    NoteKeeper(std::map<NoteKey, synth::Mono>& made, const std::vector<Laid>& laid, long long total, bool loop,
+               const std::atomic<bool>& stop)
+        : total_(total), loop_(loop), stop_(stop) {
+        std::map<const synth::Mono*, std::size_t> index;
+        for (auto& [key, samples] : made) {
+            index[&samples] = notes_.size();
+            const long long held = std::lround(static_cast<double>(std::get<2>(key)) / 1000.0 * synth::rate);
+            Distinct d;
+            d.key = &key;
+            d.samples = &samples;
+            d.most = held + std::lround(synth::longest_ring_seconds * synth::rate) + 1;
+            d.long_one = held >= long_note;
+            notes_.push_back(std::move(d));
+        }
+        for (const Laid& l : laid)
+            if (!l.placed) notes_[index.at(l.note)].starts.push_back(l.start);
+    }
+    NoteKeeper(const NoteKeeper&) = delete;
+    NoteKeeper& operator=(const NoteKeeper&) = delete;
+    ~NoteKeeper() { let_go_all(); }
+
+    // The frames [from, to) are mixed next, in order, a block at a time.
+    void begin(long long from, long long to) {
+        let_go_all();
+        from_ = from;
+        to_ = to;
+        queue_ = {};
+        for (std::size_t i = 0; i < notes_.size(); ++i) {
+            Distinct& d = notes_[i];
+            d.spans = spans_of(d);
+            d.next = 0;
+            if (!d.spans.empty()) queue_.push({d.spans[0].first, i});
+        }
+    }
+    // Before the block that ends at `to`: every note that may sound in it is made. False
+    // if `stop` came meanwhile.
+    bool before(long long to) {
+        while (!queue_.empty() && queue_.top().first < to) {
+            if (stop_.load(std::memory_order_relaxed)) return false;
+            Distinct& d = notes_[queue_.top().second];
+            queue_.pop();
+            make_note(*d.key, *d.samples);
+            if (d.length < 0) {
+                // Its length is known now: where it sounds, exactly, from here on.
+                d.length = static_cast<long long>(d.samples->size());
+                // A short key may ring for long (a bell): what it holds counts.
+                d.long_one = d.long_one || d.length >= long_note;
+                d.spans = spans_of(d);
+                d.next = static_cast<std::size_t>(
+                    std::lower_bound(d.spans.begin(), d.spans.end(), to - block_,
+                                     [](const auto& span, long long at) { return span.second <= at; }) -
+                    d.spans.begin());
+                // Made early: let go again until it sounds.
+                if (d.next < d.spans.size() && d.spans[d.next].first >= to) {
+                    synth::Mono().swap(*d.samples);
+                    queue_.push({d.spans[d.next].first, static_cast<std::size_t>(&d - notes_.data())});
+                    continue;
+                }
+            }
+            // Held to the end of this stretch of it (none: let go after this block).
+            d.until = d.next < d.spans.size() ? d.spans[d.next].second : 0;
+            ++d.next;
+            live_.push_back(&d);
+        }
+        return true;
+    }
+    // After the block that ends at `to`: the notes that sound no more for a while are let go.
+    void after(long long to) {
+        const auto spent =
+            std::stable_partition(live_.begin(), live_.end(), [to](const Distinct* d) { return d->until > to; });
+        for (auto it = spent; it != live_.end(); ++it) {
+            Distinct& d = **it;
+            freed_ += d.samples->size() * sizeof(float);
+            synth::Mono().swap(*d.samples);
+            // Skipping what has passed (a note made early may have none left here).
+            while (d.next < d.spans.size() && d.spans[d.next].second <= to) ++d.next;
+            if (d.next < d.spans.size())
+                queue_.push({std::max(d.spans[d.next].first, to), static_cast<std::size_t>(&d - notes_.data())});
+        }
+        live_.erase(spent, live_.end());
+        // Handing pages back costs a walk through the C library's lists: once in a while.
+        if (freed_ >= 4u << 20) {
+            give_back();
+            freed_ = 0;
+        }
+    }
+    // How many frames a block of the mixing is (a note made in the middle of its stretch
+    // must cover the whole block).
+    void set_block(long long frames) { block_ = frames; }
+
+private:
+    struct Distinct {
+        const NoteKey* key = nullptr;
+        synth::Mono* samples = nullptr;
+        std::vector<long long> starts;
+        long long most = 0;  // frames it may sound for at most
+        bool long_one = false;
+        long long length = -1;  // frames it sounds for, once made
+        std::vector<std::pair<long long, long long>> spans;  // where it sounds in the run, in order
+        std::size_t next = 0;  // the span it is made for next
+        long long until = 0;   // held until the mixing has passed this frame
+    };
+    // The stretches of the run being mixed in which the note may sound, those of a long note
+    // split at its long silences, the others not at all.
+    [[nodiscard]] std::vector<std::pair<long long, long long>> spans_of(const Distinct& d) const {
+        std::vector<std::pair<long long, long long>> all;
+        const long long len = d.length >= 0 ? d.length : d.most;
+        for (const long long s : d.starts)
+            stretches(s, len, total_, loop_, [&](long long lo, long long hi) {
+                lo = std::max(lo, from_);
+                hi = std::min(hi, to_);
+                if (lo < hi) all.emplace_back(lo, hi);
+            });
+        std::sort(all.begin(), all.end());
+        std::vector<std::pair<long long, long long>> out;
+        for (const auto& [lo, hi] : all) {
+            if (!out.empty() && (!d.long_one || lo < out.back().second + long_gap))
+                out.back().second = std::max(out.back().second, hi);
+            else
+                out.emplace_back(lo, hi);
+        }
+        return out;
+    }
+    void let_go_all() {
+        for (Distinct* d : live_) synth::Mono().swap(*d->samples);
+        if (!live_.empty()) give_back();
+        live_.clear();
+        freed_ = 0;
+    }
+
+    long long total_;
+    bool loop_;
+    const std::atomic<bool>& stop_;
+    std::vector<Distinct> notes_;
+    // When each note is made next, soonest first.
+    std::priority_queue<std::pair<long long, std::size_t>, std::vector<std::pair<long long, std::size_t>>,
+                        std::greater<>>
+        queue_;
+    std::vector<Distinct*> live_;
+    long long from_ = 0, to_ = 0;
+    long long block_ = 1;
+    std::size_t freed_ = 0;
+};
+
+// A nameless file in a folder on the disk, gone when closed: room for what is made once and
+// read back once, which memory need not hold.
+class Scratch {
+public:
+    explicit Scratch(const std::string& dir) {
+        if (dir.empty()) return;
+        const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0 && !(file_ = fdopen(fd, "w+b"))) close(fd);
+    }
+    ~Scratch() {
+        if (file_) std::fclose(file_);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    [[nodiscard]] bool open() const { return file_ != nullptr; }
+    // Whatever fails, the file is given up and the caller makes the frames again.
+    void write(const std::vector<float>& v) {
+        if (file_ && std::fwrite(v.data(), sizeof(float), v.size(), file_) != v.size()) give_up();
+    }
+    // Back to the start, if all `frames` frames were written.
+    bool rewind(std::size_t frames) {
+        if (file_ && (std::fflush(file_) != 0 || std::ftell(file_) != static_cast<long>(frames * 2 * sizeof(float)) ||
+                      std::fseek(file_, 0, SEEK_SET) != 0))
+            give_up();
+        return file_ != nullptr;
+    }
+    bool read(std::vector<float>& v) { return std::fread(v.data(), sizeof(float), v.size(), file_) == v.size(); }
+
+private:
+    void give_up() {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    std::FILE* file_ = nullptr;
+};
+
 }  // namespace
 
 SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
@@ -167,42 +444,53 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     return out;
 }
 
-bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink) {
+bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink, Notes notes,
+                 const std::string& scratch_dir) {
     const double spb = song.seconds_per_beat();
     const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
     if (frames == 0) return true;
 
     // The same sound is made once: a drum, or a chord tone held as long as before.
-    using Key = std::tuple<Inst, int, long, int>;
     auto key_of = [spb](const Note& n) {
         const long held = std::lround(n.beats * spb * 1000);  // whole milliseconds
         // Velocity colours a note (a harder key opens the filter) in eight steps; between
         // them only the loudness follows it exactly.
         const int colour = std::clamp(static_cast<int>(std::lround(n.vel * 8)), 1, 8);
-        return Key{n.inst, n.pitch, held, colour};
+        return NoteKey{n.inst, n.pitch, held, colour};
     };
-    std::map<Key, synth::Mono> made;
-    for (const Note& n : song.notes) made.try_emplace(key_of(n));
-    // The distinct notes are made first, on this one thread.
+    const bool all = notes == Notes::all;
     synth::prepare();
-    for (auto& [key, samples] : made) {
-        if (stop.load(std::memory_order_relaxed)) return false;
-        const auto& [inst, pitch, held, colour] = key;
-        samples = synth::render_note(inst, pitch, static_cast<double>(held) / 1000.0, colour / 8.0);
-        // A release ends in exact zeros well before the room the voice leaves for it: they
-        // add nothing to the mix, so they are not kept.
-        const auto sounding = std::find_if(samples.rbegin(), samples.rend(), [](float x) { return x != 0.0f; });
-        samples.erase(sounding.base(), samples.end());
-        samples.shrink_to_fit();
-    }
+    // Made as needed, a note held for a while is made a piece at a time where it is laid
+    // (its samples are the same wherever it lies); the short ones are made whole, once.
+    std::vector<std::unique_ptr<Placed>> placed;
+    std::vector<Placed*> placed_of(song.notes.size(), nullptr);
+    if (!all)
+        for (std::size_t i = 0; i < song.notes.size(); ++i) {
+            const auto& [inst, pitch, held, colour] = key_of(song.notes[i]);
+            if (held * synth::rate < long_note * 1000) continue;
+            const double seconds = static_cast<double>(held) / 1000.0;
+            const auto stream = synth::stream_note(inst, pitch, seconds, colour / 8.0);
+            if (!stream) continue;
+            placed.push_back(std::make_unique<Placed>(inst, pitch, seconds, colour / 8.0, stream->frames()));
+            placed_of[i] = placed.back().get();
+        }
+    std::map<NoteKey, synth::Mono> made;
+    for (std::size_t i = 0; i < song.notes.size(); ++i)
+        if (!placed_of[i]) made.try_emplace(key_of(song.notes[i]));
+    // The distinct notes are made first, on this one thread, or as the mixing needs them.
+    if (all)
+        for (auto& [key, samples] : made) {
+            if (stop.load(std::memory_order_relaxed)) return false;
+            make_note(key, samples);
+        }
     const auto total = static_cast<long long>(frames);
     std::vector<Laid> laid;
     laid.reserve(song.notes.size());
     // The frame after which the piece, written from its start, needs a distinct note no more.
     std::map<const synth::Mono*, long long> last_use;
-    for (const Note& n : song.notes) {
+    for (std::size_t i = 0; i < song.notes.size(); ++i) {
+        const Note& n = song.notes[i];
         const int colour = std::get<3>(key_of(n));
-        const auto it = made.find(key_of(n));
         const long start = std::lround(n.beat * spb * synth::rate);
         // Equal-power panning.
         const double angle = (std::clamp(n.pan, -1.0, 1.0) + 1) * std::numbers::pi / 4;
@@ -212,13 +500,33 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
         const Gains g{static_cast<float>(gl), static_cast<float>(gr),
                       static_cast<float>(gl * s.echo), static_cast<float>(gr * s.echo),
                       static_cast<float>(gl * s.reverb), static_cast<float>(gr * s.reverb)};
-        if (it->second.empty()) continue;
+        // A note made silent adds nothing; one not made yet is laid all the same (when it
+        // is silent, it adds nothing either).
+        if (placed_of[i]) {
+            laid.push_back({nullptr, std::max(0L, start), g, placed_of[i]});
+            continue;
+        }
+        const auto it = made.find(key_of(n));
+        if (all && it->second.empty()) continue;
         laid.push_back({&it->second, std::max(0L, start), g});
+        if (!all) continue;
         // What runs past the end lands at the start, which is written before.
         long long& last = last_use[&it->second];
         last = std::max(last, std::min(total, laid.back().start + static_cast<long long>(it->second.size())));
     }
+    std::optional<NoteKeeper> keeper;
+    if (!all) {
+        keeper.emplace(made, laid, total, song.loop, stop);
+        keeper->set_block(static_cast<long long>(block));
+    }
 
+    // The held notes made as they go: let go once mixed to their end, and all at a new run.
+    auto settle = [&] {
+        for (auto& p : placed) p->let_go(true);
+    };
+    auto start_over = [&] {
+        for (auto& p : placed) p->let_go(false);
+    };
     const std::size_t fade = song.loop ? 0 : std::min(frames, static_cast<std::size_t>(synth::rate / 2));
     auto b = std::make_unique<Block>();
     // The whole piece, block by block, handed to `use` with the echo and the reverb added:
@@ -233,19 +541,27 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
             // Run the echo, the reverb and the offset's filter through the piece's last seconds
             // first, so that at the start they already ring with what the end left in them.
             const auto warm = static_cast<long long>(std::min(frames, static_cast<std::size_t>(8 * synth::rate)));
+            start_over();
+            if (keeper) keeper->begin(total - warm, total);
             for (long long at = total - warm; at < total; at += static_cast<long long>(block)) {
                 const long long to = std::min(total, at + static_cast<long long>(block));
+                if (keeper && !keeper->before(to)) return false;
                 lay_block(*b, laid, total, song.loop, at, to);
                 for (std::size_t i = 0; i < static_cast<std::size_t>(to - at); ++i) {
                     space.tick(b->echo_l[i], b->echo_r[i], b->verb_l[i], b->verb_r[i], wl, wr);
                     block_l.tick(b->dry_l[i] + wl);
                     block_r.tick(b->dry_r[i] + wr);
                 }
+                if (keeper) keeper->after(to);
+                settle();
             }
         }
+        start_over();
+        if (keeper) keeper->begin(0, total);
         for (long long at = 0; at < total; at += static_cast<long long>(block)) {
             if (stop.load(std::memory_order_relaxed)) return false;
             const long long to = std::min(total, at + static_cast<long long>(block));
+            if (keeper && !keeper->before(to)) return false;
             lay_block(*b, laid, total, song.loop, at, to);
             for (std::size_t i = 0; i < static_cast<std::size_t>(to - at); ++i) {
                 space.tick(b->echo_l[i], b->echo_r[i], b->verb_l[i], b->verb_r[i], wl, wr);
@@ -260,40 +576,61 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
                 }
                 use(f, l, r);
             }
-            if (free_spent) {
+            if (keeper) keeper->after(to);
+            settle();
+            if (free_spent && all) {
                 bool freed = false;
                 for (auto& [key, samples] : made)
                     if (!samples.empty() && last_use.at(&samples) <= to) {
                         synth::Mono().swap(samples);
                         freed = true;
                     }
-#if defined(__GLIBC__)
-                // Freed notes would mostly stay with the C library, which hands them out
-                // again but rarely gives them back: give their pages back now.
-                if (freed) malloc_trim(0);
-#endif
+                if (freed) give_back();
             }
         }
         return true;
     };
 
+    // The first run's frames, kept on the disk when there is room, make the second run: the
+    // same frames, so the notes need not be made a second time.
+    Scratch kept(scratch_dir);
+    std::vector<float> piece;
     float peak = 0;
-    if (!mix([&](std::size_t, float l, float r) { peak = std::max({peak, std::abs(l), std::abs(r)}); }, false))
+    if (!mix(
+            [&](std::size_t, float l, float r) {
+                peak = std::max({peak, std::abs(l), std::abs(r)});
+                if (!kept.open()) return;
+                piece.push_back(l);
+                piece.push_back(r);
+                if (piece.size() == block * 2) {
+                    kept.write(piece);
+                    piece.clear();
+                }
+            },
+            false))
         return false;
+    kept.write(piece);
     const double gain = peak > 0 ? song.peak / peak : 0;
     // Frames come in order from the start: each block goes out as soon as it is full.
     std::vector<std::int16_t> pcm;
     pcm.reserve(block * 2);
-    return mix(
-        [&](std::size_t f, float l, float r) {
-            pcm.push_back(static_cast<std::int16_t>(std::lround(l * gain * 32767)));
-            pcm.push_back(static_cast<std::int16_t>(std::lround(r * gain * 32767)));
-            if (pcm.size() == block * 2 || f + 1 == frames) {
-                sink(pcm.data(), pcm.size() / 2);
-                pcm.clear();
-            }
-        },
-        true);
+    auto put = [&](std::size_t f, float l, float r) {
+        pcm.push_back(static_cast<std::int16_t>(std::lround(l * gain * 32767)));
+        pcm.push_back(static_cast<std::int16_t>(std::lround(r * gain * 32767)));
+        if (pcm.size() == block * 2 || f + 1 == frames) {
+            sink(pcm.data(), pcm.size() / 2);
+            pcm.clear();
+        }
+    };
+    if (!kept.rewind(frames)) return mix(put, true);
+    for (std::size_t f = 0; f < frames;) {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        piece.resize(2 * std::min(block, frames - f));
+        // Written whole a moment ago: a disk that cannot read it back is broken.
+        if (!kept.read(piece)) return false;
+        for (std::size_t i = 0; i < piece.size(); i += 2, ++f) put(f, piece[i], piece[i + 1]);
+    }
+    return true;
 }
 
 }  // namespace quorvex

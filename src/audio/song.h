@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -76,7 +77,15 @@ struct Sends {
 [[nodiscard]] SoundData render_song(const Song& song, const std::atomic<bool>& stop);
 // The same samples handed to `sink` a block at a time, in order, interleaved stereo, never
 // all held at once; false if `stop` was set meanwhile.
+// The distinct notes are made once and all held (`Notes::all`), or each made when the
+// mixing comes to where it first sounds and let go after it last sounds, and made again for
+// the second of the two runs through the piece (`Notes::as_needed`): the same samples,
+// holding only the notes that sound at one moment, in about half as long again.
+// Given a folder on the disk, the first run's frames are kept in a nameless file there for the
+// second, which then makes no note again (the same samples, in about half the time).
+enum class Notes : std::uint8_t { all, as_needed };
 using PcmSink = std::function<void(const std::int16_t* interleaved, std::size_t frames)>;
-bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink);
+bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink, Notes notes = Notes::all,
+                 const std::string& scratch_dir = {});
 
 }  // namespace quorvex

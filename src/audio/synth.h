@@ -6,6 +6,7 @@
 #include <stk/BiQuad.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -28,9 +29,25 @@ enum class Inst : std::uint8_t {
 // Sets the synthesis library up for the game's rate (render_note does it too).
 void prepare();
 
+// No note rings on longer than this after its key is let go (the pad's release is the longest,
+// 3.6 s): what makes the music a piece at a time relies on it to know when a note may sound.
+inline constexpr double longest_ring_seconds = 4.0;
+
 // One note of an instrument, dry and mono, its release tail included. `seconds` is how long
 // the key is held; the same arguments always give the same samples.
 [[nodiscard]] Mono render_note(Inst inst, int pitch, double seconds, double velocity);
+
+// One note made a piece at a time, in order: the very samples of render_note (with the exact
+// zeros its release may end in).
+class NoteStream {
+public:
+    virtual ~NoteStream() = default;
+    [[nodiscard]] virtual std::size_t frames() const = 0;
+    // The next `count` samples (nothing past the end).
+    virtual void next(float* out, std::size_t count) = 0;
+};
+// Null for an instrument that is only made whole (the drums, all short).
+[[nodiscard]] std::unique_ptr<NoteStream> stream_note(Inst inst, int pitch, double seconds, double velocity);
 
 // Deterministic white noise in -1..1 (the library's own noise draws on the C library's shared
 // generator, which another thread may be using).

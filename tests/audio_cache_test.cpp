@@ -1,0 +1,275 @@
+// The music kept on disk between starts: what is read back is the very samples that were
+// made, a damaged or foreign file is never played (it is made again), a disk that fails
+// leaves the music as it was, and the place and the names follow what makes the track.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "audio/track_cache.h"
+#include "platform/sdl/sound_mixer.h"
+
+namespace quorvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A second and a half that loops, with a tail round the loop.
+Song little(int pitch = 45) {
+    Song s;
+    s.bpm = 120;
+    s.beats = 3;
+    s.pattern(synth::Inst::kick, 0, "X...x...X...", 0.8);
+    s.note(synth::Inst::pluck, 1, 0.5, pitch + 24, 0.5, 0.3);
+    s.note(synth::Inst::sub, 2.5, 1, pitch, 0.6);
+    return s;
+}
+
+const std::atomic<bool> never{false};
+
+std::vector<std::int16_t> made(const Song& s) { return render_song(s, never).samples; }
+
+// Every frame of a kept track, in pieces as the mixer reads them.
+std::vector<std::int16_t> played(const PackedTrack& t) {
+    auto r = t.open();
+    std::vector<std::int16_t> out(2 * t.frames());
+    std::size_t got = 0;
+    while (got < t.frames()) {
+        const std::size_t n = r->read(out.data() + 2 * got, std::min<std::size_t>(1024, t.frames() - got));
+        if (n == 0) break;
+        got += n;
+    }
+    out.resize(2 * got);
+    return out;
+}
+
+std::size_t frames_of(const Song& s) { return made(s).size() / 2; }
+
+class TrackCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quorvex-cache-test-" + std::to_string(std::random_device{}()));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir_, ec)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    fs::path dir_;
+};
+
+TEST_F(TrackCacheTest, WhatIsKeptPlaysBackAsMadeOnThisStartAndTheNext) {
+    const Song s = little();
+    const TrackCache cache(dir_.string());
+    const std::string key = TrackCache::key_of("music_menu", s);
+    EXPECT_EQ(cache.load("music_menu", key, frames_of(s)), nullptr) << "nothing kept yet";
+    const auto first = cache.make("music_menu", key, s, never);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(files(), std::vector<std::string>{"music_menu-" + key + ".flac"}) << "one whole file, no leftovers";
+    EXPECT_EQ(played(*first), made(s));
+
+    const auto next = TrackCache(dir_.string()).load("music_menu", key, frames_of(s));
+    ASSERT_NE(next, nullptr);
+    const std::vector<std::int16_t> all = made(s);
+    EXPECT_EQ(played(*next), all);
+    // Picked up anywhere, as after a pause or a new sound card.
+    auto r = next->open();
+    for (const std::size_t at : {std::size_t{40000}, std::size_t{7}, next->frames() - 1}) {
+        ASSERT_TRUE(r->seek(at));
+        std::int16_t frame[2];
+        ASSERT_EQ(r->read(frame, 1), 1u);
+        EXPECT_EQ(frame[0], all[2 * at]);
+        EXPECT_EQ(frame[1], all[2 * at + 1]);
+    }
+}
+
+// Long enough that its file is read a good many pages at a time and let go behind.
+Song longer() {
+    Song s;
+    s.bpm = 120;
+    s.beats = 24;
+    for (int bar = 0; bar < 6; ++bar) {
+        s.pattern(synth::Inst::hat, bar, "xoxoxoxoxoxoxoxo", 0.7, 0.3);
+        s.pattern(synth::Inst::kick, bar, "X...X...X...X...", 0.8);
+        s.note(synth::Inst::bass, bar * 4.0, 3.5, 40 + bar, 0.7);
+    }
+    s.note(synth::Inst::pad, 20, 6, 64, 0.5);  // round the loop
+    return s;
+}
+
+// The mixer plays a kept track as it plays the plain samples: round the loop on the sample,
+// picked up in the middle as after a new sound card, paused and resumed.
+TEST_F(TrackCacheTest, TheMixerPlaysAKeptTrackExactlyAsItsSamples) {
+    const Song s = longer();
+    const SoundData plain = render_song(s, never);
+    const auto kept = TrackCache(dir_.string()).make("music_endless", TrackCache::key_of("music_endless", s), s, never);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->frames(), plain.frames());
+    struct Case {
+        const char* name;
+        std::size_t at;
+        bool fade_in;
+    };
+    const Case cases[] = {{"from the start, round the loop", 0, false},
+                          {"picked up near the end", plain.frames() - 30000, true},
+                          {"picked up in the middle", plain.frames() / 2 + 17, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundMixer a, b;
+        a.play_music(&plain, true, c.at, c.fade_in);
+        b.play_music(kept.get(), true, c.at, c.fade_in);
+        std::vector<std::int16_t> x(2 * 4096), y(2 * 4096);
+        for (int round = 0; round < 160; ++round) {  // 15 s: once round
+            if (round == 40) a.set_music_paused(true), b.set_music_paused(true);
+            if (round == 45) a.set_music_paused(false), b.set_music_paused(false);
+            a.mix(x.data(), 4096);
+            b.mix(y.data(), 4096);
+            ASSERT_EQ(x, y) << "round " << round;
+            ASSERT_EQ(a.music_frame(), b.music_frame());
+        }
+    }
+}
+
+TEST_F(TrackCacheTest, ADamagedFileIsNeverPlayedButRemovedAndMadeAgain) {
+    const Song s = little();
+    const std::string key = TrackCache::key_of("music_rush", s);
+    const TrackCache cache(dir_.string());
+    ASSERT_NE(cache.make("music_rush", key, s, never), nullptr);
+    const std::string path = cache.path_of("music_rush", key);
+    std::string whole;
+    {
+        std::ifstream in(path, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(whole.size(), 1000u);
+    struct Damage {
+        const char* name;
+        std::string bytes;
+    };
+    std::string flipped = whole;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
+    std::string tail_flipped = whole;
+    tail_flipped[tail_flipped.size() - 3] = static_cast<char>(tail_flipped[tail_flipped.size() - 3] ^ 1);
+    const Damage damages[] = {{"cut short", whole.substr(0, whole.size() / 2)},
+                              {"one bit changed in the middle", flipped},
+                              {"one bit changed near the end", tail_flipped},
+                              {"empty", ""},
+                              {"not music at all", std::string(5000, 'x')}};
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << d.bytes;
+        EXPECT_EQ(cache.load("music_rush", key, frames_of(s)), nullptr);
+        EXPECT_FALSE(fs::exists(path)) << "removed, so the next start makes it again";
+        // What the game does then: made again, kept again, played as made.
+        const auto again = keep_track(&cache, "music_rush", s, never);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(played(*again), made(s));
+        EXPECT_TRUE(fs::exists(path));
+    }
+    // Whole, but of another length than the track must have (someone else's file).
+    EXPECT_EQ(cache.load("music_rush", key, frames_of(s) + 1), nullptr);
+}
+
+TEST_F(TrackCacheTest, ADiskThatFailsLeavesTheMusicAsItWas) {
+    const Song s = little();
+    std::optional<TrackCache> caches[3];
+    // A folder that cannot be made (a file stands in the way), one that cannot be written
+    // to, and no folder at all.
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "file") << "in the way";
+    caches[0].emplace((dir_ / "file" / "quorvex").string());
+    fs::create_directories(dir_ / "locked");
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    caches[1].emplace((dir_ / "locked").string());
+    caches[2].emplace("");
+    const bool root = geteuid() == 0;  // root writes into a locked folder all the same
+    for (std::size_t i = 0; i < std::size(caches); ++i) {
+        SCOPED_TRACE(i);
+        const TrackCache& cache = *caches[i];
+        if (i == 1 && root) continue;
+        EXPECT_EQ(cache.make("music_endless", TrackCache::key_of("music_endless", s), s, never), nullptr);
+        const auto track = keep_track(&cache, "music_endless", s, never);
+        ASSERT_NE(track, nullptr) << "made in memory instead";
+        EXPECT_EQ(played(*track), made(s));
+    }
+    fs::permissions(dir_ / "locked", fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(dir_ / "locked")) << "nothing half-written left behind";
+    const std::atomic<bool> stopped{true};
+    const TrackCache cache(dir_.string());
+    EXPECT_EQ(keep_track(&cache, "music_endless", s, stopped), nullptr) << "stopped: nothing made";
+    EXPECT_EQ(files(), (std::vector<std::string>{"file", "locked"})) << "and nothing kept";
+}
+
+TEST_F(TrackCacheTest, EachTrackIsKeptUnderWhatMakesItAndAnOlderMakingGoes) {
+    const Song a = little(45), b = little(47);
+    Song faster = a;
+    faster.bpm = 121;
+    Song louder = a;
+    louder.notes.back().vel += 0.1;
+    const std::string key = TrackCache::key_of("music_pacifism", a);
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(TrackCache::key_of("music_pacifism", little(45)), key) << "the same making, the same name";
+    for (const std::string& other : {TrackCache::key_of("music_pacifism", b), TrackCache::key_of("music_pacifism", faster),
+                                     TrackCache::key_of("music_pacifism", louder), TrackCache::key_of("music_menu", a)})
+        EXPECT_NE(other, key);
+
+    const TrackCache cache(dir_.string());
+    ASSERT_NE(cache.make("music_pacifism", key, a, never), nullptr);
+    ASSERT_NE(cache.make("music_menu", TrackCache::key_of("music_menu", a), a, never), nullptr);
+    // What a start cut short while writing left, long ago, and what one writes right now.
+    const std::string left = "music_pacifism-" + key + ".flac.Ab12Cd";
+    const std::string writing = "music_pacifism-" + key + ".flac.Xy34Zw";
+    std::ofstream(dir_ / left) << "half";
+    std::ofstream(dir_ / writing) << "half";
+    fs::last_write_time(dir_ / left, fs::file_time_type::clock::now() - std::chrono::hours(30));
+    const std::string newer = TrackCache::key_of("music_pacifism", b);
+    ASSERT_NE(cache.make("music_pacifism", newer, b, never), nullptr);
+    std::vector<std::string> want{"music_menu-" + TrackCache::key_of("music_menu", a) + ".flac",
+                                  "music_pacifism-" + newer + ".flac", writing};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(files(), want);
+}
+
+TEST(TrackCacheDirectory, TheUsersCacheFolderOrTheOneInTheirHome) {
+    const char* old_xdg = std::getenv("XDG_CACHE_HOME");
+    const char* old_home = std::getenv("HOME");
+    const std::string keep_xdg = old_xdg ? old_xdg : "", keep_home = old_home ? old_home : "";
+    struct Case {
+        const char* xdg;  // null: not set
+        const char* home;
+        const char* want;
+    };
+    const Case cases[] = {{"/var/cache/u", "/home/u", "/var/cache/u/quorvex"},
+                          {nullptr, "/home/u", "/home/u/.cache/quorvex"},
+                          {"", "/home/u", "/home/u/.cache/quorvex"},
+                          {"relative/cache", "/home/u", "/home/u/.cache/quorvex"},
+                          {nullptr, nullptr, ""},
+                          {nullptr, "not/absolute", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        c.xdg ? setenv("XDG_CACHE_HOME", c.xdg, 1) : unsetenv("XDG_CACHE_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        EXPECT_EQ(TrackCache::default_directory(), c.want);
+    }
+    old_xdg ? setenv("XDG_CACHE_HOME", keep_xdg.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
+    old_home ? setenv("HOME", keep_home.c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace quorvex
