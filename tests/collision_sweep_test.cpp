@@ -143,6 +143,126 @@ TEST(CollisionSweep, WhatAHandlerMakesMeetsNothingTillTheNextFrame) {
     EXPECT_EQ(hits, (std::vector<std::string>{"maker>r", "maker>new", "later>new"}));
 }
 
+// The same meetings, in the same order, as the plain rule worked out pair by pair: a crowd
+// packed tight (or piled on one point) with a few strays far off, of mixed shapes and sizes, whose handlers push
+// themselves away, shove, turn or grow the one they met, or remove either. The rule: each
+// looker in creation order, with the shape it has as its turn begins, meets in the order it
+// asked for them every kind's instances (alive when the phase began, other than itself)
+// whose shapes, where they stand at that moment, overlap its own, in creation order; it
+// stops once it is removed, and skips any removed before its meeting.
+TEST(CollisionSweep, MeetsWhatThePlainRuleMeetsInACrowdThatMovesAsItMeets) {
+    static const SpriteInfo wide{"wide", 1, 30, 8, 15, 4, Mask::box(-15, -4, 15, 4), {}};
+    static const SpriteInfo wedge{"wedge", 1, 30, 30, 15, 15, Mask::polygon({{15, 0}, {-11, -11}, {-11, 11}}), {}};
+    const SpriteInfo* const shapes[] = {&box10, &ball10, &wide, &wedge};
+    const std::function<void(body&, Instance&)> acts[] = {
+        [](body& self, Instance& other) {  // steps away from the other
+            self.x += self.x >= other.x ? 3.0 : -3.0;
+            self.y += self.y >= other.y ? 1.5 : -1.5;
+        },
+        [](body&, Instance& other) { other.x += 7; other.y -= 4; },  // shoves it along
+        [](body&, Instance& other) { other.image_angle += 35; },      // turns it
+        [](body& self, Instance&) { self.image_xscale *= 1.4; self.image_yscale *= 1.4; },
+        [](body&, Instance& other) { other.destroy(); },
+        [](body& self, Instance&) { self.destroy(); },
+        [](body& self, Instance&) { self.x += 40; },  // leaps into another cell of the crowd
+    };
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        std::uniform_real_distribution<double> near(300, 420), far(-4000, 6000), scale(0.5, 2.5), turn(0, 360);
+        struct Made {
+            Placed placed;
+            double scale, angle;
+        };
+        std::vector<Made> scene;
+        const int count = 30 + pick(50);
+        // Now and then a pile on one point, where every one meets all the others.
+        const bool pile = seed % 6 == 0;
+        for (int k = 0; k < count; ++k) {
+            const bool stray = pick(12) == 0;
+            const double x = stray ? far(rng) : pile ? 360.0 : near(rng);
+            const double y = stray ? far(rng) : pile ? 360.0 : near(rng);
+            Placed p{pick(3) == 0 ? K::rock : K::seeker, "", x, y, shapes[pick(4)]};
+            if (p.kind == K::seeker) {
+                p.looks_for = pick(2) == 0 ? std::vector<K>{K::rock, K::seeker} : std::vector<K>{K::seeker, K::rock};
+                p.on_hit = acts[pick(7)];
+            }
+            scene.push_back({p, pick(3) == 0 ? scale(rng) : 1.0, pick(2) == 0 ? turn(rng) : 0.0});
+        }
+        std::vector<std::string> names;
+        for (int k = 0; k < count; ++k) names.push_back(std::to_string(k));
+        // The same scene in two worlds: one runs its frame, the other is met by hand.
+        std::vector<body*> made[2];
+        Harness worlds[2];
+        for (int w = 0; w < 2; ++w) {
+            worlds[w].world.start(Screen::options);
+            for (Instance* i : worlds[w].world.instances()) i->destroy();
+            for (int k = 0; k < count; ++k) {
+                Placed p = scene[static_cast<std::size_t>(k)].placed;
+                p.name = names[static_cast<std::size_t>(k)].c_str();
+                place(worlds[w].world, p);
+            }
+            for (Instance* i : worlds[w].world.instances()) {
+                if (auto* b = dynamic_cast<body*>(i); b && i->alive()) made[w].push_back(b);
+            }
+            ASSERT_EQ(made[w].size(), static_cast<std::size_t>(count));
+            for (int k = 0; k < count; ++k) {
+                made[w][static_cast<std::size_t>(k)]->image_xscale = scene[static_cast<std::size_t>(k)].scale;
+                made[w][static_cast<std::size_t>(k)]->image_yscale = scene[static_cast<std::size_t>(k)].scale;
+                made[w][static_cast<std::size_t>(k)]->image_angle = scene[static_cast<std::size_t>(k)].angle;
+            }
+        }
+        const auto kind_of_body = [](const body& b) {
+            return dynamic_cast<const rock*>(&b) ? K::rock : K::seeker;
+        };
+        // A few frames: the sweep a frame starts from is the one the last frame left.
+        std::size_t first_frame_meetings = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            hits.clear();
+            worlds[0].step();
+            const std::vector<std::string> swept = hits;
+
+            hits.clear();
+            for (std::size_t k = 0; k < made[1].size(); ++k) {
+                body& self = *made[1][k];
+                if (!self.alive()) continue;
+                const Shape mine = world_shape(self);
+                if (mine.kind == Shape::Kind::none) continue;
+                for (const K kind : scene[k].placed.looks_for) {
+                    std::vector<body*> met;
+                    for (body* other : made[1]) {
+                        if (other == &self || !other->alive() || kind_of_body(*other) != kind) continue;
+                        if (overlaps(mine, world_shape(*other))) met.push_back(other);
+                    }
+                    for (body* other : met) {
+                        if (!self.alive()) break;
+                        if (other->alive()) self.collision(*other);
+                    }
+                    if (!self.alive()) break;
+                }
+            }
+            EXPECT_EQ(swept, hits);
+            if (frame == 0) first_frame_meetings = hits.size();
+        }
+        ASSERT_GT(first_frame_meetings, 0U) << "a crowd this tight always meets";
+        // Who is left, and where: the frame has let go of what it removed.
+        std::vector<std::string> left_by_frame, left_by_hand;
+        for (Instance* i : worlds[0].world.instances()) {
+            if (const auto* b = dynamic_cast<const body*>(i); b && i->alive())
+                left_by_frame.push_back(b->name + "@" + std::to_string(b->x.raw()) + "," + std::to_string(b->y.raw()) +
+                                        "x" + std::to_string(b->image_xscale.raw()) + "^" + std::to_string(b->image_angle.raw()));
+        }
+        for (const body* b : made[1]) {
+            if (b->alive())
+                left_by_hand.push_back(b->name + "@" + std::to_string(b->x.raw()) + "," + std::to_string(b->y.raw()) +
+                                       "x" + std::to_string(b->image_xscale.raw()) + "^" + std::to_string(b->image_angle.raw()));
+        }
+        EXPECT_EQ(left_by_frame, left_by_hand);
+    }
+}
+
 // The box a query trusts to rule an instance out before placing its shape must hold that
 // shape however it is turned, stretched or flipped: a box one corner short would lose a
 // meeting, and a pickup would not be pulled to the ship.

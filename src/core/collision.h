@@ -47,10 +47,11 @@ bool overlaps(const Shape& a, const Shape& b);
 // The same; two circles (a swarm's every meeting) are told apart here, without a call.
 inline bool overlaps_fast(const Shape& a, const Shape& b) {
     if (a.kind == Shape::Kind::circle && b.kind == Shape::Kind::circle) {
-        if (a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top) return false;
+        // Both tests worked out and joined as bits: in a swarm either answer is as likely.
+        const bool boxes = !(a.right < b.left) & !(b.right < a.left) & !(a.bottom < b.top) & !(b.bottom < a.top);
         const double dx = a.centre.x - b.centre.x, dy = a.centre.y - b.centre.y;
         const double r = a.radius + b.radius;
-        return dx * dx + dy * dy <= r * r;
+        return boxes & (dx * dx + dy * dy <= r * r);
     }
     return overlaps(a, b);
 }

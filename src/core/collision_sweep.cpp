@@ -11,9 +11,13 @@ void CollisionSweep::Sweep::clear() {
     right.clear();
     top.clear();
     bottom.clear();
+    // The order of the last frame is kept to sort this one's from: the addresses are only
+    // ever compared, never followed (those instances may be gone).
+    last_order.swap(slot_inst);
     slot_inst.clear();
-    slot_entry.clear();
+    last_slot_of.swap(slot_of);
     slot_of.clear();
+    slot_entry.clear();
     widest = 0;
     built = false;
 }
@@ -70,7 +74,7 @@ CollisionSweep::Sweep& CollisionSweep::sweep_of(KindId kind,
     Sweep& s = sweeps_[static_cast<std::size_t>(kind)];
     if (s.built) return s;
     s.built = true;
-    order_.clear();
+    by_last_.assign(s.last_order.size(), no_entry);
     for (Instance* i : by_kind[static_cast<std::size_t>(kind)]) {
         // Born during this phase: it joins from the next phase on.
         if (!i->alive_ || i->id_ > last_old_id_) continue;
@@ -82,11 +86,36 @@ CollisionSweep::Sweep& CollisionSweep::sweep_of(KindId kind,
         place_shape(e.shape, *i);
         if (e.shape.kind == Shape::Kind::none) continue;
         const auto entry = static_cast<std::uint32_t>(s.used++);
+        // Where it stood in the last frame's order, if it was in it.
+        const std::uint32_t was = i->collision_entry_;
+        if (was < s.last_slot_of.size() && s.last_order[s.last_slot_of[was]] == i) {
+            by_last_[s.last_slot_of[was]] = entry;
+        } else {
+            newcomers_.push_back(entry);
+        }
         i->collision_entry_ = entry;
-        order_.emplace_back(e.shape.left, entry);
     }
-    std::sort(order_.begin(), order_.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    order_.clear();
+    for (std::uint32_t& entry : by_last_) {
+        if (entry != no_entry) order_.emplace_back(s.entries[entry].shape.left, entry);
+        entry = no_entry;
+    }
+    for (const std::uint32_t entry : newcomers_) order_.emplace_back(s.entries[entry].shape.left, entry);
+    newcomers_.clear();
+    // A swarm moves a few pixels a frame: in the last frame's order its left edges are
+    // nearly sorted, and an insertion sort has little to carry. Should the order have
+    // scrambled (a crowd just made, a blast), the general sort takes over.
+    const std::size_t count = order_.size();
+    std::size_t carried = 0;
+    for (std::size_t k = 1; k < count && carried <= 4 * count; ++k) {
+        const auto item = order_[k];
+        std::size_t j = k;
+        for (; j > 0 && order_[j - 1].first > item.first; --j) order_[j] = order_[j - 1];
+        order_[j] = item;
+        carried += k - j;
+    }
+    if (carried > 4 * count)
+        std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::size_t n = order_.size();
     for (auto* side : {&s.left, &s.right, &s.top, &s.bottom}) side->resize(n);
     s.slot_inst.resize(n);
@@ -104,15 +133,35 @@ CollisionSweep::Sweep& CollisionSweep::sweep_of(KindId kind,
 }
 
 void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
-    hits_.clear();
     redrawn_.clear();
     const double from = mine.left - s.widest;
     const std::size_t n = s.size();
-    std::size_t p = static_cast<std::size_t>(
-        std::lower_bound(s.left.begin(), s.left.end(), from) - s.left.begin());
+    // The first slot whose left edge is not left of `from`. A member of the kind asking for
+    // its own kind starts from its own slot, a step or two of boxes from there; anyone else
+    // finds it in a fixed number of halvings whose every step is a select, not a branch: a
+    // swarm's queries land anywhere.
+    const double* const left = s.left.data();
+    std::size_t p = 0;
+    if (self.collision_entry_ < s.used && s.entries[self.collision_entry_].inst == &self) {
+        p = s.slot_of[self.collision_entry_];
+        if (left[p] >= from) {
+            while (p > 0 && left[p - 1] >= from) --p;
+        } else {
+            while (p < n && left[p] < from) ++p;
+        }
+    } else {
+        std::size_t count = n;
+        while (count > 0) {
+            const std::size_t half = count / 2;
+            const bool right_of = left[p + half] < from;
+            p = right_of ? p + half + 1 : p;
+            count = right_of ? count - half - 1 : half;
+        }
+    }
     // First the boxes that reach `mine`, read from the slots alone: every neighbour in the
     // slice is written down, and kept only if its box reaches.
     if (near_.size() < n) near_.resize(n);
+    if (hits_.size() < n) hits_.resize(n);
     std::uint32_t* const near = near_.data();
     const double ml = mine.left, mr = mine.right, mt = mine.top, mb = mine.bottom;
     std::size_t reaching = 0;
@@ -124,28 +173,40 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
         near[reaching] = s.slot_entry[p];
         reaching += reaches;
     }
+    std::uint32_t* const hits = hits_.data();
+    std::size_t met = 0;
     for (std::size_t k = 0; k < reaching; ++k) {
         const std::uint32_t entry = near[k];
         auto& e = s.entries[entry];
         if (!e.inst->alive_) continue;
         // Exact test on where the other stands now, should something else have moved it.
         if (Sweep::bring_up_to_date(e)) redrawn_.push_back(entry);
-        if (overlaps_fast(mine, e.shape)) hits_.push_back(entry);
+        // Written down either way, and kept only if the shapes overlap: whether neighbours
+        // in a swarm touch is anybody's guess.
+        hits[met] = entry;
+        met += static_cast<std::size_t>(overlaps_fast(mine, e.shape));
     }
     for (const std::uint32_t entry : redrawn_) s.reslot(entry);
     // Entries were made in creation order: their numbers are the order of the meetings.
-    // A query meets a handful at most, so a plain insertion sort.
-    for (std::size_t k = 1; k < hits_.size(); ++k) {
-        const std::uint32_t h = hits_[k];
-        std::size_t j = k;
-        for (; j > 0 && hits_[j - 1] > h; --j) hits_[j] = hits_[j - 1];
-        hits_[j] = h;
+    // A query meets a handful as a rule: each new one is carried down to its place by swaps
+    // that are selects, not branches, for the order they come in is anybody's guess. A pile
+    // of hazards on one point meets them all, and takes the sort that stays quick for many.
+    if (met > 16) {
+        std::sort(hits, hits + met);
+    } else {
+        for (std::size_t k = 1; k < met; ++k) {
+            for (std::size_t j = k; j > 0; --j) {
+                const std::uint32_t a = hits[j - 1], b = hits[j];
+                hits[j - 1] = std::min(a, b);
+                hits[j] = std::max(a, b);
+            }
+        }
     }
     touched_.clear();
     touched_.push_back(&self);
-    for (const std::uint32_t entry : hits_) {
+    for (std::size_t k = 0; k < met; ++k) {
         if (!self.alive_) break;
-        Instance* other = s.entries[entry].inst;
+        Instance* other = s.entries[hits[k]].inst;
         if (!other->alive_) continue;
         self.collision(*other);
         touched_.push_back(other);

@@ -58,6 +58,8 @@ private:
         std::vector<const Instance*> slot_inst;
         std::vector<std::uint32_t> slot_entry;
         std::vector<std::uint32_t> slot_of;  // entry -> its place in the slots
+        std::vector<const Instance*> last_order;   // the slots' instances in the last frame
+        std::vector<std::uint32_t> last_slot_of;   // the last frame's entry -> its place
         // Every box the sweep has held this frame lies within these (they only ever grow).
         double reach_left = 0, reach_right = 0, reach_top = 0, reach_bottom = 0;
         double widest = 0;
@@ -112,6 +114,9 @@ private:
     std::vector<std::uint32_t> redrawn_;  // entries whose shape a query had to bring up to date
     std::vector<Instance*> touched_;      // the parties of the handlers just run
     std::vector<std::pair<double, std::uint32_t>> order_;  // left edges to sort a new sweep by
+    std::vector<std::uint32_t> by_last_;    // the last frame's slot -> the entry now made for it
+    std::vector<std::uint32_t> newcomers_;  // entries that were in no slot in the last frame
+    static constexpr std::uint32_t no_entry = 0xffffffffu;
 };
 
 }  // namespace quorvex
