@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <utility>
 #include <vector>
@@ -28,6 +29,32 @@ TEST(Numbers, RoundingHalvesGoToEven) {
     for (auto [in, out] : cases) EXPECT_EQ(round_even(in).raw(), out) << in;
     EXPECT_EQ(round_fixed(3.745, 2), 3.74);
     EXPECT_EQ(round_fixed(1.0 / 3.0, 2), 0.33);
+}
+
+// The rounding every hazard and pickup does must be the library's nearbyint to the bit: the
+// saved runs were played with it. Halves, signed zeros, the edge of 2^52 and the not finite.
+TEST(Numbers, RoundingIsBitForBitTheLibrarysNearbyint) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> cases{0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 0.49999999999999994, -0.49999999999999994,
+                              0x1p52, -0x1p52, 0x1p52 - 0.5, -(0x1p52 - 0.5), 0x1p52 - 1.5, 0x1p53 + 2,
+                              4503599627370495.5, 1e300, -1e300, 5e-324, -5e-324, inf, -inf, std::nan("")};
+    std::mt19937_64 rng(20251224);
+    std::uniform_real_distribution<double> arena(-3000, 3000);
+    std::uniform_int_distribution<int> whole(-4000, 4000);
+    for (int i = 0; i < 200000; ++i) {
+        cases.push_back(arena(rng));
+        cases.push_back(whole(rng) + 0.5);
+        cases.push_back(std::nextafter(whole(rng) + 0.5, whole(rng) < 0 ? -inf : inf));
+        cases.push_back(std::bit_cast<double>(rng()));
+    }
+    int wrong = 0;
+    for (const double v : cases) {
+        const double want = std::nearbyint(v), got = round_even(v).raw();
+        if (std::isnan(want) && std::isnan(got)) continue;
+        if (std::bit_cast<std::uint64_t>(want) != std::bit_cast<std::uint64_t>(got) && ++wrong <= 5)
+            ADD_FAILURE() << std::hexfloat << "round_even(" << v << ") = " << got << ", nearbyint " << want;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Numbers, TextAndDelimit) {
@@ -91,6 +118,45 @@ TEST(Numbers, LengthsAreBitForBitTheLibrarysHypot) {
         if (std::isnan(want) && std::isnan(got)) continue;
         if (std::bit_cast<std::uint64_t>(want) != std::bit_cast<std::uint64_t>(got) && ++wrong <= 5)
             ADD_FAILURE() << std::hexfloat << "length_of(" << x << ", " << y << ") = " << got << ", hypot " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A hazard's heading is rounded to whole degrees the moment it is taken; the shortcut must
+// give the very bits of rounding the exact angle, most of all where the angle lies a hair
+// from a half degree, on an axis, or just below the x axis (where 0 and 360 both occur).
+TEST(Numbers, WholeDirectionsAreBitForBitTheRoundedAngle) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Case> cases{{0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}, {0, 0, 0, -1},
+                            {0, -0.0, 1, 0}, {0, 0, 1, -0.0}, {-0.0, 0, 0, 5}, {0, 0, 1, 1e-300},
+                            {0, 0, 1, -1e-300}, {0, 0, 1, -1e-15}, {0, 0, 1, -1e-9}, {0, 0, -1, 1e-12},
+                            {0, 0, -1, -1e-12}, {0, 0, 1, 1}, {0, 0, -1, 1}, {0, 0, 1e200, 1},
+                            {0, 0, 1, 1e-200}, {0, 0, inf, 1}, {0, 0, 1, std::nan("")}, {5, 5, 5, 5}};
+    std::mt19937_64 rng(20251223);
+    std::uniform_real_distribution<double> arena(-100, 2200), wide(-1e6, 1e6), unit(0, 1);
+    std::uniform_int_distribution<int> ulps(-40, 40);
+    for (int i = 0; i < 300000; ++i) {
+        cases.push_back({arena(rng), arena(rng), arena(rng), arena(rng)});
+        cases.push_back({0, 0, wide(rng), wide(rng)});
+        // On a half-degree boundary, give or take a few bits, at any length and quadrant.
+        const double half = (std::floor(unit(rng) * 720) + 0.5) * std::numbers::pi / 180;
+        const double r = std::ldexp(1 + unit(rng), static_cast<int>(unit(rng) * 24) - 6);
+        double x2 = 700 + r * std::cos(half), y2 = 500 - r * std::sin(half);
+        for (int n = ulps(rng); n != 0; n += n > 0 ? -1 : 1) x2 = std::nextafter(x2, n > 0 ? inf : -inf);
+        cases.push_back({700, 500, x2, y2});
+        // A whole degree exactly on the grid of the arena's pixels, and near the x axis.
+        cases.push_back({std::round(arena(rng)), 400, std::round(arena(rng)), 400 + ulps(rng) * 1e-13});
+    }
+    int wrong = 0;
+    for (const Case& c : cases) {
+        const Num want = round_even(point_direction(c.x1, c.y1, c.x2, c.y2));
+        const Num got = whole_direction(c.x1, c.y1, c.x2, c.y2);
+        if (std::bit_cast<std::uint64_t>(want.raw()) != std::bit_cast<std::uint64_t>(got.raw()) && ++wrong <= 5)
+            ADD_FAILURE() << std::hexfloat << "whole_direction(" << c.x1 << ", " << c.y1 << ", " << c.x2 << ", "
+                          << c.y2 << ") = " << got.raw() << ", rounded angle " << want.raw();
     }
     EXPECT_EQ(wrong, 0);
 }

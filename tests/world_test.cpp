@@ -1,5 +1,9 @@
 // The frame model: phase order, creation and removal within a frame, screen changes,
 // collisions, paths, alarms and animation.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -328,6 +332,37 @@ TEST_F(WorldTest, MotionAndPathsAndDirectionWrap) {
     h.step(6);  // 450: round again, 50 along the first side
     EXPECT_EQ(follower.x, 550);
     EXPECT_EQ(follower.y, 500);
+}
+
+// A move is the heading's cosine and sine to the bit, whole degrees (which the motion keeps
+// worked out) and the rest alike: a hair off and a saved run drifts from its recording.
+TEST_F(WorldTest, EveryHeadingMovesByItsCosineAndSineToTheBit) {
+    w.start(Screen::options);
+    std::vector<double> headings;
+    for (int d = 0; d < 360; ++d) headings.push_back(d);
+    for (const double d : {-0.0, 0.5, 44.999999999, 90.25, 359.75, std::nextafter(360.0, 0.0), std::nextafter(1.0, 2.0)})
+        headings.push_back(d);
+    std::vector<std::pair<probe*, double>> movers;
+    for (const double d : headings) {
+        auto& m = w.create<probe>(300, 200, "m");
+        m.direction = d;
+        m.speed = 3.7;
+        movers.emplace_back(&m, m.direction.raw());
+    }
+    h.step();
+    int wrong = 0;
+    for (const auto& [m, d] : movers) {
+        // Through memory, so that the compiler cannot fold the expected value itself.
+        volatile double heading = d;
+        const double a = heading * std::numbers::pi / 180.0;
+        const double want_x = 300 + 3.7 * std::cos(a), want_y = 200 - 3.7 * std::sin(a);
+        if ((std::bit_cast<std::uint64_t>(m->x.raw()) != std::bit_cast<std::uint64_t>(want_x) ||
+             std::bit_cast<std::uint64_t>(m->y.raw()) != std::bit_cast<std::uint64_t>(want_y)) &&
+            ++wrong <= 5)
+            ADD_FAILURE() << std::hexfloat << "heading " << d << ": at " << m->x.raw() << ", " << m->y.raw()
+                          << ", want " << want_x << ", " << want_y;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(WorldTest, AnimationEndFiresWhenTheFrameWraps) {

@@ -1,5 +1,6 @@
 #include "arena/killer.h"
 
+#include <bit>
 #include <cmath>
 
 #include "arena/bomb.h"
@@ -26,7 +27,7 @@ void killer::begin_step() {
     const player* ship = world().first<player>();
     paused_at_begin_ = run().pause.on();
     if (!run().pause.on()) {
-        chase();
+        chase(ship);
         if (cankill > 0) {
             if (!died.on()) cankill -= 1;
         } else if (cankill == 0 && givenpoints == 0) {
@@ -67,10 +68,12 @@ void killer::end_of_input() {
 
 // Hazards run for where the ship was 13 steps ago, not where it is: a quick ship can lead
 // a swarm around. The multiplier makes them faster, up to 6.5 (6 once rounded).
-void killer::chase() {
-    if (const player* ship = world().first<player>()) {
-        direction = point_direction(x, y, ship->xPos[1], ship->yPos[1]);
-        image_angle = direction;
+void killer::chase(const player* ship) {
+    if (ship) {
+        // Both are rounded to whole degrees before anything reads them (and the heading of
+        // 360 wraps to 0 where the angle stays 360), so they are taken whole.
+        image_angle = whole_direction(x, y, ship->xPos[1], ship->yPos[1]);
+        direction = image_angle;
     }
     speed = 4.1 * (1 + run().multiplier / 2000);
     if (speed > 6.5) speed = 6.5;
@@ -128,28 +131,48 @@ void killer::blasted(Num chain) {
 // Both of a touching pair step apart by a pixel, each measured from where the other stood
 // before the frame's pushes, so the result does not depend on which of them moved first:
 // two hazards on the very same point both step along direction 0 and stay together.
+namespace {
+
+// One pixel straight away from (ox, oy), as a unit vector; from the very same point, along
+// direction 0. (The unit vector, not an angle and back: a swarm makes hundreds of these a frame.)
+struct Step {
+    double x, y;
+};
+Step step_from(double sx, double sy, double ox, double oy) {
+    const double ax = sx - ox, ay = sy - oy;
+    const double d = length_of(ax, ay);
+    return d > 0 ? Step{ax / d, ay / d} : Step{1.0, 0.0};
+}
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+}  // namespace
+
 void killer::push_away_from(const killer& other) {
-    if (run().pause.on()) return;
-    if (pushframe != world().frame_number()) {
-        pushframe = world().frame_number();
+    World& w = world();
+    if (w.run.pause.on()) return;
+    const std::uint64_t now = w.frame_number();
+    if (pushframe != now) {
+        pushframe = now;
         pushedx = 0;
         pushedy = 0;
+        firstx_ = x.raw();
+        firsty_ = y.raw();
     }
-    // One pixel straight away from the other; from the very same point, along direction 0.
-    // (The unit vector, not an angle and back: a swarm makes hundreds of these a frame.)
-    const double ax = (settled_x() - other.settled_x()).raw();
-    const double ay = (settled_y() - other.settled_y()).raw();
-    const double d = length_of(ax, ay);
-    const Num dx = d > 0 ? ax / d : 1.0;
-    const Num dy = d > 0 ? ay / d : 0.0;
+    const double ox = other.settled_x(now).raw(), oy = other.settled_y(now).raw();
+    // Where it stood is x - pushed, which after a push or two is mostly, to the bit, where it
+    // stood at its first push of the frame. The step is worked out from that first, so that a
+    // hazard's several pushes of a frame need not wait for each other; should the difference
+    // have come out a bit off, the step is worked out again from the true one.
+    Step step = step_from(firstx_, firsty_, ox, oy);
+    const double sx = (x - pushedx).raw(), sy = (y - pushedy).raw();
+    if (!same_bits(sx, firstx_) || !same_bits(sy, firsty_)) [[unlikely]] step = step_from(sx, sy, ox, oy);
+    const Num dx = step.x, dy = step.y;
     x += dx;
     y += dy;
     pushedx += dx;
     pushedy += dy;
 }
-
-Num killer::settled_x() const { return pushframe == world().frame_number() ? x - pushedx : x; }
-Num killer::settled_y() const { return pushframe == world().frame_number() ? y - pushedy : y; }
 
 void killer::animation_end() { destroy(); }
 

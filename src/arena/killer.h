@@ -6,6 +6,8 @@
 
 namespace quorvex {
 
+class player;
+
 class killer final : public Instance {
 public:
     // Frames of harmless spawn-in a new hazard gives the player to see it coming.
@@ -26,19 +28,20 @@ public:
     Num localchain = 0;      // the last blast that touched it was a chain blast
 
 private:
-    void chase();
+    void chase(const player* ship);
     void blink();
     void wobble();
     void blasted(Num chain);
     void push_away_from(const killer& other);
-    // Where it stood when this frame's collisions began.
-    [[nodiscard]] Num settled_x() const;
-    [[nodiscard]] Num settled_y() const;
+    // Where it stood when frame `now`'s collisions began.
+    [[nodiscard]] Num settled_x(std::uint64_t now) const { return pushframe == now ? x - pushedx : x; }
+    [[nodiscard]] Num settled_y(std::uint64_t now) const { return pushframe == now ? y - pushedy : y; }
 
     // This frame's pushes so far, so that every push of a frame is measured from where the
     // hazards stood before any of them moved.
     Num pushedx = 0, pushedy = 0;
     std::uint64_t pushframe = 0;
+    double firstx_ = 0, firsty_ = 0;  // where its first push of this frame found it
     bool paused_at_begin_ = false;  // the pause its begin step saw
 };
 

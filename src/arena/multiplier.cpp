@@ -31,16 +31,49 @@ const Shape& shape_of(const Instance& i) {
     return shape;
 }
 
+// How far from its origin a pickup's shape can reach on either axis, with a hair to spare
+// for rounding. It depends on the figure alone, which every pickup shares: worked out once.
+// Only within the arena's numbers, where the hair is a thousand times a rounding.
+bool figure_reach(const Instance& i, double& reach) {
+    struct Kept {
+        const SpriteInfo* mask;
+        double xscale, yscale;
+        bool operator==(const Kept&) const = default;
+    };
+    thread_local Kept kept{};
+    thread_local double kept_reach = -1;
+    constexpr double arena_numbers = 0x1p16;
+    const double x = i.x.raw(), y = i.y.raw();
+    if (!(std::fabs(x) < arena_numbers && std::fabs(y) < arena_numbers)) return false;
+    const Kept now{i.mask_index ? i.mask_index : i.sprite_index, i.image_xscale.raw(), i.image_yscale.raw()};
+    if (!(now == kept) || !(kept_reach >= 0)) {
+        double l = 0, t = 0, r = 0, b = 0;
+        if (!outer_box(i, l, t, r, b)) return false;
+        const double far = std::max({x - l, r - x, y - t, b - y});
+        if (!(far >= 0 && far < arena_numbers)) return false;
+        kept_reach = far * (1 + 1e-9) + 1e-9;
+        kept = now;
+    }
+    reach = kept_reach;
+    return true;
+}
+
 // Whether the gap between the pickup's and the ship's collision boxes is under `reach`.
 bool boxes_within(const Instance& pickup, const Instance& ship, double reach) {
     const Shape& sb = shape_of(ship);
     // A box sure to hold the pickup is no farther from the ship than the pickup's own box:
     // the far ones, nearly all of them, are told apart before their shapes are placed.
-    double l = 0, t = 0, r = 0, b = 0;
-    if (outer_box(pickup, l, t, r, b)) {
+    const auto apart = [&sb, reach](double l, double t, double r, double b) {
         const double dx = std::max({0.0, l - sb.right, sb.left - r});
         const double dy = std::max({0.0, t - sb.bottom, sb.top - b});
-        if (dx >= reach || dy >= reach) return false;
+        return dx >= reach || dy >= reach;
+    };
+    double l = 0, t = 0, r = 0, b = 0, around = 0;
+    if (figure_reach(pickup, around)) {
+        const double x = pickup.x.raw(), y = pickup.y.raw();
+        if (apart(x - around, y - around, x + around, y + around)) return false;
+    } else if (outer_box(pickup, l, t, r, b) && apart(l, t, r, b)) {
+        return false;
     }
     const Shape sa = world_shape(pickup);
     const double dx = std::max({0.0, sa.left - sb.right, sb.left - sa.right});
@@ -87,8 +120,9 @@ void multiplier::begin_step() {
     }
     if (paused) image_alpha = 1;
     if (!paused) speed = dietimer > 80 ? 2 : (dietimer > 50 ? 1 : 0);
-    pull_or_park();
-    if (const player* ship = world().first<player>(); ship && speed > 5 && ship->died.on()) speed = 0;
+    const player* ship = world().first<player>();
+    pull_or_park(ship);
+    if (ship && speed > 5 && ship->died.on()) speed = 0;
 
     // A paused pickup stands exactly where the last frame of play left it, and turns not at
     // all: a replay holds no paused frame, so a pickup set on a whole pixel, or turned, by
@@ -100,14 +134,16 @@ void multiplier::begin_step() {
     y = round_even(y);
     // The waver: x changes little from frame to frame, so the pickup turns one way for a
     // while and drifts on an arc.
-    if (std::lround(x.raw()) % 2 == 0) direction -= 3;
+    // (x is whole here: converted, it is what lround would give.)
+    const double whole = x.raw();
+    const long column = std::fabs(whole) < 0x1p62 ? static_cast<long>(whole) : std::lround(whole);
+    if (column % 2 == 0) direction -= 3;
     else direction += 3;
 }
 
 // A pause parks the speed once, at its first frame, and gives it back in the first
 // unpaused frame in which the ship is not pulling.
-void multiplier::pull_or_park() {
-    const player* ship = world().first<player>();
+void multiplier::pull_or_park(const player* ship) {
     if (!run().pause.on()) {
         if (ship && !ship->died.on() && boxes_within(*this, *ship, pull_reach)) {
             direction = point_direction(x, y, ship->x, ship->y);

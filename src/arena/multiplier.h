@@ -4,6 +4,8 @@
 
 namespace quorvex {
 
+class player;
+
 class multiplier final : public Instance {
 public:
     static constexpr double pull_reach = 30;  // gap to the ship at which it is pulled in
@@ -22,7 +24,7 @@ public:
     Num savedspeed = 0;
 
 private:
-    void pull_or_park();
+    void pull_or_park(const player* ship);
 };
 
 // The first heading of a pickup dropped at `chancemaker` pixels from the ship.

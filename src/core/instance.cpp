@@ -11,11 +11,6 @@ KindId next_kind_id() {
     return next++;
 }
 
-RunState& Instance::run() const { return world_->run; }
-AppState& Instance::app() const { return world_->app; }
-const InputFrame& Instance::input() const { return world_->input(); }
-PlatformKind Instance::platform() const { return world_->platform(); }
-
 void Instance::destroy() {
     if (!alive_) return;
     alive_ = false;

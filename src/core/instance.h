@@ -171,10 +171,11 @@ public:
 
     // ---- for handlers
     [[nodiscard]] World& world() const { return *world_; }
-    [[nodiscard]] RunState& run() const;
-    [[nodiscard]] AppState& app() const;
-    [[nodiscard]] const InputFrame& input() const;
-    [[nodiscard]] PlatformKind platform() const;
+    // Inline, in world.h: handlers ask for these many times a frame.
+    [[nodiscard]] inline RunState& run() const;
+    [[nodiscard]] inline AppState& app() const;
+    [[nodiscard]] inline const InputFrame& input() const;
+    [[nodiscard]] inline PlatformKind platform() const;
 
     void destroy();
     [[nodiscard]] bool alive() const { return alive_; }

@@ -1,6 +1,8 @@
 #include "core/numbers.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -11,7 +13,6 @@ namespace {
 constexpr double deg = std::numbers::pi / 180.0;
 }
 
-Num round_even(Num v) { return Num(std::nearbyint(v.raw())); }  // default mode: half to even
 
 Num round_fixed(Num value, int places) {
     const double scale = std::pow(10.0, places);
@@ -49,13 +50,8 @@ Num angle_difference(Num a, Num b) {
     return fmod_num(fmod_num(a - b, 360) + 540, 360) - 180;
 }
 
-Num wrap_angle(Num degrees) {
-    // Nearly every angle is already in range or one turn out, where fmod would give the
-    // same bits (the subtraction is exact): every hazard turns a few times a frame.
-    double d = degrees.raw();
-    if (d >= 0.0 && d < 360.0) return Num(d);
-    if (d >= 360.0 && d < 720.0) return Num(d - 360.0);
-    d = std::fmod(d, 360.0);
+Num wrap_angle_slow(Num degrees) {
+    double d = std::fmod(degrees.raw(), 360.0);
     if (d < 0) d += 360.0;
     if (d >= 360.0) d -= 360.0;
     return Num(d);
@@ -68,9 +64,60 @@ Num point_direction(Num x1, Num y1, Num x2, Num y2) {
     return wrap_angle(Num(std::atan2(-dy, dx) / deg));
 }
 
-Num point_distance(Num x1, Num y1, Num x2, Num y2) {
-    return Num(length_of((x2 - x1).raw(), (y2 - y1).raw()));
+namespace {
+
+// The tangents of the half degrees 0.5, 1.5, ... 44.5, and for each 1/256 of the range of a
+// tangent in [0, 1] how many of them lie below it.
+struct HalfDegrees {
+    static constexpr int count = 45;
+    static constexpr int buckets = 256;
+    std::array<double, count + 1> tangent{};
+    std::array<std::uint8_t, buckets + 1> below{};
+    HalfDegrees() {
+        for (int k = 0; k < count; ++k) tangent[static_cast<std::size_t>(k)] = std::tan((k + 0.5) * deg);
+        tangent[count] = 2.0;  // past every tangent asked about
+        for (int b = 0; b <= buckets; ++b) {
+            std::uint8_t n = 0;
+            while (n < count && tangent[n] < static_cast<double>(b) / buckets) ++n;
+            below[static_cast<std::size_t>(b)] = n;
+        }
+    }
+    // The whole degrees nearest atan(t), for t in [0, 1]; -1 where t lies too close to a
+    // boundary for the rounding of the exact angle to be sure. The margin is a millionth
+    // of a degree or more, the exact angle's own error a ten-millionth of that.
+    [[nodiscard]] int nearest(double t) const {
+        std::size_t k = below[static_cast<std::size_t>(t * buckets)];
+        if (tangent[k] < t) ++k;
+        constexpr double margin = 1e-8;
+        if (tangent[k] - t < margin * t) return -1;
+        if (k > 0 && t - tangent[k - 1] < margin * t) return -1;
+        return static_cast<int>(k);
+    }
+};
+
+}  // namespace
+
+Num whole_direction(Num x1, Num y1, Num x2, Num y2) {
+    static const HalfDegrees half;
+    const double ux = (x2 - x1).raw();
+    const double uy = -(y2 - y1).raw();
+    const double ax = std::fabs(ux), ay = std::fabs(uy);
+    // Zeros (their signs), the axes, the far and the not finite are the library's.
+    if (ax > 0 && ay > 0 && ax < 0x1p500 && ay < 0x1p500 && ax > 0x1p-500 && ay > 0x1p-500) {
+        // The angle from the x axis within the quadrant, in whole degrees.
+        const int k = half.nearest(ay <= ax ? ay / ax : ax / ay);
+        if (k >= 0) {
+            const int a = ay <= ax ? k : 90 - k;
+            // Just below the x axis, 360 and 0 are both possible: the library's.
+            if (ux > 0 && uy > 0) return Num(a);
+            if (ux < 0 && uy > 0) return Num(180 - a);
+            if (ux < 0) return Num(180 + a);
+            if (a > 0) return Num(360 - a);
+        }
+    }
+    return round_even(point_direction(x1, y1, x2, y2));
 }
+
 
 Num lengthdir_x(Num length, Num direction) { return Num(length.raw() * std::cos(direction.raw() * deg)); }
 Num lengthdir_y(Num length, Num direction) { return Num(-length.raw() * std::sin(direction.raw() * deg)); }

@@ -194,12 +194,45 @@ void World::end_of_input_phase() {
     pass(on_end_of_input, [](Instance& i) { i.end_of_input(); });
 }
 
+namespace {
+
+// The cosine and sine of a heading, as the motion works them out.
+struct Heading {
+    double cos, sin;
+    static Heading of(double degrees) {
+        const double a = degrees * std::numbers::pi / 180.0;
+        return {std::cos(a), std::sin(a)};
+    }
+};
+
+// Hazards and pickups round their headings to whole degrees every frame, so a swarm asks for
+// the same few hundred cosines and sines over and over: those are kept, made by the very calls
+// the motion makes, and any other heading is worked out as it comes.
+Heading heading_of(double degrees) {
+    static const std::array<Heading, 360> whole = [] {
+        std::array<Heading, 360> t{};
+        // Read back through memory, so the compiler cannot work the table out by its own
+        // arithmetic: it must hold what the library gives at run time.
+        volatile int first = 0;
+        for (int d = first; d < 360; ++d) t[static_cast<std::size_t>(d)] = Heading::of(d);
+        return t;
+    }();
+    // Not -0 (its sine keeps the sign) and not NaN.
+    if (degrees >= 0.0 && degrees < 360.0 && !std::signbit(degrees)) {
+        const int d = static_cast<int>(degrees);
+        if (static_cast<double>(d) == degrees) return whole[static_cast<std::size_t>(d)];
+    }
+    return Heading::of(degrees);
+}
+
+}  // namespace
+
 void World::motion_phase() {
     pass([](Instance& i) {
         if (i.speed != 0) {
-            const double a = i.direction.raw() * std::numbers::pi / 180.0;
-            i.x += Num(i.speed.raw() * std::cos(a));
-            i.y -= Num(i.speed.raw() * std::sin(a));
+            const Heading h = heading_of(i.direction.raw());
+            i.x += Num(i.speed.raw() * h.cos);
+            i.y -= Num(i.speed.raw() * h.sin);
         }
         if (i.path && i.path->length() > 0 && i.path_speed != 0) {
             double f = i.path_position.raw() + i.path_speed.raw() / i.path->length();
@@ -248,16 +281,18 @@ void World::draw_phase() {
     // On a canvas that keeps nothing, an instance that only draws its sprite shows nothing
     // and changes nothing: only the kinds with draw handlers of their own take their turn.
     const bool own_draw_only = c.discards_everything();
-    auto drawn = [own_draw_only](const Instance& i) {
-        return i.alive_ && i.visible && (!own_draw_only || (i.handlers_ & on_draw) != 0);
+    // The World's list of live handlers tells those apart without touching the others.
+    auto drawn = [this, own_draw_only](std::size_t k) {
+        if (own_draw_only) return (live_handlers_[k] & on_draw) != 0 && all_[k]->visible;
+        return all_[k]->alive_ && all_[k]->visible;
     };
     std::vector<Instance*>& order = draw_order_;
     std::vector<std::pair<int, std::size_t>>& depths = draw_depths_;  // depth, first place
     order.clear();
     depths.clear();
-    for (const auto& p : all_) {
-        if (!drawn(*p)) continue;
-        const int d = p->depth;
+    for (std::size_t k = 0; k < all_.size(); ++k) {
+        if (!drawn(k)) continue;
+        const int d = all_[k]->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
         if (at == depths.end()) depths.push_back({d, 0});
         else ++at->second;  // counts first, places later
@@ -270,11 +305,11 @@ void World::draw_phase() {
         place += count;
     }
     order.resize(place);
-    for (const auto& p : all_) {
-        if (!drawn(*p)) continue;
-        const int d = p->depth;
+    for (std::size_t k = 0; k < all_.size(); ++k) {
+        if (!drawn(k)) continue;
+        const int d = all_[k]->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
-        order[at->second++] = p.get();
+        order[at->second++] = all_[k].get();
     }
     c.begin_frame(view);
     for (Instance* i : order)

@@ -215,4 +215,9 @@ private:
     std::unique_ptr<CollisionSweep> sweep_;  // kept between frames to spare the heap
 };
 
+inline RunState& Instance::run() const { return world_->run; }
+inline AppState& Instance::app() const { return world_->app; }
+inline const InputFrame& Instance::input() const { return world_->input(); }
+inline PlatformKind Instance::platform() const { return world_->platform(); }
+
 }  // namespace quorvex

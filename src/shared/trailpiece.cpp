@@ -1,5 +1,8 @@
 #include "shared/trailpiece.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "art/paint.h"
 
 namespace quorvex {
@@ -28,8 +31,21 @@ void TrailPiece::create() {
     }
 }
 
+namespace {
+// The whole trail takes one hue a frame: its colour is worked out once for all the pieces.
+Color hue_of_trail(double hue) {
+    thread_local double kept_hue = -1;
+    thread_local Color kept = hue_color(-1);
+    if (!(std::bit_cast<std::uint64_t>(hue) == std::bit_cast<std::uint64_t>(kept_hue))) {
+        kept = hue_color(hue);
+        kept_hue = hue;
+    }
+    return kept;
+}
+}  // namespace
+
 void TrailPiece::step() {
-    image_blend = hue_color(app().hue.raw());
+    image_blend = hue_of_trail(app().hue.raw());
     if (!frozen()) {
         if (justpaused.on()) {
             speed = savedspeed;
