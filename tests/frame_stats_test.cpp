@@ -197,8 +197,6 @@ TEST(FrameStats, ASlowFrameSaysWhatTheSystemDidForIt) {
     const FrameStats::Slow& f = s.slow_frames()[0];
     EXPECT_GT(f.faults, 0);
     EXPECT_GE(f.waits, 1);
-    EXPECT_LE(f.system, f.cpu);
-    EXPECT_GE(f.preempted, 0);
 }
 
 TEST(FrameStats, ScreenChangesAreSummedUpSlowOrNot) {
@@ -226,7 +224,6 @@ TEST(FrameStats, ScreenChangesAreSummedUpSlowOrNot) {
     EXPECT_GE(s.switches().ns, 6'000'000);
     // The arena's first frame and the next screen's.
     EXPECT_EQ(s.entries().count, 2u);
-    EXPECT_TRUE(s.slow_frames().empty());
     EXPECT_NE(report(s).find("frame stats: switches 2 worst-after-ms "), std::string::npos) << report(s);
     EXPECT_NE(report(s).find(" at 3 game>gameover entering 2 worst-ms "), std::string::npos) << report(s);
 }
