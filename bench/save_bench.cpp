@@ -1,10 +1,18 @@
 // What the save file costs a frame in the game's own storage, whose writer thread does the
 // syncing: a frame with one hazard's kill (its two lifetime counters), and the frame of a
-// chain blast that kills twenty, each with the hand-over at the frame's end.
+// chain blast that kills twenty, each with the hand-over at the frame's end; the start's
+// first look at the file, read from the disk and parsed; and the frame that starts a run,
+// whose recording replaces the last run's replay.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <thread>
 
 #include "platform/posix/file_storage.h"
 #include "shared/savefile.h"
@@ -59,6 +67,49 @@ void BM_SaveChainBlastFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveChainBlastFrame);
+
+// As the start reads it: a storage that holds nothing yet opens the file and reads the
+// settings the boot step reads.
+void BM_SaveFirstRead(benchmark::State& state) {
+    PlayedSave s;
+    s.storage.drain();
+    for (auto _ : state) {
+        FileStorage fresh(s.dir.string());
+        SaveFile save(fresh);
+        benchmark::DoNotOptimize(save.read("controlscale", 1));
+        benchmark::DoNotOptimize(save.read("sliderdistance", 96));
+        benchmark::DoNotOptimize(save.read_text("playername", "Anonymous"));
+    }
+}
+BENCHMARK(BM_SaveFirstRead);
+
+// The run's first frame opens its mode's last-run file for writing over the replay of the
+// run before (arg: its records, five lines each; a two-minute Rush and an hour of Endless),
+// written out to the disk as it is by the time the next run starts, and records one frame.
+void BM_ReplayOpenOverTheLastRun(benchmark::State& state) {
+    PlayedSave s;
+    std::string last;
+    for (std::int64_t r = 0; r < state.range(0); ++r) last += "12.5\n270\n6.25\n57\n43\n";
+    const std::string file = (s.dir / "endreplay.txt").string();
+    for (auto _ : state) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, last.data(), last.size()) != static_cast<ssize_t>(last.size()) || ::fsync(fd) != 0)
+            state.SkipWithError("cannot write the last run's replay");
+        if (fd >= 0) ::close(fd);
+        // Minutes pass between two runs' starts: the disk's journal has long taken the file in.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto from = std::chrono::steady_clock::now();
+        std::unique_ptr<TextWriter> w = s.storage.open_write("endreplay.txt");
+        for (const double v : {12.5, 270.0, 6.25, 57.0, 43.0}) w->write_number_line(v);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        // The run goes on for a while before it ends and its file is closed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        w->close();
+        w.reset();
+        s.storage.drain();
+    }
+}
+BENCHMARK(BM_ReplayOpenOverTheLastRun)->Arg(3600)->Arg(108000)->Iterations(40)->UseManualTime();
 
 }  // namespace
 }  // namespace quorvex

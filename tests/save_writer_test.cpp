@@ -1,6 +1,8 @@
 // The save written beside the frames: a frame hands the text over and goes on, however slow
 // the disk; the newest text of a file is the one that lands; nothing handed is lost at the
 // end; a disk that fails is still told about.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -169,6 +171,76 @@ TEST(BackgroundSaveCopy, ACopyGoesOnBesideTheFramesAndReadsItsSourceBeforeTheNex
     storage.drain();
     EXPECT_EQ(read_all(dir.path() / "endhsreplay.txt"), best);
     EXPECT_NE(read_all(dir.path() / "endreplay.txt"), best);
+}
+
+// A recording's file is opened on the writer thread, as emptying the last run's long replay
+// takes the frame that starts the next run a millisecond or more: the file must come out
+// byte for byte as when opened at once, whether the thread opened it or, stuck behind a
+// slow save, left it to the recording.
+TEST(BackgroundRecording, HoldsWhatWasRecordedExactlyWhoeverOpenedIt) {
+    const auto record = [](FileStorage& storage) {
+        auto w = storage.open_write("rushreplay.txt");
+        EXPECT_TRUE(w);
+        if (!w) return;
+        for (int frame = 0; frame < 400; ++frame)
+            for (const double v : {frame * 0.5, 270.0 - frame, 6.25, 57.0, 43.0}) w->write_number_line(v);
+        EXPECT_TRUE(w->close());
+    };
+    // What the file held before: a long run's replay.
+    const auto last_run = [](const fs::path& dir) {
+        std::ofstream(dir / "rushreplay.txt", std::ios::binary) << std::string(std::size_t{3} << 20, '7');
+    };
+    TempDir at_once;
+    last_run(at_once.path());
+    {
+        FileStorage storage(at_once.str());
+        record(storage);
+    }
+    const std::string expected = read_all(at_once.path() / "rushreplay.txt");
+    ASSERT_FALSE(expected.empty());
+
+    for (const bool disk_stuck : {false, true}) {
+        SCOPED_TRACE(disk_stuck ? "the writer thread is stuck in a save" : "the writer thread is free");
+        TempDir dir;
+        last_run(dir.path());
+        SlowDisk disk;
+        FileStorage storage(dir.str());
+        if (disk_stuck) disk.attach(storage);
+        storage.write_in_background();
+        if (disk_stuck) {
+            {
+                SaveFile save(storage);
+                save.write("rushhs", 1);
+            }
+            storage.flush();
+            disk.wait_until_stuck();
+        }
+        // Compared whole; the sizes first, so that a failure reads shortly.
+        const auto holds_the_recording = [&] {
+            const std::string now = read_all(dir.path() / "rushreplay.txt");
+            EXPECT_EQ(now.size(), expected.size());
+            EXPECT_TRUE(now == expected);
+        };
+        record(storage);
+        holds_the_recording();
+        // The thread's turn comes after the recording's close: it opens nothing again.
+        disk.let_go();
+        storage.drain();
+        holds_the_recording();
+    }
+}
+
+TEST(BackgroundRecording, GivesNoWriterForAPipeOrADirectoryInTheFilesPlace) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "endreplay.txt").c_str(), 0644), 0);
+    fs::create_directory(dir.path() / "pacreplay.txt");
+    FileStorage storage(dir.str());
+    storage.write_in_background();
+    EXPECT_EQ(storage.open_write("endreplay.txt"), nullptr);  // nobody reads the pipe: would block
+    EXPECT_EQ(storage.open_write("pacreplay.txt"), nullptr);
+    storage.drain();
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "endreplay.txt"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "pacreplay.txt"));
 }
 
 TEST(BackgroundSaveFailure, AFailingDiskIsToldRetriedAndToldAgainWhenItRecovers) {

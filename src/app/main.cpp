@@ -106,7 +106,10 @@ int run(bool frame_stats) {
     SdlSystem system;
     SdlInput input(dir);
 
-    World world(Services{canvas, audio, storage, display, system}, build_platform(), screens);
+    // Clocked, for the frame stats' account of where a slow frame's time went.
+    ClockedAudio clocked_audio(audio);
+    ClockedStorage clocked_storage(storage);
+    World world(Services{canvas, clocked_audio, clocked_storage, display, system}, build_platform(), screens);
     const BoardSettings board = board_settings();
     // Without an address there is nothing to send, and no network thread either.
     std::optional<CurlHttp> http;
@@ -130,6 +133,7 @@ int run(bool frame_stats) {
     Span owed = Frame(2);
     std::optional<FrameStats> stats;
     if (frame_stats) stats.emplace();
+    canvas.clock_each_call(frame_stats);
     while (!system.quit_requested()) {
         const auto now = Clock::now();
         owed += now - last;
@@ -140,6 +144,9 @@ int run(bool frame_stats) {
         int steps = 0;
         Screen drawn = world.screen();  // the screen the shown frame draws
         while (owed >= Frame(1) && steps < max_catch_up && !system.quit_requested()) {
+            FrameParts parts;
+            if (stats) stats->input_begins();
+            const auto input_began = Clock::now();
             const InputFrame in = input.poll();
             const PlatformRequests& req = input.requests();
             if (req.toggle_fullscreen) window.toggle_fullscreen();
@@ -148,9 +155,16 @@ int run(bool frame_stats) {
             if (req.quit || quit_signalled()) system.quit();
             audio.update();
             drawn = world.screen();
+            parts.input = Clock::now() - input_began;
             if (stats) stats->frame_begins(drawn);
             world.frame(in);
-            if (stats) stats->frame_ends(canvas.take());
+            if (stats) {
+                canvas.take_parts(parts);
+                clocked_storage.take_parts(parts);
+                clocked_audio.take_parts(parts);
+                if (world.screen() != drawn) parts.next = world.screen();
+                stats->frame_ends(canvas.take(), std::move(parts));
+            }
             owed -= Frame(1);
             ++steps;
         }
@@ -161,8 +175,11 @@ int run(bool frame_stats) {
             window.present();
             if (stats) stats->present_ends(due, drawn == Screen::menu);
         }
-        if (!system.quit_requested())
-            std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed));
+        if (!system.quit_requested()) {
+            const auto wake = last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed);
+            std::this_thread::sleep_until(wake);
+            if (stats) stats->woke(Clock::now() - wake);
+        }
     }
     if (stats) stats->print(stderr);
     return 0;

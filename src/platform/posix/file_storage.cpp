@@ -10,13 +10,17 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace quorvex {
@@ -348,6 +352,56 @@ private:
     bool end_ = false;
 };
 
+// The opening of a recording's file, made beside the frames: emptying a file that held a
+// long run frees its blocks on the disk, a millisecond or more of the frame that starts
+// the next run. Whoever needs the file first opens it: the writer thread, soon after the
+// run starts, or the recording, when it must write and the thread has not begun.
+class PendingOpen {
+public:
+    explicit PendingOpen(std::string path) : path_(std::move(path)) {}
+    ~PendingOpen() {
+        if (stream_) std::fclose(stream_);
+    }
+    PendingOpen(const PendingOpen&) = delete;
+    PendingOpen& operator=(const PendingOpen&) = delete;
+
+    // Opens the file, unless it is open or being opened already.
+    void open() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (state_ != State::waiting) return;
+            state_ = State::opening;
+        }
+        std::FILE* stream = open_regular_stream(path_, O_WRONLY | O_CREAT | O_TRUNC, "wb");
+        {
+            const std::lock_guard lock(mutex_);
+            stream_ = stream;
+            state_ = State::open;
+        }
+        opened_.store(true, std::memory_order_release);
+        done_.notify_all();
+    }
+    // Whether the opening is over, without waiting for it.
+    [[nodiscard]] bool opened() const { return opened_.load(std::memory_order_acquire); }
+    // The stream, opened here if nobody has begun to, or waited for; null when the file
+    // cannot be opened. It belongs to the caller from then on.
+    std::FILE* take() {
+        open();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return state_ == State::open; });
+        return std::exchange(stream_, nullptr);
+    }
+
+private:
+    enum class State { waiting, opening, open };
+    const std::string path_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    State state_ = State::waiting;
+    std::FILE* stream_ = nullptr;
+    std::atomic<bool> opened_{false};
+};
+
 // Streams to the file as the numbers come, through the C library's buffer: a recording
 // never piles up in memory. The buffer goes to the file whenever it fills (a few seconds
 // of play) and at the close, so a crash loses at most the last few seconds of a run.
@@ -358,19 +412,27 @@ public:
     explicit FileWriter(const std::string& path) {
         out_ = open_regular_stream(path, O_WRONLY | O_CREAT | O_TRUNC, "wb");
     }
+    // Opened by `pending`; what comes before the file is open is kept until it is.
+    explicit FileWriter(std::shared_ptr<PendingOpen> pending) : pending_(std::move(pending)) {}
     ~FileWriter() override { close(); }
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
-    [[nodiscard]] bool good() const { return out_ != nullptr; }
+    [[nodiscard]] bool good() const { return out_ != nullptr || pending_ != nullptr; }
     void write_number_line(double value) override {
-        if (!out_) return;
         char buf[40];
         const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value);
         if (ec != std::errc()) return;
         *end = '\n';
-        std::fwrite(buf, 1, static_cast<std::size_t>(end + 1 - buf), out_);
+        const auto size = static_cast<std::size_t>(end + 1 - buf);
+        if (pending_ && !pending_->opened() && early_.size() < early_kept) {
+            early_.append(buf, size);
+            return;
+        }
+        settle();
+        if (out_) std::fwrite(buf, 1, size, out_);
     }
     bool close() override {
+        settle();
         if (!out_) return true;
         const bool ok = std::fclose(out_) == 0;
         out_ = nullptr;
@@ -378,7 +440,20 @@ public:
     }
 
 private:
+    // The first seconds of a run at most wait for the opening; then the frame waits for it.
+    static constexpr std::size_t early_kept = std::size_t{1} << 20;
+    // Takes the opened file and puts in it what came before.
+    void settle() {
+        if (!pending_) return;
+        out_ = pending_->take();
+        pending_.reset();
+        if (out_ && !early_.empty()) std::fwrite(early_.data(), 1, early_.size(), out_);
+        early_ = std::string();
+    }
+
     std::FILE* out_ = nullptr;
+    std::shared_ptr<PendingOpen> pending_;
+    std::string early_;
 };
 
 }  // namespace
@@ -525,6 +600,22 @@ std::unique_ptr<TextReader> FileStorage::open_read(std::string_view name) {
 std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
     // A copy of the file that is still under way reads it to the end first.
     settle(name);
+    if (writer_) {
+        // Only a regular file is written, or a new one made: a pipe or a directory in its
+        // place gives no writer, as at once.
+        const std::string p = path(name);
+        struct stat st {};
+        if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+        auto pending = std::make_shared<PendingOpen>(p);
+        // Handed under the file's name, so that a look at the file waits for it. Should a
+        // newer writing of the file take its place in the queue, the recording opens the
+        // file itself when it first needs it. It never fails: there is nothing to try again.
+        hand(std::string(name), [pending](std::string&) {
+            pending->open();
+            return true;
+        });
+        return std::make_unique<FileWriter>(std::move(pending));
+    }
     auto w = std::make_unique<FileWriter>(path(name));
     if (!w->good()) return nullptr;
     return w;
