@@ -196,5 +196,30 @@ TEST_F(Cache, ForgetsTheLeastLatelyDrawnOnceFull) {
     EXPECT_LE(cache.bytes(), std::size_t{2 * 16 * 16 * 4});
 }
 
+TEST_F(Cache, AKeptPictureOutlastsTheRushOfOthersUntilReleased) {
+    const Pixmap tile = filled(16, 16, [](int, int) { return red_px; });
+    TurnedCache cache(window->renderer(), SDL_GetWindowPixelFormat(window->window()), 2 * 16 * 16 * 4);
+    int made = 0;
+    auto get = [&](int frame, bool keep) {
+        return cache.get(TurnedKey{&tile, frame, 16, 16}, [&] {
+            ++made;
+            TurnedCache::Entry e = TurnedCache::entry_of(stretch_image(tile, 0, 0, 16, 16, false, false));
+            e.kept = keep;
+            return e;
+        });
+    };
+    get(0, true);
+    for (int frame = 1; frame <= 5; ++frame) get(frame, false);
+    EXPECT_EQ(made, 6);
+    get(0, true);
+    EXPECT_EQ(made, 6) << "the kept picture was pushed out";
+    EXPECT_LE(cache.bytes(), std::size_t{2 * 16 * 16 * 4});
+    cache.release_kept();
+    get(6, false);
+    get(7, false);
+    get(0, false);
+    EXPECT_EQ(made, 9) << "a released picture goes the way of the others";
+}
+
 }  // namespace
 }  // namespace quorvex

@@ -230,6 +230,7 @@ void SdlCanvas::plan_ahead() {
         planned_for_ = {ow, oh};
         stretch_ahead_.forget();
         turns_ahead_.forget();
+        turned_.release_kept();
         unplanned_.clear();
         // The view on screen now first, once there is one: its other sizes are the next to
         // be met. Before the first frame, in the order given.
@@ -438,7 +439,10 @@ void SdlCanvas::stretched(const void* image, int frame, const Painted& p, double
     const TurnedKey key{image, frame, r - l, b - t, 0, mirror_x, mirror_y, look};
     TurnedCache::Entry* e = turned_.get(key, [&] {
         if (look == 0)
-            if (std::optional<TurnedCache::Entry> early = stretch_ahead_.take(key, 0)) return std::move(*early);
+            if (std::optional<TurnedCache::Entry> early = stretch_ahead_.take(key, 0)) {
+                early->kept = true;
+                return std::move(*early);
+            }
         if (look == 0)
             return TurnedCache::entry_of(stretch_image(p.pixels, origin_x, origin_y, r - l, b - t, mirror_x, mirror_y));
         // A fade makes a new look every frame: each is baked from one stretch, kept a while.

@@ -140,13 +140,21 @@ TurnedCache::Entry* TurnedCache::get(const TurnedKey& key, const std::function<E
 }
 
 void TurnedCache::evict_to(std::size_t budget) {
-    while (bytes_ > budget && !lru_.empty()) {
-        auto& [key, e] = lru_.back();
+    // From the least lately drawn, passing over the kept.
+    auto it = lru_.end();
+    while (bytes_ > budget && it != lru_.begin()) {
+        --it;
+        auto& [key, e] = *it;
+        if (e.kept) continue;
         destroy(e);
         bytes_ -= e.bytes;
         index_.erase(key);
-        lru_.pop_back();
+        it = lru_.erase(it);
     }
+}
+
+void TurnedCache::release_kept() {
+    for (auto& entry : lru_) entry.second.kept = false;
 }
 
 SDL_Texture* TurnedCache::texture(Entry& e, Piece& p) {

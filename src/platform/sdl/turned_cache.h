@@ -47,6 +47,10 @@ public:
         double anchor_x = 0, anchor_y = 0;
         bool opaque = false;
         std::size_t bytes = 0;
+        // Never forgotten for room: the backgrounds made ahead for the window's size, which
+        // a long run's many turned sprites would otherwise push out, to be made again
+        // inside the frame of the next screen that shows them.
+        bool kept = false;
     };
 
     TurnedCache(SDL_Renderer* renderer, Uint32 screen_format, std::size_t budget_bytes);
@@ -62,6 +66,9 @@ public:
         return get(key, [&] { return entry_of(make()); });
     }
     [[nodiscard]] bool holds(const TurnedKey& key) const { return index_.contains(key); }
+    // Lets the kept entries go the way of the others (the window's size has changed, and
+    // what was made ahead for the old one is seldom drawn again).
+    void release_kept();
     // The piece as a texture, made when first asked for; null if SDL refuses it.
     SDL_Texture* texture(Entry& e, Piece& p);
 
