@@ -65,18 +65,10 @@ protected:
         canvas->rect(30, 20, 120, 80, Color{250, 250, 250}, 0.5, false);
         canvas->sprite(glow, 1, 205, 100, 2.5, 2.5, 0, white, 1);  // cut by the view's corner
         canvas->end_frame();
-        SDL_RenderFlush(window->renderer());  // what SDL still holds lands, as a present makes it
-        SDL_Surface* s = SDL_GetWindowSurface(window->window());
-        const auto* px = static_cast<const std::uint8_t*>(s->pixels);
-        return {px, px + static_cast<std::ptrdiff_t>(s->pitch) * s->h};
+        return testing::window_bytes(window->renderer(), window->window());
     }
 
-    std::vector<std::uint8_t> window_bytes() {
-        SDL_RenderFlush(window->renderer());
-        SDL_Surface* s = SDL_GetWindowSurface(window->window());
-        const auto* px = static_cast<const std::uint8_t*>(s->pixels);
-        return {px, px + static_cast<std::ptrdiff_t>(s->pitch) * s->h};
-    }
+    std::vector<std::uint8_t> window_bytes() { return testing::window_bytes(window->renderer(), window->window()); }
 
     std::unique_ptr<SdlRuntime> sdl;
     std::unique_ptr<SdlWindow> window;
@@ -91,9 +83,7 @@ TEST_F(CanvasCopier, OwnCopiesLeaveTheBytesSdlLeaves) {
     for (std::size_t i = 0; i < ours.size(); ++i) differ += ours[i] != sdls[i] ? 1 : 0;
     EXPECT_EQ(differ, 0u);
     // And the scene is no blank: the tiles and the sprites are in it.
-    std::size_t lit = 0;
-    for (std::size_t i = 0; i < ours.size(); i += 4) lit += (ours[i] | ours[i + 1] | ours[i + 2]) != 0 ? 1 : 0;
-    EXPECT_GT(lit, ours.size() / 8);
+    EXPECT_GT(testing::lit_pixels(ours), ours.size() / 8);
 }
 
 // The clear of a frame waits while only solid tiles are copied and then blackens only what

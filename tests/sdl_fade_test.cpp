@@ -43,10 +43,7 @@ TEST(Fade, EachStepBakedFromAKeptStretchIsTheStepStretchedAnew) {
         canvas.sprite(s, 0, 20, 10, k % 3 == 0 ? -1.2 : 1.2, 1.2, 0, tint, alpha);
         canvas.sprite(s, 1, 110, 40, 1, 1, 0, white, 1 - alpha / 2);
         canvas.end_frame();
-        SDL_RenderFlush(window.renderer());
-        SDL_Surface* surface = SDL_GetWindowSurface(window.window());
-        const auto* px = static_cast<const std::uint8_t*>(surface->pixels);
-        return std::vector<std::uint8_t>(px, px + static_cast<std::ptrdiff_t>(surface->pitch) * surface->h);
+        return testing::window_bytes(window.renderer(), window.window());
     };
 
     for (int k = 1; k < 80; ++k) {
@@ -55,9 +52,7 @@ TEST(Fade, EachStepBakedFromAKeptStretchIsTheStepStretchedAnew) {
         const std::vector<std::uint8_t> anew = frame_of(fresh.emplace_back(card()), k);
         ASSERT_EQ(kept.size(), anew.size());
         EXPECT_TRUE(kept == anew);
-        std::size_t lit = 0;
-        for (std::size_t i = 0; i < kept.size(); i += 4) lit += kept[i] | kept[i + 1] | kept[i + 2] ? 1 : 0;
-        EXPECT_GT(lit, 2000u);
+        EXPECT_GT(testing::lit_pixels(kept), 2000u);
     }
 }
 

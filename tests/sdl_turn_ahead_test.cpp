@@ -52,10 +52,7 @@ TEST(TurnAhead, FramesFromPicturesMadeAheadMatchPicturesMadeOnTheSpot) {
         const double angle = k < 20 ? 10 + 0.45 * k : 10 + 0.45 * (40 - k);
         canvas.sprite(s, (k / 4) % 3, 200, 150, 1, 1, angle, white, 1);
         canvas.end_frame();
-        SDL_RenderFlush(window.renderer());
-        SDL_Surface* surface = SDL_GetWindowSurface(window.window());
-        const auto* px = static_cast<const std::uint8_t*>(surface->pixels);
-        return std::vector<std::uint8_t>(px, px + static_cast<std::ptrdiff_t>(surface->pitch) * surface->h);
+        return testing::window_bytes(window.renderer(), window.window());
     };
 
     std::uint64_t needed = 0, found = 0;  // new pictures the turning sprite's frames wanted
@@ -69,9 +66,7 @@ TEST(TurnAhead, FramesFromPicturesMadeAheadMatchPicturesMadeOnTheSpot) {
         const std::vector<std::uint8_t> on_the_spot = frame_of(fresh.emplace_back(disc()), k);
         ASSERT_EQ(ahead.size(), on_the_spot.size());
         EXPECT_TRUE(ahead == on_the_spot);
-        std::size_t lit = 0;
-        for (std::size_t i = 0; i < ahead.size(); i += 4) lit += ahead[i] | ahead[i + 1] | ahead[i + 2] ? 1 : 0;
-        EXPECT_GT(lit, 10000u);
+        EXPECT_GT(testing::lit_pixels(ahead), 10000u);
     }
     // Most new turns and frames were found made ahead: all but a few, such as the first
     // and the first after the turn back.
