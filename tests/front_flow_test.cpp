@@ -105,6 +105,15 @@ TEST(FrontFlow, EveryTransitionOfTheScreenGraph) {
          S::menu},
         {"replays B", S::replays, [](Harness& h) { pad(h, PadButton::b); }, S::menu},
         {"leaderboards B", S::leaderboards, [](Harness& h) { pad(h, PadButton::b); }, S::menu},
+        {"gamecenter B", S::gamecenter, [](Harness& h) { pad(h, PadButton::b); }, S::menu, PlatformKind::ios},
+        {"gamecenter Down three times frames the back button, A presses it", S::gamecenter,
+         [](Harness& h) {
+             key(h, Key::down);
+             key(h, Key::down);
+             key(h, Key::down);
+             pad(h, PadButton::a);
+         },
+         S::menu, PlatformKind::ios},
     };
     for (const Transition& t : table) {
         SCOPED_TRACE(t.name);

@@ -18,6 +18,7 @@
 #include "frontend/flyby.h"
 #include "frontend/gamecenter_screen.h"
 #include "frontend/help.h"
+#include "frontend/keyfocus.h"
 #include "frontend/layout.h"
 #include "frontend/later_screens.h"
 #include "frontend/leaderboards.h"
@@ -204,6 +205,7 @@ ScreenTable make_screen_table() {
         w.create<gcscores>(back_x, 120);
         w.create<gclogout>(back_x, 192);
         w.create<menu>(back_x, 0);
+        w.create<pagefocus>(0, 0);
     });
     at(Screen::quitconfirm) = front([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
