@@ -189,6 +189,15 @@ TEST_F(OptionsKeys, LeftAndRightMoveTheFramedKnobATenthAtATimeAndStoreIt) {
     EXPECT_EQ(h.saved("controlscale"), 0.5);
     EXPECT_EQ(h.saved("sliderdistance"), 0);
     EXPECT_EQ(h.world.screen(), Screen::options);
+    // The next start finds the knob where the keys left it.
+    press(Key::right, 2);
+    h.world.app.sliderdistance = 96;
+    h.world.app.controlscale = 1;
+    h.boot();
+    h.enter(Screen::options);
+    h.step();
+    EXPECT_NEAR(slider().knob.raw(), 38.4, 1e-9);
+    EXPECT_EQ(h.world.app.controlscale, 0.7);
 }
 
 TEST_F(OptionsKeys, AKnobLeftBetweenTenthsGoesToTheNextOneAndTheStickMovesItToo) {

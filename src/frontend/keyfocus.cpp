@@ -7,9 +7,9 @@
 namespace quorvex {
 
 void draw_focus_frame(Canvas& canvas, const FocusBox& box) {
-    constexpr Color red{255, 40, 60};
+    constexpr Color frame_red{255, 40, 60};
     for (double k : {0.0, 1.0, 2.0})
-        canvas.rect(box.left - 3 - k, box.top - 3 - k, box.right + 3 + k, box.bottom + 3 + k, red, 1 - k * 0.3, true);
+        canvas.rect(box.left - 3 - k, box.top - 3 - k, box.right + 3 + k, box.bottom + 3 + k, frame_red, 1 - k * 0.3, true);
 }
 
 FocusMove FocusKeys::read(const Instance& self) {
