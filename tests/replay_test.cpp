@@ -248,6 +248,19 @@ TEST_F(Theatre, TheBackButtonByKeysLeadsToTheMenu) {
     EXPECT_EQ(h.world.screen(), Screen::menu);
 }
 
+TEST_F(Theatre, GamepadBLeadsToTheMenuWhereverTheFrameStands) {
+    h.step(Frame().press(Key::right));  // framed: "Last" of Endless
+    h.step(Frame().pad_press(PadButton::b));
+    EXPECT_EQ(h.world.screen(), Screen::menu);
+    EXPECT_EQ(h.world.app.replaying, 0);
+    // The frame hidden, B leads there just the same.
+    h.world.goto_screen(Screen::replays);
+    h.step();
+    ASSERT_FALSE(h.only<theatrefocus>().shown);
+    h.step(Frame().pad_press(PadButton::b));
+    EXPECT_EQ(h.world.screen(), Screen::menu);
+}
+
 // ---- playback
 
 class Playback : public ::testing::Test {
