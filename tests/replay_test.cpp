@@ -84,6 +84,12 @@ TEST_F(Theatre, AFileThatCannotBeReadIsAsGoodAsNone) {
     press<endplayrecent>();
     EXPECT_EQ(notices(), 1);
     EXPECT_EQ(h.world.screen(), Screen::replays);
+    // A pipe, with nobody writing to it, would hang the opening.
+    ASSERT_EQ(::mkfifo((h.dir.path() / "pachsreplay.txt").c_str(), 0600), 0);
+    h.step(70);
+    press<pacplayhs>();
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(h.world.screen(), Screen::replays);
     if (::geteuid() != 0) {  // root reads whatever the permissions say
         write_file(h, "rushreplay.txt", still_records(3));
         std::filesystem::permissions(h.dir.path() / "rushreplay.txt", std::filesystem::perms::none);
@@ -339,6 +345,18 @@ TEST_F(Playback, ARecordNoRunCanMakeEndsPlaybackOnItsFrame) {
             EXPECT_EQ(h.world.screen(), m.results);
         }
     }
+}
+
+// A pipe put in the file's place after the Theatre looked is not opened: the playback ends
+// on its first frame, as with an empty file.
+TEST_F(Playback, APipeInTheFilesPlaceEndsThePlaybackOnTheFirstFrame) {
+    h.boot();
+    ASSERT_EQ(::mkfifo((h.dir.path() / "rushhsreplay.txt").c_str(), 0600), 0);
+    h.world.app.replaying = 1;
+    h.world.app.replayrecent = 0;
+    h.enter(Screen::rushgame);
+    h.step();
+    EXPECT_EQ(h.world.screen(), Screen::rushgameover);
 }
 
 TEST_F(Playback, ARecordWithAZeroWalkEndsPlaybackWhateverFollows) {
