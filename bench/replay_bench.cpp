@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "app/replay_runner.h"
+#include "frontend/screens.h"
+#include "platform/headless.h"
+#include "platform/posix/file_storage.h"
 #include "pilot.h"
 #include "shared/mode_table.h"
 
@@ -86,6 +89,71 @@ void BM_ReplayRunnerGoldenRushRun(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(played) / 30.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReplayRunnerGoldenRushRun)->Unit(benchmark::kMillisecond);
+
+
+// Files that are no replays, in a directory of their own, without a line break: sparse
+// files of 100 MiB as the Endless last run and of 1 GiB, as `truncate -s` makes them.
+struct NoReplays {
+    NoReplays()
+        : dir(std::filesystem::temp_directory_path() /
+              ("quorvex-bench-noreplay-" + std::to_string(std::random_device{}()))) {
+        std::filesystem::create_directories(dir);
+        std::filesystem::resize_file(make(dir / "endreplay.txt"), std::uintmax_t{100} << 20);
+        std::filesystem::resize_file(make(dir / "gigabyte.txt"), std::uintmax_t{1} << 30);
+    }
+    ~NoReplays() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    NoReplays(const NoReplays&) = delete;
+    NoReplays& operator=(const NoReplays&) = delete;
+    static std::filesystem::path make(const std::filesystem::path& p) {
+        std::fclose(std::fopen(p.string().c_str(), "wb"));
+        return p;
+    }
+    std::filesystem::path dir;
+};
+
+// `quorvex --replay` on the gigabyte: how long a checker waits to hear it is no replay.
+void BM_ReplayRunnerGigabyteWithoutALineBreak(benchmark::State& state) {
+    static const NoReplays files;
+    const std::string file = (files.dir / "gigabyte.txt").string();
+    for (auto _ : state) {
+        const auto r = run_replay(file, mode_info(Mode::endless), PlatformKind::linux);
+        if (!r) {
+            state.SkipWithError("the file could not be opened");
+            return;
+        }
+        benchmark::DoNotOptimize(r->frames);
+    }
+}
+BENCHMARK(BM_ReplayRunnerGigabyteWithoutALineBreak)->Unit(benchmark::kMillisecond);
+
+// The Theatre's "Last" of Endless on the 100 MiB file: the frame that opens the arena and
+// the one that reads the first record, as the game's own storage reads them.
+void BM_TheatreFirstFramesOf100MiBWithoutALineBreak(benchmark::State& state) {
+    static const NoReplays files;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FileStorage storage(files.dir.string());
+        HeadlessDevices devices;
+        devices.canvas.recording = false;
+        World world(Services{devices.canvas, devices.audio, storage, devices.display, devices.system},
+                    PlatformKind::linux, make_screen_table());
+        world.start(Screen::boot);
+        world.frame(InputFrame{});
+        world.app.replaying = 1;
+        world.app.replayrecent = 1;
+        world.goto_screen(Screen::game);
+        state.ResumeTiming();
+        world.frame(InputFrame{});
+        world.frame(InputFrame{});
+        state.PauseTiming();
+        if (world.screen() != Screen::gameover) state.SkipWithError("the playback did not end");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TheatreFirstFramesOf100MiBWithoutALineBreak)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvex

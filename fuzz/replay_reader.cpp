@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/replay_runner.h"
-#include "platform/posix/file_storage.h"
+#include "platform/posix/line_reader.h"
 #include "shared/mode_table.h"
 #include "shared/replay_record.h"
 
@@ -47,9 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto reader = open_line_reader(scratch_file());
     if (!reader) std::abort();
     for (;;) {
-        const ReplayRecord r = read_replay_record(reader.get());
-        if (zero(r)) break;
-        if (!r.plausible()) std::abort();
+        const ReplayRead read = read_replay_record(reader.get());
+        if (read.outcome != ReplayRead::Outcome::taken) {
+            if (!zero(read.record)) std::abort();
+            break;
+        }
+        if (!read.record.plausible()) std::abort();
     }
 
     const auto played = run_replay(scratch_file(), mode, PlatformKind::linux);

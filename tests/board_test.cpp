@@ -325,15 +325,17 @@ TEST(LeaderboardsKeys, ArrowsMoveAVisibleFocusAndEnterWorksTheButton) {
         return n;
     };
     const int before = focus_frames();
-    EXPECT_EQ(p.h.only<buttonfocus>().focused, -1);
-    p.h.step(Frame().press(Key::enter));  // no focus yet: Enter does nothing
+    leaderfocus& focus = p.h.only<leaderfocus>();
+    EXPECT_FALSE(focus.shown);
+    p.h.step(Frame().press(Key::enter));  // the frame hidden: Enter only shows it, on "Set Name"
     EXPECT_EQ(p.online.http.sent.size(), 1u);
+    EXPECT_FALSE(p.h.world.exists<namedialog>());
+    EXPECT_EQ(focus.focused(), p.h.world.first<setname>());
+    EXPECT_EQ(focus_frames(), before + 3);  // a frame three lines thick
 
     p.h.step(Frame().press(Key::down));
-    EXPECT_EQ(p.h.only<buttonfocus>().focused, 0);  // "Set Name"
-    EXPECT_EQ(focus_frames(), before + 2);  // a frame two lines thick
     p.h.step(Frame().press(Key::down));
-    p.h.step(Frame().press(Key::down));
+    EXPECT_EQ(focus.focused(), p.h.world.first<showendscores>());
     p.h.step(Frame().press(Key::enter));
     EXPECT_EQ(p.h.world.app.scoretitle, "Endless");
     EXPECT_EQ(p.online.http.sent.back(), OnlineDoubles::ask_of(Mode::endless));
@@ -343,12 +345,43 @@ TEST(LeaderboardsKeys, ArrowsMoveAVisibleFocusAndEnterWorksTheButton) {
     p.h.step(Frame().press(Key::enter));
     EXPECT_TRUE(p.h.world.exists<namedialog>());
 
-    // Up from the first button wraps to the back button.
+    // The first Up frames the last control, the back button.
     Page q;
-    q.h.step(Frame().press(Key::up));
     q.h.step(Frame().press(Key::up));
     q.h.step(Frame().press(Key::enter));
     EXPECT_EQ(q.h.world.screen(), Screen::menu);
+}
+
+TEST(LeaderboardsKeys, TheStickWalksTheButtonsAndAWorksTheFramedOne) {
+    Page p;
+    p.h.step(Frame().stick(0, 0.9), 4);  // held over: read in one of any four frames
+    EXPECT_EQ(p.h.only<leaderfocus>().focused(), p.h.world.first<setname>());
+    p.h.step(Frame().stick(0, 0.9), 4);
+    p.h.step(Frame().stick(0, 0.9), 4);
+    EXPECT_EQ(p.h.only<leaderfocus>().focused(), p.h.world.first<showendscores>());
+    p.h.step(Frame().pad_press(PadButton::a));
+    EXPECT_EQ(p.h.world.app.scoretitle, "Endless");
+    EXPECT_EQ(p.h.world.screen(), Screen::leaderboards);
+}
+
+TEST(LeaderboardsKeys, GamepadBLeavesTheDialogFirstAndThenThePage) {
+    Page p;
+    p.h.step();
+    click<setname>(p.h);
+    ASSERT_TRUE(p.h.world.exists<namedialog>());
+    // Under the dialog the frame stands still: A presses nothing, B closes only the dialog.
+    p.h.step(Frame().stick(0, 0.9), 4);
+    p.h.step(Frame().pad_press(PadButton::a));
+    EXPECT_FALSE(p.h.only<leaderfocus>().shown);
+    p.h.step(Frame().pad_press(PadButton::b));
+    EXPECT_FALSE(p.h.world.exists<namedialog>());
+    EXPECT_FALSE(p.online.textentry.on);
+    EXPECT_EQ(p.h.world.app.playername, "Vex");
+    p.h.step();
+    EXPECT_EQ(p.h.world.screen(), Screen::leaderboards);
+    p.h.step(Frame().pad_press(PadButton::b));
+    p.h.step();
+    EXPECT_EQ(p.h.world.screen(), Screen::menu);
 }
 
 // ---- which builds have the page's buttons

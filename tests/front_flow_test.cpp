@@ -94,13 +94,26 @@ TEST(FrontFlow, EveryTransitionOfTheScreenGraph) {
         {"quitconfirm A quits", S::quitconfirm, [](Harness& h) { pad(h, PadButton::a); }, std::nullopt},
         {"quitconfirm Enter quits", S::quitconfirm, [](Harness& h) { key(h, Key::enter); }, std::nullopt},
         {"quitconfirm B", S::quitconfirm, [](Harness& h) { pad(h, PadButton::b); }, S::menu},
-        {"no gamepad handling on options", S::options,
+        {"options B", S::options, [](Harness& h) { pad(h, PadButton::b); }, S::menu},
+        {"options A with no frame shown only shows it", S::options, [](Harness& h) { pad(h, PadButton::a); },
+         S::options},
+        {"options Up and Enter work the back button", S::options,
          [](Harness& h) {
-             pad(h, PadButton::a);
-             pad(h, PadButton::b);
+             key(h, Key::up);
              key(h, Key::enter);
          },
-         S::options},
+         S::menu},
+        {"replays B", S::replays, [](Harness& h) { pad(h, PadButton::b); }, S::menu},
+        {"leaderboards B", S::leaderboards, [](Harness& h) { pad(h, PadButton::b); }, S::menu},
+        {"gamecenter B", S::gamecenter, [](Harness& h) { pad(h, PadButton::b); }, S::menu, PlatformKind::ios},
+        {"gamecenter Down three times frames the back button, A presses it", S::gamecenter,
+         [](Harness& h) {
+             key(h, Key::down);
+             key(h, Key::down);
+             key(h, Key::down);
+             pad(h, PadButton::a);
+         },
+         S::menu, PlatformKind::ios},
     };
     for (const Transition& t : table) {
         SCOPED_TRACE(t.name);

@@ -6,6 +6,7 @@
 #include "front_support.h"
 #include "frontend/buttons.h"
 #include "frontend/display_setup.h"
+#include "frontend/keyfocus.h"
 #include "frontend/options.h"
 
 namespace quorvex::testing {
@@ -95,6 +96,203 @@ TEST_F(Slider, ThePreviewPadFollowsThePointerWithinItsRing) {
     h.step();
     EXPECT_EQ(top.x, base.x);
     EXPECT_EQ(top.y, base.y);
+}
+
+// ---- by keys and gamepad
+
+// The page as a player at the keyboard or with a gamepad alone finds it.
+class OptionsKeys : public ::testing::Test {
+protected:
+    explicit OptionsKeys(PlatformKind kind = PlatformKind::linux) : h(kind) {
+        h.enter(Screen::options);
+        h.step();
+    }
+    optionsslider& slider() { return h.only<optionsslider>(); }
+    void press(Key k, int times = 1) {
+        for (int i = 0; i < times; ++i) h.step(Frame().press(k));
+    }
+    // The stick held over for four frames: it is read in exactly one of them.
+    void stick(double x, double y) { h.step(Frame().stick(x, y), 4); }
+    // The rectangles of the frame round a control, drawn in the last frame.
+    int frame_lines_round(const Instance& control) {
+        int n = 0;
+        for (const auto& c : h.canvas.calls)
+            if (c.kind == DrawCall::Kind::rect && c.x < control.x.raw() && c.y < control.y.raw() &&
+                c.x2 > control.x.raw() && c.y2 > control.y.raw())
+                ++n;
+        return n;
+    }
+    Harness h;
+};
+
+// Every way off the page without the pointer. Escape keeps its meaning between runs: quit.
+TEST(OptionsWayOut, EveryKeyAndPadPathLeavesThePage) {
+    struct Row {
+        const char* name;
+        void (*go)(Harness&);
+        Screen to;
+        bool quits;
+    };
+    const Row rows[] = {
+        {"Up frames the back button, Enter presses it",
+         [](Harness& h) {
+             h.step(Frame().press(Key::up));
+             h.step(Frame().press(Key::enter));
+         },
+         Screen::menu, false},
+        {"Down through every control to the back button, then Enter",
+         [](Harness& h) {
+             for (int i = 0; i < 9; ++i) h.step(Frame().press(Key::down));
+             h.step(Frame().press(Key::enter));
+         },
+         Screen::menu, false},
+        {"gamepad B, the frame hidden", [](Harness& h) { h.step(Frame().pad_press(PadButton::b)); }, Screen::menu,
+         false},
+        {"the stick up frames the back button, A presses it",
+         [](Harness& h) {
+             h.step(Frame().stick(0, -0.9), 4);
+             h.step(Frame().pad_press(PadButton::a));
+         },
+         Screen::menu, false},
+        {"Escape quits", [](Harness& h) { h.step(Frame().press(Key::escape)); }, Screen::options, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Harness h;
+        h.enter(Screen::options);
+        h.step();
+        r.go(h);
+        h.step();
+        EXPECT_EQ(h.world.screen(), r.to);
+        EXPECT_EQ(h.system.quits > 0, r.quits);
+    }
+}
+
+TEST_F(OptionsKeys, LeftAndRightMoveTheFramedKnobATenthAtATimeAndStoreIt) {
+    press(Key::down, 7);  // Music, 640 x 360, Sound, 854 x 480, 1280 x 720, Fullscreen, the slider
+    press(Key::right);
+    EXPECT_NEAR(slider().knob.raw(), 115.2, 1e-9);
+    EXPECT_EQ(h.world.app.controlscale, 1.1);
+    EXPECT_EQ(h.world.app.sliderdistance, 115.2);
+    EXPECT_EQ(h.saved("controlscale"), 1.1);
+    EXPECT_EQ(h.saved("sliderdistance"), 115.2);
+    h.step();
+    EXPECT_NE(h.canvas.find_text("X 1.10"), nullptr);
+    press(Key::left, 3);
+    EXPECT_EQ(h.saved("controlscale"), 0.8);
+    // Held at both ends of the track.
+    press(Key::right, 20);
+    EXPECT_EQ(slider().knob, 192);
+    EXPECT_EQ(h.saved("controlscale"), 1.5);
+    press(Key::left, 20);
+    EXPECT_EQ(slider().knob, 0);
+    EXPECT_EQ(h.saved("controlscale"), 0.5);
+    EXPECT_EQ(h.saved("sliderdistance"), 0);
+    EXPECT_EQ(h.world.screen(), Screen::options);
+    // The next start finds the knob where the keys left it.
+    press(Key::right, 2);
+    h.world.app.sliderdistance = 96;
+    h.world.app.controlscale = 1;
+    h.boot();
+    h.enter(Screen::options);
+    h.step();
+    EXPECT_NEAR(slider().knob.raw(), 38.4, 1e-9);
+    EXPECT_EQ(h.world.app.controlscale, 0.7);
+}
+
+TEST_F(OptionsKeys, AKnobLeftBetweenTenthsGoesToTheNextOneAndTheStickMovesItToo) {
+    press(Key::down, 7);
+    // Dragged by the pointer to 37 pixels: between 0.6 (19.2) and 0.7 (38.4).
+    h.step(at_screen(h, (slider().x + slider().knob).raw(), slider().y.raw() + 5).touch_down());
+    h.step(at_screen(h, slider().x.raw() + 37, 0).touch_held());
+    h.step(at_screen(h, slider().x.raw() + 37, 0).touch_up());
+    ASSERT_EQ(slider().knob, 37);
+    press(Key::right);
+    EXPECT_NEAR(slider().knob.raw(), 38.4, 1e-9);
+    press(Key::left);
+    EXPECT_NEAR(slider().knob.raw(), 19.2, 1e-9);
+    stick(0.9, 0);
+    EXPECT_NEAR(slider().knob.raw(), 38.4, 1e-9);
+    stick(-0.9, 0);
+    stick(-0.9, 0);
+    EXPECT_EQ(slider().knob, 0);
+    EXPECT_EQ(h.saved("controlscale"), 0.5);
+}
+
+TEST_F(OptionsKeys, UpAndDownFrameTheControlsInReadingOrder) {
+    pagefocus& focus = h.only<pagefocus>();
+    const std::vector<const Instance*> order{
+        h.world.first<musicmute>(),  h.world.first<size640x360>(),  h.world.first<soundmute>(),
+        h.world.first<size854x480>(), h.world.first<size1280x720>(), h.world.first<fullscreen>(),
+        h.world.first<optionsslider>(), h.world.first<reset>(),       h.world.first<menu>()};
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        SCOPED_TRACE(k);
+        press(Key::down);
+        EXPECT_EQ(dynamic_cast<const Instance*>(focus.focused()), order[k]);
+        EXPECT_EQ(frame_lines_round(*order[k]), 3);
+    }
+    press(Key::down);  // round to the first
+    EXPECT_EQ(dynamic_cast<const Instance*>(focus.focused()), order.front());
+    press(Key::up);
+    EXPECT_EQ(dynamic_cast<const Instance*>(focus.focused()), order.back());
+    // Sideways keys on a button move neither the frame nor anything else.
+    press(Key::right);
+    EXPECT_EQ(dynamic_cast<const Instance*>(focus.focused()), order.back());
+    EXPECT_EQ(h.world.screen(), Screen::options);
+}
+
+TEST(OptionsKeysOnTouchBuilds, TheTiltToggleTakesTheWindowSizesPlace) {
+    Harness h(PlatformKind::android);
+    h.enter(Screen::options);
+    h.step();
+    pagefocus& focus = h.only<pagefocus>();
+    const std::vector<const Instance*> order{h.world.first<musicmute>(), h.world.first<tilttoggle>(),
+                                             h.world.first<soundmute>(), h.world.first<optionsslider>(),
+                                             h.world.first<reset>(), h.world.first<menu>()};
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        SCOPED_TRACE(k);
+        h.step(Frame().stick(0, 0.9), 4);
+        EXPECT_EQ(dynamic_cast<const Instance*>(focus.focused()), order[k]);
+    }
+    // Gamepad A on the toggle switches the steering and stores it.
+    h.step(Frame().press(Key::up));
+    h.step(Frame().press(Key::up));
+    h.step(Frame().press(Key::up));
+    h.step(Frame().press(Key::up));
+    ASSERT_EQ(dynamic_cast<const Instance*>(focus.focused()), order[1]);
+    ASSERT_EQ(h.world.app.tilt, 1);
+    h.step(Frame().pad_press(PadButton::a));
+    EXPECT_EQ(h.world.app.tilt, 0);
+    EXPECT_EQ(h.saved("tilt"), 0);
+}
+
+TEST_F(OptionsKeys, EnterOrAWorksTheFramedButtonAsAClickDoes) {
+    press(Key::down);  // Music
+    press(Key::enter);
+    EXPECT_EQ(h.world.app.musicmute, 1);
+    EXPECT_EQ(h.saved("musicmute"), 1);
+    h.step(Frame().pad_press(PadButton::a));
+    EXPECT_EQ(h.world.app.musicmute, 0);
+    EXPECT_EQ(h.audio.music, "music_menu");
+    press(Key::down);  // 640 x 360
+    h.step(Frame().pad_press(PadButton::a));
+    EXPECT_EQ(h.display.window_w, 640);
+    EXPECT_EQ(h.display.window_h, 360);
+    EXPECT_EQ(h.saved("resw"), 640);
+}
+
+TEST_F(OptionsKeys, TheFrameShowsOnlyOnceTheKeysAreUsedAndAClickHidesIt) {
+    const musicmute& music = h.only<musicmute>();
+    h.step();
+    EXPECT_EQ(frame_lines_round(music), 0);
+    press(Key::enter);  // shows the frame on the first control, presses nothing
+    EXPECT_EQ(h.world.app.musicmute, 0);
+    EXPECT_EQ(frame_lines_round(music), 3);
+    h.step(Frame().pointer(700, 40).touch_down());
+    h.step(Frame().pointer(700, 40).touch_up());
+    EXPECT_EQ(frame_lines_round(music), 0);
+    // A click shows no frame on the page at all.
+    for (const auto& c : h.canvas.calls) EXPECT_NE(c.kind, DrawCall::Kind::rect);
 }
 
 TEST(WindowSize, EachButtonStoresItsSizeAndSetsWindowAndView) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/command_line.h"
@@ -23,6 +24,7 @@
 #include "harness.h"
 #include "modes/gameover.h"
 #include "modes/pacifism.h"
+#include "platform/posix/line_reader.h"
 #include "records/replayrecorder.h"
 
 namespace quorvex::testing {
@@ -80,6 +82,12 @@ TEST_F(Theatre, AMissingFileShowsTheNoticeForSixtyFramesAndASecondPressChangesNo
 TEST_F(Theatre, AFileThatCannotBeReadIsAsGoodAsNone) {
     std::filesystem::create_directory(h.dir.path() / "endreplay.txt");
     press<endplayrecent>();
+    EXPECT_EQ(notices(), 1);
+    EXPECT_EQ(h.world.screen(), Screen::replays);
+    // A pipe, with nobody writing to it, would hang the opening.
+    ASSERT_EQ(::mkfifo((h.dir.path() / "pachsreplay.txt").c_str(), 0600), 0);
+    h.step(70);
+    press<pacplayhs>();
     EXPECT_EQ(notices(), 1);
     EXPECT_EQ(h.world.screen(), Screen::replays);
     if (::geteuid() != 0) {  // root reads whatever the permissions say
@@ -248,6 +256,19 @@ TEST_F(Theatre, TheBackButtonByKeysLeadsToTheMenu) {
     EXPECT_EQ(h.world.screen(), Screen::menu);
 }
 
+TEST_F(Theatre, GamepadBLeadsToTheMenuWhereverTheFrameStands) {
+    h.step(Frame().press(Key::right));  // framed: "Last" of Endless
+    h.step(Frame().pad_press(PadButton::b));
+    EXPECT_EQ(h.world.screen(), Screen::menu);
+    EXPECT_EQ(h.world.app.replaying, 0);
+    // The frame hidden, B leads there just the same.
+    h.world.goto_screen(Screen::replays);
+    h.step();
+    ASSERT_FALSE(h.only<theatrefocus>().shown);
+    h.step(Frame().pad_press(PadButton::b));
+    EXPECT_EQ(h.world.screen(), Screen::menu);
+}
+
 // ---- playback
 
 class Playback : public ::testing::Test {
@@ -339,6 +360,18 @@ TEST_F(Playback, ARecordNoRunCanMakeEndsPlaybackOnItsFrame) {
     }
 }
 
+// A pipe put in the file's place after the Theatre looked is not opened: the playback ends
+// on its first frame, as with an empty file.
+TEST_F(Playback, APipeInTheFilesPlaceEndsThePlaybackOnTheFirstFrame) {
+    h.boot();
+    ASSERT_EQ(::mkfifo((h.dir.path() / "rushhsreplay.txt").c_str(), 0600), 0);
+    h.world.app.replaying = 1;
+    h.world.app.replayrecent = 0;
+    h.enter(Screen::rushgame);
+    h.step();
+    EXPECT_EQ(h.world.screen(), Screen::rushgameover);
+}
+
 TEST_F(Playback, ARecordWithAZeroWalkEndsPlaybackWhateverFollows) {
     play("endhsreplay.txt", "0\n0\n0\n0\n0\n" + still_records(10));
     h.step();
@@ -370,16 +403,56 @@ TEST_F(Playback, TheShipFliesTheRecordAsItStandsWhateverTheViewerTouches) {
     EXPECT_DOUBLE_EQ(ship.y.raw(), (y - Num(6.44 * std::sin(a))).raw());
 }
 
-// A line of any length is passed over as it is read, not taken in whole; only its start
-// can hold the number.
-TEST_F(Playback, AnEndlessLineIsReadPastAndTheRecordsAfterItHold) {
-    play("endhsreplay.txt", std::string(8'000'000, '7') + "x\n0\n0\n5\n9\n" + still_records(1));
-    h.step();
-    EXPECT_EQ(h.world.screen(), Screen::game);
-    EXPECT_EQ(h.world.run.stepx, 5);
-    EXPECT_EQ(h.world.run.stepy, 9);
-    h.step();
-    EXPECT_EQ(h.world.run.stepx, 1);
+// A line may hold text after its number, up to a bound; a longer line is no line of a
+// replay, and the playback ends on its frame without reading on through the file.
+TEST_F(Playback, ALineLongerThanTheBoundEndsThePlaybackOnItsFrame) {
+    const std::size_t bound = LineReader::max_line;
+    struct Case {
+        std::string line;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"33" + std::string(bound - 2, 'x'), true},
+        {"33" + std::string(bound - 3, ' ') + "\r", true},
+        {"33" + std::string(bound - 1, 'x'), false},
+        {std::string(8'000'000, '7'), false},
+        {std::string(bound + 1, '\0'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.size());
+        play("endhsreplay.txt", still_records(1) + c.line + "\n0\n0\n5\n9\n" + still_records(1));
+        h.step();
+        ASSERT_EQ(h.world.run.stepx, 1);
+        h.step();
+        if (c.plays) {
+            EXPECT_EQ(h.world.screen(), Screen::game);
+            EXPECT_EQ(h.only<player>().image_angle, 33);
+            EXPECT_EQ(h.world.run.stepx, 5);
+            EXPECT_EQ(h.world.run.stepy, 9);
+            h.step();
+            EXPECT_EQ(h.world.run.stepx, 1);
+        } else {
+            EXPECT_EQ(h.world.screen(), Screen::gameover);
+        }
+    }
+}
+
+// However long the line, one read looks through no more of the file than the bound (and
+// the byte that passes it); the reads after it look at nothing.
+TEST(LineReading, OneReadScansNoFurtherThanTheBound) {
+    TempDir d;
+    const auto path = d.path() / "run.txt";
+    std::ofstream(path, std::ios::binary) << "12.5\n" << std::string(4 * LineReader::max_line, '7') << "\n3\n";
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    LineReader r(in);
+    EXPECT_EQ(r.read_number_line(), 12.5);
+    EXPECT_EQ(std::ftell(in), 5);
+    EXPECT_TRUE(std::isnan(r.read_number_line()));
+    EXPECT_EQ(std::ftell(in), static_cast<long>(5 + LineReader::max_line + 1));
+    EXPECT_TRUE(r.at_end());
+    EXPECT_TRUE(std::isnan(r.read_number_line()));
+    EXPECT_EQ(std::ftell(in), static_cast<long>(5 + LineReader::max_line + 1));
 }
 
 TEST_F(Playback, RestartPlaysTheFileAgainTheBackButtonReturnsToTheTheatreAndBGoesToTheMenu) {
@@ -675,12 +748,13 @@ TEST(PlaybackRecords, APlaybackCountsNoPlayWritesNoStatisticAndCopiesAndPostsNot
     }
 }
 
-// A tap on the dead ship leaves for the result screen at once, which no record holds: the
-// file runs out on a dead ship, and the runner tells that death from a file cut short.
-TEST(Determinism, ADeathCutShortByATapPlaysBackToTheSameEnd) {
-    for (const Mode mode : {Mode::endless, Mode::pacifism}) {
-        const ModeInfo& m = mode_info(mode);
+// A tap on the dead ship, or in Rush on the ship after time-up, leaves for the result
+// screen at once, which no record holds: the file runs out on the ending run, and the
+// runner tells that end from a file cut short, with the run's own frames.
+TEST(Determinism, AnEndCutShortByATapPlaysBackToTheSameEnd) {
+    for (const ModeInfo& m : mode_table) {
         SCOPED_TRACE(m.id);
+        const bool rush = m.mode == Mode::rush;
         Harness h;
         h.boot();
         h.world.random.seed(7);
@@ -688,20 +762,20 @@ TEST(Determinism, ADeathCutShortByATapPlaysBackToTheSameEnd) {
         h.step();
         Outcome run;
         h.world.create<killcounter>(0, 0, run.kills);
-        int i = 0, dead_frames = 0;
+        int i = 0, ending_frames = 0;
         while (h.world.screen() == m.arena && i < 20000) {
             const player* ship = h.world.first<player>();
-            const bool dead = ship && ship->died.on();
-            dead_frames += dead ? 1 : 0;
-            h.step(dead_frames == 5 ? Frame().pointer(500, 300).touch_down() : scripted(h.world, i));
+            const bool ending = rush ? h.world.run.timeup.on() : ship && ship->died.on();
+            ending_frames += ending ? 1 : 0;
+            h.step(ending_frames == 5 ? Frame().pointer(500, 300).touch_down() : scripted(h.world, i));
             ++i;
             run.frames += 1;
         }
-        ASSERT_EQ(dead_frames, 5);  // the tap, not the countdown, ended the run
+        ASSERT_EQ(ending_frames, 5);  // the tap, not the countdown, ended the run
         ASSERT_EQ(h.world.screen(), m.results);
         const auto played = run_replay((h.dir.path() / m.lastreplay).string(), m, PlatformKind::linux);
         ASSERT_TRUE(played);
-        EXPECT_EQ(played->ended, "death");
+        EXPECT_EQ(played->ended, rush ? "time_up" : "death");
         EXPECT_EQ(played->frames, run.frames);
         EXPECT_EQ(played->score, h.world.run.score);
         EXPECT_EQ(played->kills, run.kills);
@@ -840,12 +914,75 @@ TEST(Golden, EachModesFilePlaysToItsPinnedResult) {
     }
 }
 
+// ---- how the runner says a playback ended
+
+// A file that ran out, or whose walk reads 0, is told from one whose record no run can
+// make: a checker refuses the second without guessing. The frame is the one that found no
+// record, or the refused one.
+TEST(ReplayRunner, TellsAFileThatRanOutFromARecordItRefused) {
+    const std::string two = still_records(2);
+    const std::string overlong = std::string(LineReader::max_line + 1, '7') + "\n";
+    struct Case {
+        std::string name, content;
+        std::int64_t frames;
+        std::string ended;
+    };
+    const Case cases[] = {
+        {"empty", "", 1, "replay_end"},
+        {"three records", still_records(3), 4, "replay_end"},
+        {"cut in a record", two + "0\n0\n", 3, "replay_end"},
+        {"a zero walk", two + "0\n0\n0\n0\n7\n" + still_records(3), 3, "replay_end"},
+        {"no number for the walk", two + "0\n0\n0\nabc\n5\n" + still_records(3), 3, "replay_end"},
+        {"stepx 101", two + "0\n0\n0\n101\n5\n", 3, "bad_record"},
+        {"stepx -3", two + "0\n0\n0\n-3\n5\n", 3, "bad_record"},
+        {"stepx 5.5", two + "0\n0\n0\n5.5\n5\n", 3, "bad_record"},
+        {"stepx 1e308", two + "0\n0\n0\n1e308\n5\n", 3, "bad_record"},
+        {"stepy 0", two + "0\n0\n0\n5\n0\n", 3, "bad_record"},
+        {"stepy 100", two + "0\n0\n0\n5\n100\n", 3, "bad_record"},
+        {"stepy 9.25", two + "0\n0\n0\n5\n9.25\n", 3, "bad_record"},
+        {"angle nan", two + "nan\n0\n0\n5\n5\n", 3, "bad_record"},
+        {"direction inf", two + "0\ninf\n0\n5\n5\n", 3, "bad_record"},
+        {"speed -inf", two + "0\n0\n-inf\n5\n5\n", 3, "bad_record"},
+        {"a first record out of range", "0\n0\n0\n5\n99.5\n" + two, 1, "bad_record"},
+        {"an overlong line", two + overlong + "0\n0\n5\n5\n", 3, "bad_record"},
+        {"an overlong walk line", two + "0\n0\n0\n" + overlong + "5\n", 3, "bad_record"},
+        {"an overlong last line", two + "0\n0\n0\n5\n" + std::string(LineReader::max_line + 1, '5'), 3, "bad_record"},
+    };
+    TempDir d;
+    const auto path = d.path() / "run.txt";
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        for (const ModeInfo& m : mode_table) {
+            SCOPED_TRACE(c.name + " in " + std::string(m.id));
+            const auto played = run_replay(path.string(), m, PlatformKind::linux);
+            ASSERT_TRUE(played);
+            EXPECT_EQ(played->ended, c.ended);
+            EXPECT_EQ(played->frames, c.frames);
+            EXPECT_EQ(played->score, 0);
+        }
+    }
+}
+
+// A gigabyte without a line break (a sparse file) is no replay: its first line passes the
+// bound, and the runner says so on the first frame.
+TEST(ReplayRunner, AGigabyteWithoutALineBreakIsARefusedRecordOnTheFirstFrame) {
+    TempDir d;
+    const auto path = d.path() / "endreplay.txt";
+    std::ofstream(path, std::ios::binary) << "";
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 30);
+    const auto played = run_replay(path.string(), mode_info(Mode::endless), PlatformKind::linux);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(to_json(*played), R"({"mode":"endless","frames":1,"score":0,"multiplier":1,"kills":0,"ended":"bad_record"})");
+}
+
 // ---- the runner's command line
 
 TEST(ReplayCommand, PrintsOneLineOfJsonOrOneLineOfComplaint) {
     TempDir d;
     const auto path = d.path() / "run.txt";
     std::ofstream(path) << still_records(3);
+    const auto fifo = d.path() / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string file, mode;
         int code;
@@ -859,6 +996,8 @@ TEST(ReplayCommand, PrintsOneLineOfJsonOrOneLineOfComplaint) {
         {(d.path() / "absent.txt").string(), "endless", 2, "",
          "quorvex: cannot read the replay file " + (d.path() / "absent.txt").string() + "\n"},
         {d.str(), "pacifism", 2, "", "quorvex: cannot read the replay file " + d.str() + "\n"},
+        // A pipe is never opened for reading: nobody writing to it would hang the runner.
+        {fifo.string(), "rush", 2, "", "quorvex: cannot read the replay file " + fifo.string() + "\n"},
         {path.string(), "arcade", 2, "", "quorvex: unknown mode: arcade (endless, rush or pacifism)\n"},
     };
     for (const Case& c : cases) {

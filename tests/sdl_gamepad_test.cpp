@@ -2,6 +2,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/controller_mappings.h"
+#include "harness.h"
 #include "platform/sdl/sdl_input.h"
 #include "sdl_env.h"
 
@@ -167,6 +175,60 @@ TEST_F(Gamepads, AWindowThatLosesTheFocusSaysSoForOneFrame) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     EXPECT_TRUE(input->poll().focus_lost);
     EXPECT_FALSE(input->poll().focus_lost);
+}
+
+// The player's own mappings in the save folder: read up to 4 MB, and a file of one byte more,
+// a pipe or a directory in its place is not read (a pipe would hang the start).
+TEST_F(Gamepads, OwnMappingsAreReadFromARegularFileOfAtMostFourMegabytes) {
+    // A pad of its own for each file: SDL counts a mapping only the first time it sees its pad.
+    int pads = 0;
+    const auto mapping = [&pads] {
+        char guid[33];
+        std::snprintf(guid, sizeof guid, "03000000aaaa0000bbbb0000%08x", ++pads);
+        return std::string(guid) + ",Quorvex test db pad,a:b0,b:b1,start:b6,leftx:a0,lefty:a1,platform:Linux,\n";
+    };
+    // A mapping, then comment lines up to `size` bytes.
+    const auto file_of = [&](std::size_t size) {
+        std::string text = mapping();
+        while (text.size() + 2 <= size) text += "#\n";
+        text.resize(size, '#');
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        int loaded;
+        bool noticed;
+    };
+    const Case cases[] = {
+        {"absent", [](const std::filesystem::path&) {}, 0, false},
+        {"small", [&](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary) << mapping(); }, 1, false},
+        {"4 MB",
+         [&](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary) << file_of(max_controller_mappings); },
+         1, false},
+        {"4 MB and a byte",
+         [&](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary) << file_of(max_controller_mappings + 1); },
+         0, true},
+        {"a sparse gigabyte",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::binary) << "";
+             std::filesystem::resize_file(p, std::uintmax_t{1} << 30);
+         },
+         0, true},
+        {"a pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, 0, true},
+        {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir d;
+        c.make(d.path() / "gamecontrollerdb.txt");
+        std::FILE* notices = std::tmpfile();
+        ASSERT_NE(notices, nullptr);
+        const SdlInput own(controller_mappings(d.str(), notices));
+        EXPECT_EQ(own.mappings_loaded(), c.loaded);
+        EXPECT_EQ(std::ftell(notices) > 0, c.noticed);
+        std::fclose(notices);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/frame_stats.h"
+#include "app/controller_mappings.h"
 #include "app/replay_runner.h"
 #include "art/catalogue.h"
 #include "audio/library.h"
@@ -104,7 +105,7 @@ int run(bool frame_stats) {
     AudioLibrary sounds(true, AudioLibrary::Keep::cached);
     SdlAudio audio(sounds);
     SdlSystem system;
-    SdlInput input(dir);
+    SdlInput input(controller_mappings(dir));
 
     // Clocked, for the frame stats' account of where a slow frame's time went.
     ClockedAudio clocked_audio(audio);

@@ -8,7 +8,7 @@
 #include "arena/killer.h"
 #include "arena/player.h"
 #include "frontend/screens.h"
-#include "platform/posix/file_storage.h"
+#include "platform/posix/line_reader.h"
 #include "platform/headless.h"
 
 namespace quorvex {
@@ -22,6 +22,10 @@ void killcounter::end_step() {
     });
     // A blasted hazard lives on only for its short death animation: forget the gone ones.
     std::erase_if(counted_, [this](std::uint64_t id) { return !world().find_any(InstanceRef{id}); });
+}
+
+void recordcheck::end_step() {
+    if (const player* ship = world().first<player>(); ship && ship->refusedrecord.on()) refused_ = true;
 }
 
 namespace {
@@ -118,25 +122,32 @@ std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& 
     ReplayResult r;
     r.mode = &mode;
     world.create<killcounter>(0, 0, r.kills);
+    bool refused = false;
+    world.create<recordcheck>(0, 0, refused);
 
     // Every unpaused frame takes a record and nothing here pauses, so any file ends: at its
-    // last record, at a line that is not a record, or with the run itself.
+    // last record, at a record that is none, or with the run itself.
     const InputFrame nothing{};
-    bool dead = false;  // the ship, going into the frame
+    const bool rush = mode.mode == Mode::rush;
+    // Going into the frame: the ship is dead (Endless, Pacifism), or the clock ran out (Rush).
+    bool ending = false;
     while (world.screen() == mode.arena) {
         const player* ship = world.first<player>();
-        dead = ship && ship->died.on();
+        ending = rush ? world.run.timeup.on() : ship && ship->died.on();
         world.frame(nothing);
         r.frames += 1;
     }
     r.score = world.run.score;
     r.multiplier = world.run.multiplier;
-    if (world.run.stepx != 0) {
-        r.ended = mode.mode == Mode::rush ? "time_up" : "death";
-    } else if (mode.mode != Mode::rush && dead) {
-        // A tap or gamepad A on the dead ship cut its countdown short, which no record
-        // holds: the run ended in that death with its last record, a frame before this.
-        r.ended = "death";
+    if (refused) {
+        r.ended = "bad_record";
+    } else if (world.run.stepx != 0) {
+        r.ended = rush ? "time_up" : "death";
+    } else if (ending) {
+        // A tap or gamepad A on the ending run (a dead ship, or the ship after time-up) cut
+        // its countdown short, which no record holds: the run ended with its last record, a
+        // frame before this.
+        r.ended = rush ? "time_up" : "death";
         r.frames -= 1;
     } else {
         r.ended = "replay_end";

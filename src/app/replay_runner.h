@@ -27,15 +27,31 @@ private:
     std::vector<std::uint64_t> counted_;  // the blasted hazards still dying, counted once
 };
 
+// Notes that the ship's playback refused a record. Its end step follows the ship's step,
+// which reads the frame's record; the arena ends with that frame.
+class recordcheck final : public Instance {
+public:
+    explicit recordcheck(bool& refused) : refused_(refused) {}
+    void end_step() override;
+
+private:
+    bool& refused_;
+};
+
 struct ReplayResult {
     const ModeInfo* mode = nullptr;
-    std::int64_t frames = 0;  // frames played in the arena, the last one included
+    // Frames played in the arena, the last one included: with "replay_end" the frame that
+    // found no record, with "bad_record" the frame whose record was refused.
+    std::int64_t frames = 0;
     Num score = 0;
     Num multiplier = 1;
     std::int64_t kills = 0;
-    // "replay_end": the file ran out (or held a record no run can make); "death": the ship's
-    // death countdown ended, or the file ran out on a dead ship whose countdown the player
-    // cut short (Endless, Pacifism); "time_up": the Rush clock ran out.
+    // "death": the ship's death countdown ended, or the file ran out on a dead ship whose
+    // countdown the player cut short (Endless, Pacifism); "time_up": the Rush clock ran
+    // out, and the ship's countdown after it ended or the file ran out during it (a tap
+    // cut it short); "replay_end": the file ran out, or a walk value read 0, before the
+    // run ended; "bad_record": a record no run can make (a walk value out of its range or
+    // not whole, a value that is not finite, a line too long to be one of a replay).
     std::string ended;
 };
 

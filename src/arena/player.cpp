@@ -92,7 +92,9 @@ void player::mouse_pressed() {
 }
 
 void player::read_replay_record() {
-    playback_ = quorvex::read_replay_record(app().replay.reading());
+    const ReplayRead read = quorvex::read_replay_record(app().replay.reading());
+    playback_ = read.record;
+    if (read.outcome == ReplayRead::Outcome::refused) refusedrecord = 1;
     image_angle = playback_.image_angle;
     direction = playback_.direction;
     speed = playback_.speed;

@@ -30,6 +30,8 @@ public:
     Num xval = 0, yval = 0;
     std::array<Num, history> xPos{};
     std::array<Num, history> yPos{};
+    // 1 from the frame in which the replay being played gave a record no run can make.
+    Num refusedrecord = 0;
 
     // Where the arena's border lines stand, from its centre.
     static constexpr double border_x = 400;

@@ -1,6 +1,7 @@
 #include "frontend/leaderboards.h"
 
 #include "frontend/layout.h"
+#include "shared/accept.h"
 #include "shared/board_reply.h"
 #include "shared/savefile.h"
 #include "shared/board.h"
@@ -20,8 +21,6 @@ const SpriteInfo& board_button(Mode m) {
 
 // The page's buttons and the table are for the web board; iOS has Game Center instead.
 bool without_web_board(const Instance& i) { return i.platform() == PlatformKind::ios; }
-
-constexpr Color focus_color{255, 70, 110};
 
 }  // namespace
 
@@ -197,6 +196,13 @@ void namedialog::begin_step() {
     }
 }
 
+// A gamepad cannot type: its B leaves the dialog as Escape does. Only once every step has
+// seen the dialog, so the page's frame, which stands still under it, does not take the
+// same press as a way back to the menu.
+void namedialog::end_step() {
+    if (back_pressed(*this)) close();
+}
+
 void namedialog::close() {
     if (entry_) entry_->stop();
     entry_ = nullptr;
@@ -221,43 +227,8 @@ void namedialog::draw(Canvas& canvas) {
     }
 }
 
-// ---- keyboard focus
+// ---- keys and gamepad
 
-void buttonfocus::create() { depth = -100; }
-
-std::vector<touchbutton*> buttonfocus::buttons() {
-    std::vector<touchbutton*> found;
-    for (const KindId kind : order_)
-        for (Instance* i : world().instances())
-            if (i->kind() == kind && i->alive())
-                if (auto* b = dynamic_cast<touchbutton*>(i)) {
-                    found.push_back(b);
-                    break;
-                }
-    return found;
-}
-
-void buttonfocus::step() {
-    if (!is_desktop(platform())) return;
-    const InputFrame& in = input();
-    const auto list = buttons();
-    if (list.empty()) return;
-    const int n = static_cast<int>(list.size());
-    if (in.was_pressed(Key::down)) focused = focused < 0 ? 0 : (focused + 1) % n;
-    if (in.was_pressed(Key::up)) focused = focused < 0 ? 0 : (focused + n - 1) % n;
-    if (focused >= n) focused = n - 1;
-    if (focused >= 0 && (in.was_pressed(Key::enter) || in.was_pressed(Key::keypad_enter)))
-        list[static_cast<std::size_t>(focused)]->activate();
-}
-
-void buttonfocus::draw(Canvas& canvas) {
-    if (focused < 0) return;
-    const auto list = buttons();
-    if (static_cast<std::size_t>(focused) >= list.size()) return;
-    const touchbutton& b = *list[static_cast<std::size_t>(focused)];
-    const double w = b.sprite_index ? b.sprite_index->width : 64, h = b.sprite_index ? b.sprite_index->height : 40;
-    for (const double out : {3.0, 4.0})
-        canvas.rect(b.x.raw() - out, b.y.raw() - out, b.x.raw() + w + out, b.y.raw() + h + out, focus_color, 1, true);
-}
+bool leaderfocus::held() const { return world().exists<namedialog>(); }
 
 }  // namespace quorvex

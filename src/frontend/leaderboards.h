@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "art/board_sprites.h"
+#include "frontend/keyfocus.h"
 #include "frontend/touchbutton.h"
 #include "shared/mode_table.h"
 
@@ -70,8 +70,8 @@ private:
 [[nodiscard]] std::string nickname_filter(std::string_view entered);
 
 // The nickname dialog over the page: the prompt, the text being typed and a caret. It
-// starts with the current name; Enter keeps the filtered text as the new name, Escape
-// leaves the old one.
+// starts with the current name; Enter keeps the filtered text as the new name, Escape or
+// gamepad B leaves the old one.
 class namedialog final : public Instance {
 public:
     static constexpr std::size_t max_typed = 32;  // characters; the filter keeps 10 anyway
@@ -81,6 +81,7 @@ public:
     ~namedialog() override;
     void create() override;
     void begin_step() override;
+    void end_step() override;
     void draw(Canvas& canvas) override;
 
     std::string text;
@@ -90,21 +91,11 @@ private:
     TextEntry* entry_ = nullptr;  // on while this is set
 };
 
-// The keyboard's way through the page's buttons (beyond the mouse and touch): Up and Down
-// move a visible focus, Enter works the button it is on. The focus shows from the first
-// arrow on, so a mouse player never sees a stray frame.
-class buttonfocus final : public Instance {
-public:
-    explicit buttonfocus(std::vector<KindId> order) : order_(std::move(order)) {}
-    void create() override;
-    void step() override;
-    void draw(Canvas& canvas) override;
-
-    int focused = -1;  // index into the order; -1 while hidden
-
+// The keys' and the gamepad's frame over the page's buttons, in reading order. It stands
+// still while the nickname dialog has the keys.
+class leaderfocus final : public pagefocus {
 private:
-    [[nodiscard]] std::vector<touchbutton*> buttons();
-    std::vector<KindId> order_;
+    [[nodiscard]] bool held() const override;
 };
 
 }  // namespace quorvex

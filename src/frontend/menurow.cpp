@@ -9,7 +9,7 @@ namespace quorvex {
 
 void menurowfocus::create() {
     place = -1;
-    counter = 0;
+    keys = FocusKeys{};
 }
 
 // The row's buttons from left to right, as this platform has them (the boards and Game
@@ -37,16 +37,9 @@ TouchButton* menurowfocus::focused() const {
 
 void menurowfocus::step() {
     const InputFrame& in = input();
-    int dx = int(in.was_pressed(Key::right)) - int(in.was_pressed(Key::left));
+    // The stick's vertical moves belong to the list's selector, which reads them itself.
+    const int dx = keys.read(*this).dx;
     const bool vertical = in.was_pressed(Key::up) || in.was_pressed(Key::down);
-    // The stick moves one place every fourth frame while it is held over, as on the list.
-    counter += 1;
-    if (counter > 3) {
-        const double stick = in.pad(app().gpi.whole()).left_x;
-        if (stick < -0.7) dx -= 1;
-        if (stick > 0.7) dx += 1;
-        counter = 0;
-    }
     const int n = static_cast<int>(row().size());
     if (vertical || n == 0) {
         place = -1;
@@ -58,7 +51,7 @@ void menurowfocus::step() {
 }
 
 void menurowfocus::draw(Canvas& canvas) {
-    if (const TouchButton* b = focused()) draw_focus_frame(canvas, *b);
+    if (const TouchButton* b = focused()) draw_focus_frame(canvas, b->focus_box());
 }
 
 bool menu_row_has_focus(World& w) {

@@ -3,6 +3,7 @@
 // boards) for the keyboard and the gamepad, which the list of eight entries leaves out.
 #include <vector>
 
+#include "frontend/keyfocus.h"
 #include "frontend/touchbutton.h"
 
 namespace quorvex {
@@ -16,8 +17,8 @@ public:
     void step() override;
     void draw(Canvas& canvas) override;
 
-    int place = -1;   // the framed button's place in the row, or -1 while the list has the keys
-    int counter = 0;  // frames since the stick was last read
+    int place = -1;  // the framed button's place in the row, or -1 while the list has the keys
+    FocusKeys keys;  // the row reads only their sideways moves
 
     [[nodiscard]] TouchButton* focused() const;
 

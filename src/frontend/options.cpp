@@ -1,5 +1,8 @@
 #include "frontend/options.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "frontend/buttons.h"
 #include "frontend/display_setup.h"
 #include "frontend/layout.h"
@@ -65,18 +68,33 @@ void optionsslider::draw(Canvas& canvas) {
                   knob_size / sprites::preview_padtop.width, knob_size / sprites::preview_padtop.height,
                   0, white, 1);
 
-    const Num scale = knob / track_w + 0.5;
-    app().controlscale = scale;
-    app().sliderdistance = knob;
-    {
-        SaveFile save(world().storage());
-        save.write("controlscale", scale);
-        save.write("sliderdistance", knob);
-    }
+    store();
 
     canvas.text(Font::regular, (x + 96).raw(), (y - 60).raw(), "Pad Scale", Align::center, white, 1);
-    canvas.text(Font::regular, (x + 80).raw(), (y + 48).raw(), "X " + to_text(scale), Align::left,
+    canvas.text(Font::regular, (x + 80).raw(), (y + 48).raw(), "X " + to_text(scale()), Align::left,
                 white, 1);
+}
+
+void optionsslider::store() const {
+    app().controlscale = scale();
+    app().sliderdistance = knob;
+    SaveFile save(world().storage());
+    save.write("controlscale", scale());
+    save.write("sliderdistance", knob);
+}
+
+FocusBox optionsslider::focus_box() const {
+    const double knob_half = 16;
+    return {x.raw() - knob_half, y.raw(), x.raw() + track_w + knob_half, y.raw() + track_h};
+}
+
+void optionsslider::focus_sideways(int steps) {
+    // A knob the pointer left between two tenths goes to the next one that way.
+    const double tenths = knob.raw() / step_w;
+    const double from = steps > 0 ? std::floor(tenths + 1e-6) : std::ceil(tenths - 1e-6);
+    const double to = std::clamp(from + steps, 0.0, track_w / step_w);
+    knob = round_fixed(to * step_w, 6);
+    store();
 }
 
 // ---- reset

@@ -2,6 +2,7 @@
 // The options screen: music and sound, the touch pad's scale with a live preview, the
 // steering choice on touch builds and the window size on desktop builds.
 #include "art/frontend_sprites.h"
+#include "frontend/keyfocus.h"
 #include "frontend/touchbutton.h"
 
 namespace quorvex {
@@ -12,14 +13,25 @@ public:
     void draw(Canvas& canvas) override;
 };
 
-// The pad-scale slider. It works entirely in its draw, so the knob and the scale it shows
-// are those of the very frame the pointer moved in.
-class optionsslider final : public Instance {
+// The pad-scale slider. The pointer drags it in its draw, so the knob and the scale it
+// shows are those of the very frame the pointer moved in. The keys move it a tenth of
+// the scale at a time.
+class optionsslider final : public Instance, public Focusable {
 public:
     static constexpr double track_w = 192, track_h = 32;
+    static constexpr double step_w = track_w / 10;  // one key's move: 0.1 of the scale
 
     void create() override;
     void draw(Canvas& canvas) override;
+
+    // The frame goes round the track and the knob's overhang at either end.
+    [[nodiscard]] FocusBox focus_box() const override;
+    // To the next tenth of the scale that way, within the track, stored at once.
+    void focus_sideways(int steps) override;
+
+    [[nodiscard]] Num scale() const { return knob / track_w + 0.5; }
+    // The knob's place as the pad's scale, in the game's fields and in the save file.
+    void store() const;
 
     Num knob = 0;  // pixels from the track's left end
     bool dragging = false;

@@ -18,6 +18,7 @@
 #include "frontend/flyby.h"
 #include "frontend/gamecenter_screen.h"
 #include "frontend/help.h"
+#include "frontend/keyfocus.h"
 #include "frontend/layout.h"
 #include "frontend/later_screens.h"
 #include "frontend/leaderboards.h"
@@ -102,6 +103,7 @@ void options_screen(World& w) {
     w.create<fullscreen>(320, 264);
     w.create<optionstext>(0, 0);
     w.create<menu>(back_x, 0);
+    w.create<pagefocus>(0, 0);
 }
 
 // Every arena starts on its parallax field; the fly-by has no place over play.
@@ -195,9 +197,7 @@ ScreenTable make_screen_table() {
         w.create<showendscores>(back_x, 224);
         w.create<showpacscores>(back_x, 280);
         w.create<menu>(back_x, 0);
-        w.create<buttonfocus>(0, 0, std::vector<KindId>{kind_of<setname>(), kind_of<showrushscores>(),
-                                                        kind_of<showendscores>(), kind_of<showpacscores>(),
-                                                        kind_of<menu>()});
+        w.create<leaderfocus>(0, 0);
     });
     at(Screen::gamecenter) = front([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
@@ -205,6 +205,7 @@ ScreenTable make_screen_table() {
         w.create<gcscores>(back_x, 120);
         w.create<gclogout>(back_x, 192);
         w.create<menu>(back_x, 0);
+        w.create<pagefocus>(0, 0);
     });
     at(Screen::quitconfirm) = front([](World& w) {
         w.create<bgcontrollerstats>(0, 0);

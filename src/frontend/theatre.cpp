@@ -1,10 +1,10 @@
 #include "frontend/theatre.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "art/frontend_sprites.h"
-#include "shared/accept.h"
 #include "frontend/buttons.h"
 #include "frontend/layout.h"
 
@@ -128,8 +128,8 @@ void replayflagreset::create() {
 void theatrefocus::create() {
     column = 0;
     row = 0;
-    counter = 0;
     shown = false;
+    keys = FocusKeys{};
 }
 
 touchbutton* theatrefocus::focused() const {
@@ -141,38 +141,10 @@ touchbutton* theatrefocus::focused() const {
     return found;
 }
 
-void theatrefocus::step() {
-    const InputFrame& in = input();
-    int dx = int(in.was_pressed(Key::right)) - int(in.was_pressed(Key::left));
-    int dy = int(in.was_pressed(Key::down)) - int(in.was_pressed(Key::up));
-    // The stick moves one place every fourth frame while it is held over, as on the menu.
-    counter += 1;
-    if (counter > 3) {
-        const GamepadState& pad = in.pad(app().gpi.whole());
-        if (pad.left_x < -0.7) dx -= 1;
-        if (pad.left_x > 0.7) dx += 1;
-        if (pad.left_y < -0.7) dy -= 1;
-        if (pad.left_y > 0.7) dy += 1;
-        counter = 0;
-    }
+void theatrefocus::move(int dx, int dy) {
     // Three columns of two, and the back button below them all.
     if (row < 2 && dx != 0) column = (column + dx + 3) % 3;
     row = std::clamp(row + dy, 0, 2);
-
-    // The frame shows once the keys or the stick are used and hides at a click, so a mouse
-    // player never sees a red frame stand on a button he did not choose. Enter or A with the
-    // frame hidden first shows where it stands.
-    if (dx != 0 || dy != 0) shown = true;
-    if (in.pointer_pressed) shown = false;
-    if (accept_pressed(*this)) {
-        if (!shown) shown = true;
-        else if (touchbutton* b = focused()) b->activate();
-    }
-}
-
-void theatrefocus::draw(Canvas& canvas) {
-    if (!shown) return;
-    if (const touchbutton* b = focused()) draw_focus_frame(canvas, *b);
 }
 
 // ---- in the arena

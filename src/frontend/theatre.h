@@ -3,6 +3,7 @@
 // "No Replay Saved" notice, the flag reset, the blinking overlay and the exit button.
 #include <string_view>
 
+#include "frontend/keyfocus.h"
 #include "frontend/touchbutton.h"
 #include "shared/mode_table.h"
 
@@ -77,21 +78,20 @@ public:
     void create() override;
 };
 
-// The keyboard and gamepad way through the Theatre: the arrows or the left stick move a
-// red frame over the six buttons and the back button, Enter or gamepad A presses it.
-// It starts on "Last" of Rush, hidden until the keys or the stick are first used.
-class theatrefocus final : public Instance {
+// The keyboard and gamepad way through the Theatre: the arrows or the left stick move the
+// frame over the six buttons, a column a mode, and the back button below them. It starts
+// on "Last" of Rush, hidden until the keys or the stick are first used.
+class theatrefocus final : public keyfocus {
 public:
     void create() override;
-    void step() override;
-    void draw(Canvas& canvas) override;
 
     int column = 0;  // 0 Rush, 1 Endless, 2 Pacifism
     int row = 0;     // 0 "Last", 1 "Best", 2 the back button
-    int counter = 0;  // frames since the stick was last read
-    bool shown = false;  // the frame is drawn, from the first use of the keys or the stick
 
-    [[nodiscard]] touchbutton* focused() const;
+    [[nodiscard]] touchbutton* focused() const override;
+
+private:
+    void move(int dx, int dy) override;
 };
 
 // The playback overlay: hidden for 30 frames, then shown and hidden by turns, 31 frames

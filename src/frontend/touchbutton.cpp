@@ -45,13 +45,10 @@ void TouchButton::mouse_released_on() {
     action();
 }
 
-void draw_focus_frame(Canvas& canvas, const TouchButton& b) {
-    if (!b.sprite_index) return;
-    const double x = b.x.raw(), y = b.y.raw();
-    const double w = b.sprite_index->width, h = b.sprite_index->height;
-    constexpr Color red{255, 40, 60};
-    for (double k : {0.0, 1.0, 2.0})
-        canvas.rect(x - 3 - k, y - 3 - k, x + w + 3 + k, y + h + 3 + k, red, 1 - k * 0.3, true);
+FocusBox TouchButton::focus_box() const {
+    if (!sprite_index) return {x.raw(), y.raw(), x.raw(), y.raw()};
+    const double left = x.raw() - sprite_index->origin_x, top = y.raw() - sprite_index->origin_y;
+    return {left, top, left + sprite_index->width, top + sprite_index->height};
 }
 
 }  // namespace quorvex

@@ -3,11 +3,12 @@
 // pressed look, leaving it disarms it, and only a release on an armed button acts. So a
 // thumb that lands on the wrong button can always slide away.
 #include "core/world.h"
+#include "frontend/keyfocus.h"
 
 namespace quorvex {
 
 // The touch-button pattern; a button kind gives its image, its placement and its action.
-class TouchButton : public Instance {
+class TouchButton : public Instance, public Focusable {
 public:
     enum class Placement {
         layout,  // stands where it was created
@@ -30,6 +31,10 @@ public:
         action();
     }
 
+    // The keys' frame goes round the button's image; Enter or A presses it.
+    [[nodiscard]] FocusBox focus_box() const override;
+    void focus_accept() override { activate(); }
+
     Num touched = 0;
 
 protected:
@@ -42,8 +47,5 @@ private:
 };
 // The pattern's name before it was written as one.
 using touchbutton = TouchButton;
-
-// The red frame round the button that the keys or the gamepad would press.
-void draw_focus_frame(Canvas& canvas, const TouchButton& b);
 
 }  // namespace quorvex

@@ -29,7 +29,8 @@ public:
 class TextReader {
 public:
     virtual ~TextReader() = default;
-    // 0 at the end of the file or where a line holds no number.
+    // 0 at the end of the file or where a line holds no number; NaN, which no replay
+    // holds, from a line too long to be one of a replay on.
     virtual double read_number_line() = 0;
     [[nodiscard]] virtual bool at_end() const = 0;
 };

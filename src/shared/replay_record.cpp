@@ -18,7 +18,7 @@ bool ReplayRecord::plausible() const {
            std::isfinite(speed.raw()) && whole_between(stepx, 1, 100) && whole_between(stepy, 1, 99);
 }
 
-ReplayRecord read_replay_record(TextReader* file) {
+ReplayRead read_replay_record(TextReader* file) {
     if (!file) return {};
     ReplayRecord r;
     r.image_angle = file->read_number_line();
@@ -26,8 +26,10 @@ ReplayRecord read_replay_record(TextReader* file) {
     r.speed = file->read_number_line();
     r.stepx = file->read_number_line();
     r.stepy = file->read_number_line();
-    if (!r.plausible()) return {};
-    return r;
+    // The walk never makes a 0: one read where it stands is the end of the recorded run.
+    if (r.stepx.raw() == 0) return {};
+    if (!r.plausible()) return {{}, ReplayRead::Outcome::refused};
+    return {r, ReplayRead::Outcome::taken};
 }
 
 void write_replay_record(TextWriter& file, const ReplayRecord& r) {

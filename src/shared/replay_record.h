@@ -19,10 +19,20 @@ struct ReplayRecord {
     [[nodiscard]] bool plausible() const;
 };
 
-// The next record, or the all-zero record that ends a playback: at the end of the file,
-// where a line holds no number (it reads 0) and where the record is not plausible, so
-// that a damaged file never puts a wild walk value in front of the arena.
-[[nodiscard]] ReplayRecord read_replay_record(TextReader* file);
+// What the next five lines of a replay gave.
+struct ReplayRead {
+    enum class Outcome : unsigned char {
+        taken,    // a record a run can make
+        ended,    // the walk read 0: the file ran out, or a line there holds no number
+        refused,  // a record no run can make: the file is damaged, or no replay at all
+    };
+    // The record when taken; otherwise the all-zero record that ends a playback, so that a
+    // damaged file never puts a wild walk value in front of the arena.
+    ReplayRecord record;
+    Outcome outcome = Outcome::ended;
+};
+
+[[nodiscard]] ReplayRead read_replay_record(TextReader* file);
 
 void write_replay_record(TextWriter& file, const ReplayRecord& r);
 

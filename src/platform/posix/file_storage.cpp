@@ -1,5 +1,7 @@
 #include "platform/posix/file_storage.h"
 
+#include "platform/posix/line_reader.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,17 +112,6 @@ std::optional<double> parse_number(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(v))
         return std::nullopt;
-    return v;
-}
-
-// The number a line of a text file starts with, written in the shortest form that reads
-// back exactly (std::to_chars); a line that starts otherwise reads 0. Infinities and NaN
-// come through as they are, for the reader to refuse.
-double line_number(std::string_view line) {
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), v);
-    if (ec != std::errc()) return 0;
     return v;
 }
 
@@ -312,45 +303,6 @@ std::FILE* open_regular_stream(const std::string& path, int flags, const char* m
     if (!stream) ::close(fd);
     return stream;
 }
-
-// Reads a line at a time without keeping it: only the first characters can hold the number,
-// so a file of any size, or a line of any length, costs a few bytes of memory. It opens
-// without blocking and reads only a regular file: a pipe in place of a replay would
-// otherwise hang the game.
-class FileReader final : public TextReader {
-public:
-    explicit FileReader(const std::string& path) {
-        in_ = open_regular_stream(path, O_RDONLY, "rb");
-    }
-    ~FileReader() override {
-        if (in_) std::fclose(in_);
-    }
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
-    [[nodiscard]] bool good() const { return in_ != nullptr; }
-    double read_number_line() override {
-        if (end_) return 0;
-        char head[64];
-        std::size_t kept = 0;
-        bool any = false;
-        for (int c = std::getc(in_);; c = std::getc(in_)) {
-            if (c == EOF) {
-                end_ = true;
-                if (!any) return 0;
-                break;
-            }
-            any = true;
-            if (c == '\n') break;
-            if (kept < sizeof head) head[kept++] = static_cast<char>(c);
-        }
-        return line_number(std::string_view(head, kept));
-    }
-    [[nodiscard]] bool at_end() const override { return end_; }
-
-private:
-    std::FILE* in_ = nullptr;
-    bool end_ = false;
-};
 
 // The opening of a recording's file, made beside the frames: emptying a file that held a
 // long run frees its blocks on the disk, a millisecond or more of the frame that starts
@@ -619,14 +571,6 @@ std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
     auto w = std::make_unique<FileWriter>(path(name));
     if (!w->good()) return nullptr;
     return w;
-}
-
-std::unique_ptr<TextReader> open_line_reader(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return nullptr;
-    auto r = std::make_unique<FileReader>(path);
-    if (!r->good()) return nullptr;
-    return r;
 }
 
 bool FileStorage::copy(std::string_view from, std::string_view to) {

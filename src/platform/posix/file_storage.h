@@ -22,10 +22,6 @@ struct FileRead {
     std::string why;      // when unreadable: a few words for the notice
 };
 
-// A text file anywhere, read a line at a time as TextReader reads; null when it cannot be
-// opened (absent, a directory, not readable).
-std::unique_ptr<TextReader> open_line_reader(const std::string& path);
-
 class FileStorage final : public Storage {
 public:
     // A real save is about a kilobyte; anything far larger is not one of ours.

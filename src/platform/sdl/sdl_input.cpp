@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_input.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace quorvex {
 
@@ -46,14 +45,12 @@ Key key_for(SDL_Scancode code) {
     }
 }
 
-SdlInput::SdlInput(const std::string& save_dir) {
+SdlInput::SdlInput(std::string_view mappings) {
     // SDL turns text input on with the video; the game only wants it for its text entry.
     SDL_StopTextInput();
-    if (!save_dir.empty()) {
-        const auto db = std::filesystem::path(save_dir) / "gamecontrollerdb.txt";
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(db, ec))
-            mappings_ = std::max(0, SDL_GameControllerAddMappingsFromFile(db.string().c_str()));
+    if (!mappings.empty()) {
+        SDL_RWops* text = SDL_RWFromConstMem(mappings.data(), static_cast<int>(mappings.size()));
+        if (text) mappings_ = std::max(0, SDL_GameControllerAddMappingsFromRW(text, 1));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/input.h"
 #include "platform/text_entry.h"
@@ -27,8 +28,9 @@ public:
     // Maps a position in window coordinates to view pixels (the letterbox); identity if empty.
     using PointerMap = std::function<void(double wx, double wy, double& vx, double& vy)>;
 
-    // Reads the player's own controller mappings from `save_dir`/gamecontrollerdb.txt if any.
-    explicit SdlInput(const std::string& save_dir = {});
+    // Adds the player's own controller mappings, the text of a file in SDL's
+    // gamecontrollerdb.txt format as the program read it from the save folder, to SDL's own.
+    explicit SdlInput(std::string_view mappings = {});
     ~SdlInput() override;
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;

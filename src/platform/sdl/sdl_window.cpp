@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/sdl/screenshot_file.h"
+
 namespace quorvex {
 
 namespace {
@@ -184,16 +186,25 @@ void SdlWindow::save_screenshot() {
         SDL_FreeSurface(shot);
         return;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &local);
-    const std::string path = (std::filesystem::path(dir) / name).string();
+    // Made here, at once, so that the next shot, even within the same second, finds the
+    // name taken and gets one of its own.
+    ScreenshotFile file = create_screenshot_file(dir, screenshot_clock());
+    if (!file.stream) {
+        std::fprintf(stderr, "quorvex: cannot make a screenshot file in %s\n", dir.c_str());
+        SDL_FreeSurface(shot);
+        return;
+    }
     // Packing the picture as a PNG takes several frames' time: it is done beside the game.
     if (screenshot_writer_.joinable()) screenshot_writer_.join();
-    screenshot_writer_ = std::thread([shot, path] {
-        if (IMG_SavePNG(shot, path.c_str()) == 0) std::fprintf(stderr, "quorvex: screenshot saved to %s\n", path.c_str());
+    screenshot_writer_ = std::thread([shot, file] {
+        SDL_RWops* out = SDL_RWFromFP(file.stream, SDL_TRUE);
+        if (out && IMG_SavePNG_RW(shot, out, 1) == 0) {
+            std::fprintf(stderr, "quorvex: screenshot saved to %s\n", file.path.c_str());
+        } else {
+            if (!out) std::fclose(file.stream);
+            std::fprintf(stderr, "quorvex: the screenshot %s could not be written\n", file.path.c_str());
+            std::remove(file.path.c_str());
+        }
         SDL_FreeSurface(shot);
     });
 }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,9 +70,11 @@ public:
     void set_fullscreen(bool on);
     void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
 
-    // The next present also writes the frame as a PNG into `directory`.
+    // The next present also writes the frame as a PNG into `directory`, under a name of its own.
     void request_screenshot(std::string directory) { screenshot_dir_ = std::move(directory); }
     void present();
+    // The time a screenshot's name tells.
+    std::function<std::time_t()> screenshot_clock = [] { return std::time(nullptr); };
 
 private:
     void save_screenshot();
