@@ -140,7 +140,7 @@ TEST(BackgroundSaveExit, TheEndOfTheGameWaitsForEveryTextHanded) {
     SaveFile save(fresh);
     EXPECT_EQ(save.read("hscore", 0), 2);
     EXPECT_EQ(save.read_text("playername", ""), "AcePilot20");
-    EXPECT_FALSE(fs::exists(dir.path() / "savedata.ini.tmp"));
+    EXPECT_EQ(temp_files_of(dir.path(), "savedata.ini"), 0);
 }
 
 TEST(BackgroundSaveCopy, ACopyGoesOnBesideTheFramesAndReadsItsSourceBeforeTheNextRunWritesIt) {

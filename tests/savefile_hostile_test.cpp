@@ -173,20 +173,21 @@ TEST_F(HostileSave, ASymlinkedSaveStaysALinkAndItsTargetIsWritten) {
     EXPECT_TRUE(save_one(storage, "hscore", 42));
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_NE(read_all(target).find("hscore = 42"), std::string::npos) << read_all(target);
-    EXPECT_FALSE(fs::exists(dir.path() / "savedata.ini.tmp"));
+    EXPECT_EQ(temp_files_of(dir.path(), "savedata.ini"), 0);
 }
 
 TEST_F(HostileSave, SavesFailingForASessionAreToldOnceAndOnRecoveryAndAtExit) {
-    // A leftover directory where the save's temporary file goes blocks every replace.
-    fs::create_directory(dir.path() / "savedata.ini.tmp");
+    // A full disk makes no new file: every replace fails until it has room again.
+    bool full = true;
     {
         FileStorage storage(dir.str());
+        storage.inject = [&](FileStorage::Step s) { return full && s == FileStorage::Step::open ? ENOSPC : 0; };
         for (int i = 0; i < 10; ++i) EXPECT_FALSE(save_one(storage, "hscore", i));
         EXPECT_EQ(storage.failing().count("savedata.ini"), 1u);
-        fs::remove(dir.path() / "savedata.ini.tmp");
+        full = false;
         EXPECT_TRUE(save_one(storage, "hscore", 10));
         EXPECT_TRUE(storage.failing().empty());
-        fs::create_directory(dir.path() / "savedata.ini.tmp");
+        full = true;
         EXPECT_FALSE(save_one(storage, "hscore", 11));
     }  // the game ends with the last value unwritten
     const std::string text = said();

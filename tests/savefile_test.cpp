@@ -80,7 +80,7 @@ TEST(SaveFile, FailedReplaceLeavesTheOldFileWholeAndKeepsTheWrites) {
         }
         EXPECT_FALSE(storage.flush());
         EXPECT_EQ(read_all(dir.path() / "savedata.ini"), before);
-        EXPECT_FALSE(std::filesystem::exists(dir.path() / "savedata.ini.tmp"));
+        EXPECT_EQ(temp_files_of(dir.path(), "savedata.ini"), 0);
         // The game goes on with what it wrote, and the next flush tries again.
         SaveFile save(storage);
         EXPECT_EQ(save.read("hscore", 0), 900);

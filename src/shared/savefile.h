@@ -2,6 +2,7 @@
 // The save file "savedata.ini", section "Quorvex". Each handler opens it, reads or writes
 // the keys it needs and closes it before it returns; no handler keeps values of it. (The
 // storage keeps the file's current content, so an opening costs no read of the disk.)
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,12 +12,21 @@
 
 namespace quorvex {
 
+// Every key the save file holds; nothing else in the file is kept when the game writes it.
+inline constexpr std::array<std::string_view, 28> save_keys{
+    "musicmute",      "soundmute",    "controlscale",       "sliderdistance", "tilt",          "resw",
+    "resh",           "fullscreen",   "playername",         "gclogin",        "hscore",        "hmulti",
+    "rushhs",         "hrushmulti",   "pachs",              "hpacmulti",      "normplays",     "rushplays",
+    "pacplays",       "enemieskilled", "lifetimenorm",      "bombs",          "multipliers",   "pointseaten",
+    "cleanpacpoints", "lifetimepacs", "averagepointseaten", "playtime"};
+
 class SaveFile {
 public:
     static constexpr std::string_view file_name = "savedata.ini";
     static constexpr std::string_view section = "Quorvex";
+    static constexpr IniLayout layout{section, save_keys};
 
-    explicit SaveFile(Storage& storage) : doc_(storage.open_ini(file_name)) {}
+    explicit SaveFile(Storage& storage) : doc_(storage.open_ini(file_name, layout)) {}
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
     ~SaveFile() { close(); }
