@@ -1,6 +1,7 @@
 #include "platform/posix/save_directory.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace quorvex {
 
@@ -11,8 +12,8 @@ bool full_path(const char* value) { return value && value[0] == '/'; }
 }  // namespace
 
 SaveDirectory save_directory(const char* xdg_data_home, const char* home) {
-    if (full_path(xdg_data_home)) return {std::string(xdg_data_home) + "/quorvex", {}};
-    if (full_path(home)) return {std::string(home) + "/.local/share/quorvex", {}};
+    if (full_path(xdg_data_home)) return {(std::filesystem::path(xdg_data_home) / "quorvex").string(), {}};
+    if (full_path(home)) return {(std::filesystem::path(home) / ".local/share/quorvex").string(), {}};
     if (!home) return {{}, "HOME is not set"};
     return {{}, *home ? "HOME is not a full path" : "HOME is empty"};
 }
