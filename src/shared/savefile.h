@@ -8,17 +8,28 @@
 #include <string_view>
 
 #include "core/num.h"
+#include "shared/mode_table.h"
 #include "platform/storage.h"
 
 namespace quorvex {
 
-// Every key the save file holds; nothing else in the file is kept when the game writes it.
-inline constexpr std::array<std::string_view, 28> save_keys{
-    "musicmute",      "soundmute",    "controlscale",       "sliderdistance", "tilt",          "resw",
-    "resh",           "fullscreen",   "playername",         "gclogin",        "hscore",        "hmulti",
-    "rushhs",         "hrushmulti",   "pachs",              "hpacmulti",      "normplays",     "rushplays",
-    "pacplays",       "enemieskilled", "lifetimenorm",      "bombs",          "multipliers",   "pointseaten",
+// The save's keys other than the modes' own, which the mode table names: the settings
+// and the lifetime statistics.
+inline constexpr std::array<std::string_view, 19> setting_and_statistic_keys{
+    "musicmute",     "soundmute",    "controlscale", "sliderdistance", "tilt",
+    "resw",          "resh",         "fullscreen",   "playername",     "gclogin",
+    "enemieskilled", "lifetimenorm", "bombs",        "multipliers",    "pointseaten",
     "cleanpacpoints", "lifetimepacs", "averagepointseaten", "playtime"};
+
+// Every key the save file holds; nothing else in the file is kept when the game writes it.
+inline constexpr auto save_keys = [] {
+    std::array<std::string_view, setting_and_statistic_keys.size() + 3 * mode_table.size()> keys{};
+    std::size_t n = 0;
+    for (const std::string_view key : setting_and_statistic_keys) keys[n++] = key;
+    for (const ModeInfo& m : mode_table)
+        for (const std::string_view key : {m.best_key, m.multi_key, m.plays_key}) keys[n++] = key;
+    return keys;
+}();
 
 class SaveFile {
 public:
