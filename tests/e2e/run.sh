@@ -71,7 +71,7 @@ step_start() {  # the game, with the same home and data directory as any run bef
     game_pid=$!
     win=""
 }
-step_start_env() { step_start "$@"; }  # VAR=VALUE...: the game with these set over the usual
+step_start_env() { step_start "$@"; }  # [-u VAR]... VAR=VALUE...: the game with these unset or set
 need_window() { [[ -n $win ]] || fail "no window yet (a 'window' step must come first)"; }
 running() { kill -0 "$game_pid" 2>/dev/null; }
 
