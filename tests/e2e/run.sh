@@ -348,6 +348,8 @@ step_signal() {  # NAME: send the running game a signal (HUP, QUIT, TERM, ...)
 }
 step_wait_exit_within() {  # seconds code: the game quits that soon after the last signal
     local limit_ms=$(( ${1%.*} * 1000 )) took_ms
+    # A sanitized build is several times slower by design, and checks for leaks at the end.
+    [[ ${QUORVEX_E2E_NO_FRAME_BUDGET:-0} == 1 ]] && limit_ms=$(( limit_ms * 5 ))
     while running; do
         took_ms=$(( (${EPOCHREALTIME/./} - ${signalled_at/./}) / 1000 ))
         (( took_ms <= limit_ms )) || fail "the game did not quit within $1 seconds of the signal"
