@@ -21,7 +21,8 @@ inline constexpr std::array<std::string_view, 19> setting_and_statistic_keys{
     "enemieskilled", "lifetimenorm", "bombs",        "multipliers",    "pointseaten",
     "cleanpacpoints", "lifetimepacs", "averagepointseaten", "playtime"};
 
-// Every key the save file holds; nothing else in the file is kept when the game writes it.
+// Every key the save file holds; nothing else in the file is kept when the game writes it,
+// so a key the game reads or writes must be here, or the next start drops it.
 inline constexpr auto save_keys = [] {
     std::array<std::string_view, setting_and_statistic_keys.size() + 3 * mode_table.size()> keys{};
     std::size_t n = 0;
