@@ -141,7 +141,7 @@ TEST(MuteFlags, AreReadBackAtEachMenuStartAndOddValuesReadAsOn) {
         SCOPED_TRACE(r.stored ? r.stored : "(none)");
         Harness h;
         if (r.stored) {
-            auto ini = h.storage.open_ini(SaveFile::file_name);
+            auto ini = h.storage.open_ini(SaveFile::file_name, SaveFile::layout);
             ini->write_text(SaveFile::section, "musicmute", r.stored);
             ini->write_text(SaveFile::section, "soundmute", r.stored);
             ASSERT_TRUE(ini->close());

@@ -258,7 +258,7 @@ public:
 
 class SlowStorage final : public Storage {
 public:
-    std::unique_ptr<IniDocument> open_ini(std::string_view) override { return nullptr; }
+    std::unique_ptr<IniDocument> open_ini(std::string_view, const IniLayout&) override { return nullptr; }
     [[nodiscard]] bool exists(std::string_view name) const override { return name == "savedata.ini"; }
     std::unique_ptr<TextReader> open_read(std::string_view) override { return nullptr; }
     std::unique_ptr<TextWriter> open_write(std::string_view) override { return nullptr; }

@@ -24,6 +24,15 @@ inline std::string read_all(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The temporary files of replaces of `file` in `dir`: none is left once a replace is over.
+inline int temp_files_of(const std::filesystem::path& dir, std::string_view file) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        n += e.path().filename().string().rfind(std::string(file) + ".tmp", 0) == 0;
+    return n;
+}
+
 // A fresh directory under the system's temporary folder, removed afterwards.
 class TempDir {
 public:

@@ -24,6 +24,7 @@
 #include "platform/posix/board_config.h"
 #include "platform/posix/file_storage.h"
 #include "platform/posix/quit_signals.h"
+#include "platform/posix/save_directory.h"
 #include "platform/sdl/display_lost.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
@@ -84,8 +85,12 @@ int run(bool frame_stats) {
     // First of all, so that the menu's images are being painted while SDL starts.
     PaintAhead paintings(sprites_in_order_of_need());
     SdlRuntime sdl;
-    const std::string dir = save_directory();
-    FileStorage storage(dir);
+    // Without a save directory the game plays on, saving nothing, and says so once.
+    const SaveDirectory where = save_directory();
+    if (where.path.empty()) std::fprintf(stderr, "quorvex: no save directory (%s); playing without saving\n", where.problem.c_str());
+    FileStorage storage(where.path);
+    // The save directory's other files: screenshots, the player's controller mappings.
+    const std::string dir = storage.saving() ? where.path : std::string();
     // A sync of the save can take tens of milliseconds: it happens beside the frames.
     storage.write_in_background();
     SdlWindow window(854, 480);

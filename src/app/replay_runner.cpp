@@ -74,7 +74,9 @@ private:
 class PlaybackStorage final : public Storage {
 public:
     explicit PlaybackStorage(std::string path) : path_(std::move(path)) {}
-    std::unique_ptr<IniDocument> open_ini(std::string_view) override { return std::make_unique<MemoryIni>(keys_); }
+    std::unique_ptr<IniDocument> open_ini(std::string_view, const IniLayout&) override {
+        return std::make_unique<MemoryIni>(keys_);
+    }
     [[nodiscard]] bool exists(std::string_view) const override { return true; }
     std::unique_ptr<TextReader> open_read(std::string_view) override { return open_line_reader(path_); }
     std::unique_ptr<TextWriter> open_write(std::string_view) override { return nullptr; }
