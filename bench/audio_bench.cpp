@@ -17,6 +17,7 @@
 #include "audio/tracks.h"
 #include "core/world.h"
 #include "frontend/screens.h"
+#include "platform/posix/cache_folder.h"
 #include "platform/posix/file_storage.h"
 #include "platform/headless.h"
 #include "platform/sdl/sdl_audio.h"
@@ -86,11 +87,12 @@ void BM_MemoryHeldMakingEverything(benchmark::State& state) {
     const auto cache = std::filesystem::temp_directory_path() /
                        ("quorvex-bench-cache-" + std::to_string(std::random_device{}()));
     // A later start finds what an earlier one kept.
-    if (state.range(0) == 3) AudioLibrary(false, keep, cache.string()).wait();
+    CacheFolder folder(cache.string());
+    if (state.range(0) == 3) AudioLibrary(false, keep, &folder).wait();
     double held = 0, kept = 0;
     for (auto _ : state) {
         const double before = resident_peak_mb(true);
-        const AudioLibrary lib(true, keep, cache.string());
+        const AudioLibrary lib(true, keep, &folder);
         lib.wait();
         held = resident_peak_mb(false) - before;
         std::size_t bytes = 0;

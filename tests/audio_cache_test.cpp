@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/track_cache.h"
+#include "platform/posix/cache_folder.h"
 #include "platform/sdl/sound_mixer.h"
 
 namespace quorvex {
@@ -58,6 +59,7 @@ class TrackCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("quorvex-cache-test-" + std::to_string(std::random_device{}()));
+        folder_.emplace(dir_.string());
     }
     void TearDown() override {
         std::error_code ec;
@@ -71,20 +73,24 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    [[nodiscard]] std::string path_of(std::string_view name, const std::string& key) const {
+        return (dir_ / TrackCache::file_of(name, key)).string();
+    }
     fs::path dir_;
+    std::optional<CacheFolder> folder_;
 };
 
 TEST_F(TrackCacheTest, WhatIsKeptPlaysBackAsMadeOnThisStartAndTheNext) {
     const Song s = little();
-    const TrackCache cache(dir_.string());
+    const TrackCache cache(&*folder_);
     const std::string key = TrackCache::key_of("music_menu", s);
-    EXPECT_EQ(cache.load("music_menu", key, frames_of(s)), nullptr) << "nothing kept yet";
+    EXPECT_EQ(cache.load("music_menu", key, frames_of(s), never), nullptr) << "nothing kept yet";
     const auto first = cache.make("music_menu", key, s, never);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(files(), std::vector<std::string>{"music_menu-" + key + ".flac"}) << "one whole file, no leftovers";
     EXPECT_EQ(played(*first), made(s));
 
-    const auto next = TrackCache(dir_.string()).load("music_menu", key, frames_of(s));
+    const auto next = TrackCache(&*folder_).load("music_menu", key, frames_of(s), never);
     ASSERT_NE(next, nullptr);
     const std::vector<std::int16_t> all = made(s);
     EXPECT_EQ(played(*next), all);
@@ -118,7 +124,7 @@ Song longer() {
 TEST_F(TrackCacheTest, TheMixerPlaysAKeptTrackExactlyAsItsSamples) {
     const Song s = longer();
     const SoundData plain = render_song(s, never);
-    const auto kept = TrackCache(dir_.string()).make("music_endless", TrackCache::key_of("music_endless", s), s, never);
+    const auto kept = TrackCache(&*folder_).make("music_endless", TrackCache::key_of("music_endless", s), s, never);
     ASSERT_NE(kept, nullptr);
     ASSERT_EQ(kept->frames(), plain.frames());
     struct Case {
@@ -149,9 +155,9 @@ TEST_F(TrackCacheTest, TheMixerPlaysAKeptTrackExactlyAsItsSamples) {
 TEST_F(TrackCacheTest, ADamagedFileIsNeverPlayedButRemovedAndMadeAgain) {
     const Song s = little();
     const std::string key = TrackCache::key_of("music_rush", s);
-    const TrackCache cache(dir_.string());
+    const TrackCache cache(&*folder_);
     ASSERT_NE(cache.make("music_rush", key, s, never), nullptr);
-    const std::string path = cache.path_of("music_rush", key);
+    const std::string path = path_of("music_rush", key);
     std::string whole;
     {
         std::ifstream in(path, std::ios::binary);
@@ -174,7 +180,7 @@ TEST_F(TrackCacheTest, ADamagedFileIsNeverPlayedButRemovedAndMadeAgain) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << d.bytes;
-        EXPECT_EQ(cache.load("music_rush", key, frames_of(s)), nullptr);
+        EXPECT_EQ(cache.load("music_rush", key, frames_of(s), never), nullptr);
         EXPECT_FALSE(fs::exists(path)) << "removed, so the next start makes it again";
         // What the game does then: made again, kept again, played as made.
         const auto again = keep_track(&cache, "music_rush", s, never);
@@ -183,21 +189,21 @@ TEST_F(TrackCacheTest, ADamagedFileIsNeverPlayedButRemovedAndMadeAgain) {
         EXPECT_TRUE(fs::exists(path));
     }
     // Whole, but of another length than the track must have (someone else's file).
-    EXPECT_EQ(cache.load("music_rush", key, frames_of(s) + 1), nullptr);
+    EXPECT_EQ(cache.load("music_rush", key, frames_of(s) + 1, never), nullptr);
 }
 
 TEST_F(TrackCacheTest, ADiskThatFailsLeavesTheMusicAsItWas) {
     const Song s = little();
-    std::optional<TrackCache> caches[3];
     // A folder that cannot be made (a file stands in the way), one that cannot be written
     // to, and no folder at all.
     fs::create_directories(dir_);
     std::ofstream(dir_ / "file") << "in the way";
-    caches[0].emplace((dir_ / "file" / "quorvex").string());
+    CacheFolder folders[] = {CacheFolder((dir_ / "file" / "quorvex").string()), CacheFolder((dir_ / "locked").string()),
+                             CacheFolder("")};
     fs::create_directories(dir_ / "locked");
     fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    caches[1].emplace((dir_ / "locked").string());
-    caches[2].emplace("");
+    std::optional<TrackCache> caches[3];
+    for (std::size_t i = 0; i < std::size(caches); ++i) caches[i].emplace(&folders[i]);
     const bool root = geteuid() == 0;  // root writes into a locked folder all the same
     for (std::size_t i = 0; i < std::size(caches); ++i) {
         SCOPED_TRACE(i);
@@ -211,7 +217,7 @@ TEST_F(TrackCacheTest, ADiskThatFailsLeavesTheMusicAsItWas) {
     fs::permissions(dir_ / "locked", fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(dir_ / "locked")) << "nothing half-written left behind";
     const std::atomic<bool> stopped{true};
-    const TrackCache cache(dir_.string());
+    const TrackCache cache(&*folder_);
     EXPECT_EQ(keep_track(&cache, "music_endless", s, stopped), nullptr) << "stopped: nothing made";
     EXPECT_EQ(files(), (std::vector<std::string>{"file", "locked"})) << "and nothing kept";
 }
@@ -229,7 +235,7 @@ TEST_F(TrackCacheTest, EachTrackIsKeptUnderWhatMakesItAndAnOlderMakingGoes) {
                                      TrackCache::key_of("music_pacifism", louder), TrackCache::key_of("music_menu", a)})
         EXPECT_NE(other, key);
 
-    const TrackCache cache(dir_.string());
+    const TrackCache cache(&*folder_);
     ASSERT_NE(cache.make("music_pacifism", key, a, never), nullptr);
     ASSERT_NE(cache.make("music_menu", TrackCache::key_of("music_menu", a), a, never), nullptr);
     // What a start cut short while writing left, long ago, and what one writes right now.
@@ -265,7 +271,7 @@ TEST(TrackCacheDirectory, TheUsersCacheFolderOrTheOneInTheirHome) {
         SCOPED_TRACE(c.want);
         c.xdg ? setenv("XDG_CACHE_HOME", c.xdg, 1) : unsetenv("XDG_CACHE_HOME");
         c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
-        EXPECT_EQ(TrackCache::default_directory(), c.want);
+        EXPECT_EQ(cache_directory(), c.want);
     }
     old_xdg ? setenv("XDG_CACHE_HOME", keep_xdg.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
     old_home ? setenv("HOME", keep_home.c_str(), 1) : unsetenv("HOME");
