@@ -106,9 +106,12 @@ std::size_t TrackCache::size_bound(std::size_t frames) {
     return 4 * frames + frames / 8 + 65536;
 }
 
+bool TrackCache::blocked(std::string_view name, const std::string& key) const {
+    return files_ && files_->kind_of(file_of(name, key)) == CacheFiles::Kind::folder;
+}
+
 bool TrackCache::can_keep(std::string_view name, const std::string& key) const {
-    return files_ && !files_->directory().empty() && !key.empty() &&
-           files_->kind_of(file_of(name, key)) != CacheFiles::Kind::other;
+    return files_ && !files_->directory().empty() && !key.empty() && !blocked(name, key);
 }
 
 std::unique_ptr<PackedTrack> TrackCache::load(std::string_view name, const std::string& key, std::size_t frames,
@@ -166,9 +169,8 @@ std::unique_ptr<PackedTrack> keep_track(const TrackCache* cache, std::string_vie
             if (stop) return nullptr;
             if (cache->can_keep(name, key)) {
                 if (auto made = cache->make(name, key, song, stop, heard)) return made;
-            } else {
-                std::fprintf(stderr, "quorvex: something that is not a file stands where %.*s is kept; playing it "
-                             "from memory\n", static_cast<int>(name.size()), name.data());
+            } else if (cache->blocked(name, key)) {
+                std::fprintf(stderr, "quorvex: a folder stands where %.*s is kept; playing it from memory\n", static_cast<int>(name.size()), name.data());
             }
         } catch (const std::exception&) {
             // As below: the music never depends on the cache.

@@ -34,9 +34,11 @@ public:
     // removed, so the next start makes it again), or when `stop` came while it was checked.
     [[nodiscard]] std::unique_ptr<PackedTrack> load(std::string_view name, const std::string& key,
                                                     std::size_t frames, const std::atomic<bool>& stop) const;
-    // False when something other than a file stands where the track would be kept: it
-    // cannot be kept there, so making it for the folder would only be making it twice.
+    // False when a folder stands where the track would be kept: it cannot be kept there, so
+    // making it for the cache would only be making it twice.
     [[nodiscard]] bool can_keep(std::string_view name, const std::string& key) const;
+    // A folder stands where the track would be kept.
+    [[nodiscard]] bool blocked(std::string_view name, const std::string& key) const;
     // Makes the track straight into its file and plays it from there; null when `stop` came
     // or the file could not be written whole (nothing is then left behind). Older files of
     // the same track are removed. `heard`, if given, is handed every block as it is made.

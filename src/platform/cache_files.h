@@ -41,8 +41,9 @@ public:
 
 class CacheFiles {
 public:
-    // What stands under a name in the folder.
-    enum class Kind : std::uint8_t { nothing, file, other };
+    // What stands under a name in the folder: nothing, a plain file, a folder (which no
+    // new file can take the place of), or anything else (a pipe, a link, a device).
+    enum class Kind : std::uint8_t { nothing, file, folder, other };
     struct Listed {
         std::string name;
         double age_seconds;  // since it was last written

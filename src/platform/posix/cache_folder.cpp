@@ -119,7 +119,7 @@ CacheFiles::Kind CacheFolder::kind_of(std::string_view name) const {
     if (dir_.empty()) return Kind::nothing;
     struct stat st {};
     if (lstat(path_of(name).c_str(), &st) != 0) return Kind::nothing;
-    return S_ISREG(st.st_mode) ? Kind::file : Kind::other;
+    return S_ISREG(st.st_mode) ? Kind::file : S_ISDIR(st.st_mode) ? Kind::folder : Kind::other;
 }
 
 std::unique_ptr<CachedBytes> CacheFolder::open(std::string_view name, std::size_t at_most) const {
