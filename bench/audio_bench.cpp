@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <random>
+#include <thread>
 
 #include "audio/library.h"
 #include "audio/packed_track.h"
@@ -156,6 +157,67 @@ void BM_BootToFirstMenuFrameWithSynthesis(benchmark::State& s) { boot_to_first_m
 void BM_BootToFirstMenuFrameWithoutSynthesis(benchmark::State& s) { boot_to_first_menu_frame<NoSounds>(s); }
 BENCHMARK(BM_BootToFirstMenuFrameWithSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_BootToFirstMenuFrameWithoutSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// From the first menu frame to the menu track's first note coming out of the card, on a
+// first start (nothing kept on the disk), the game's own way: the library made first, then
+// the window, the boot frame and the menu's first frame, then a frame every 1/30 s, each
+// passing the music on as the game's loop does. SDL's dummy card takes its frames at the pace
+// of a real one. Counter: first_note_ms, seconds of silence at the menu in ms.
+void BM_FirstMenuNoteOnAFirstStart(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto base = std::filesystem::temp_directory_path() / ("quorvex-bench-" + std::to_string(std::random_device{}()));
+    double worst = 0, total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto dir = base / std::to_string(runs);
+        std::filesystem::create_directories(dir / "save");
+        SdlRuntime sdl(false);
+        CacheFolder cache((dir / "cache").string());
+        const AudioLibrary sounds(true, AudioLibrary::Keep::cached, &cache);
+        SdlAudio audio(sounds);
+        SdlWindow window(854, 480);
+        SdlCanvas canvas(window);
+        FileStorage storage((dir / "save").string());
+        HeadlessDevices rest;
+        World world(Services{canvas, audio, storage, rest.display, rest.system}, PlatformKind::linux,
+                    make_screen_table());
+        world.start(Screen::boot);
+        const InputFrame none{};
+        audio.update();
+        world.frame(none);  // the boot step: on to the menu
+        audio.update();
+        world.frame(none);  // the menu's first frame
+        window.present();
+        const auto menu = std::chrono::steady_clock::now();
+        auto next = menu;
+        double waited = -1;
+        while (waited < 0) {
+            next += std::chrono::microseconds(33333);
+            std::this_thread::sleep_until(next);
+            audio.update();
+            if (audio.music_frame() > 0) {
+                waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - menu).count();
+                break;
+            }
+            world.frame(none);
+            window.present();
+            if (std::chrono::steady_clock::now() - menu > std::chrono::seconds(30)) {
+                state.SkipWithError("no menu music within 30 s");
+                break;
+            }
+        }
+        state.SetIterationTime(waited);
+        worst = std::max(worst, waited);
+        total += waited;
+        ++runs;
+    }
+    state.counters["first_note_ms"] = 1000 * total / std::max(1, runs);
+    state.counters["worst_ms"] = 1000 * worst;
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+}
+BENCHMARK(BM_FirstMenuNoteOnAFirstStart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 }  // namespace quorvex

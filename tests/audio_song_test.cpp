@@ -167,6 +167,39 @@ TEST(AudioSong, ALevelSetAheadGivesThePeakScaledPieceAtOnceAndNeverClips) {
     }
 }
 
+// A loop's opening as it first sounds, made before the warm-up so that it can be heard at
+// once: without what the loop's end rings into its start, and by its last frames the very
+// frames of the loop, so that the loop can go on from there without a seam.
+TEST(AudioSong, ALoopsOpeningComesFirstWithoutTheEndsRingAndJoinsTheLoopByItsEnd) {
+    const std::atomic<bool> never{false};
+    Song s = busy(true);
+    s.gain = 0.3;
+    std::vector<std::int16_t> opening, loop;
+    bool loop_before_opening_done = false;
+    ASSERT_TRUE(render_song(
+        s, never,
+        [&](const std::int16_t* pcm, std::size_t n) {
+            loop_before_opening_done = loop_before_opening_done || opening.size() < 2 * opening_frames(s);
+            loop.insert(loop.end(), pcm, pcm + 2 * n);
+        },
+        Notes::as_needed, [&](const std::int16_t* pcm, std::size_t n) { opening.insert(opening.end(), pcm, pcm + 2 * n); }));
+    EXPECT_FALSE(loop_before_opening_done);
+    ASSERT_EQ(opening_frames(s), static_cast<std::size_t>(warm_up_seconds * rate));
+    ASSERT_EQ(opening.size(), 2 * opening_frames(s));
+    EXPECT_EQ(loop, render_song(s, never).samples) << "the loop itself as ever";
+    // What the end's echo and reverb ring into the loop's start, and the opening lacks.
+    std::vector<std::int16_t> ring(opening.size());
+    for (std::size_t i = 0; i < opening.size(); ++i) ring[i] = static_cast<std::int16_t>(loop[i] - opening[i]);
+    const SoundData as_ring{ring};
+    EXPECT_GT(rms(as_ring, 0, 0.5), 0.002) << "the opening is heard without the end's ring";
+    EXPECT_LT(rms(as_ring, 4, 1), rms(as_ring, 0, 0.5) / 10) << "which dies away";
+    int worst = 0;
+    for (std::size_t i = opening.size() - 2 * rate; i < opening.size(); ++i)
+        worst = std::max(worst, std::abs(opening[i] - loop[i]));
+    EXPECT_LE(worst, 1) << "its last second is the loop's own";
+    EXPECT_EQ(opening_frames(busy(false)), 0u) << "a piece played once has no warm-up, and so no opening of its own";
+}
+
 TEST(AudioSong, NoNoteRingsLongerThanItsKeyPlusTheLongestRing) {
     for (int inst = 0; inst <= static_cast<int>(synth::Inst::air); ++inst)
         for (const double held : {0.01, 0.4, 3.0})

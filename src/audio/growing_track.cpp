@@ -49,7 +49,8 @@ private:
 
 }  // namespace
 
-GrowingTrack::GrowingTrack(std::size_t frames) : frames_(frames), made_(std::make_shared<Frames>(frames)) {}
+GrowingTrack::GrowingTrack(std::size_t frames, std::size_t same_from)
+    : frames_(frames), same_from_(same_from), made_(std::make_shared<Frames>(frames)) {}
 
 std::size_t GrowingTrack::frames_made() const {
     const std::lock_guard lock(mutex_);

@@ -13,9 +13,11 @@ namespace quorvex {
 
 class GrowingTrack final : public PackedTrack {
 public:
-    explicit GrowingTrack(std::size_t frames);
+    // The frames before `same_from` are those of the track's opening as it first sounds.
+    explicit GrowingTrack(std::size_t frames, std::size_t same_from = 0);
 
     [[nodiscard]] std::size_t frames() const override { return frames_; }
+    [[nodiscard]] std::size_t same_from() const override { return same_from_; }
     [[nodiscard]] std::size_t frames_made() const override;
     // A playback of what is made so far, which goes on into what is made later.
     [[nodiscard]] std::unique_ptr<TrackReader> open() const override;
@@ -32,6 +34,7 @@ public:
 
 private:
     std::size_t frames_;
+    std::size_t same_from_;
     mutable std::mutex mutex_;  // guards `made_` being let go (not the frames themselves)
     std::shared_ptr<Frames> made_;
 };

@@ -23,8 +23,11 @@ struct AudioLibrary::Entry {
     std::string_view name;
     bool is_track;
     double seconds;
-    std::function<SoundData(const std::atomic<bool>&, const PcmSink&)> make;
-    std::function<std::unique_ptr<PackedTrack>(const std::atomic<bool>&, const PcmSink&)> make_packed;  // instead
+    // Given the stop, and who hears the track as it is made: its frames, and a loop's
+    // opening before them.
+    std::function<SoundData(const std::atomic<bool>&, const PcmSink&, const PcmSink&)> make;
+    std::function<std::unique_ptr<PackedTrack>(const std::atomic<bool>&, const PcmSink&, const PcmSink&)>
+        make_packed;  // instead
     SoundData data;
     std::unique_ptr<PackedTrack> packed;
     std::unique_ptr<GrowingTrack> growing;  // a track's frames while it is made
@@ -93,9 +96,9 @@ AudioLibrary::AudioLibrary(bool background, Keep keep, CacheFiles* cache_files, 
     auto add_track = [&](const TrackDef def) {
         jobs_.push_back(std::make_unique<Job>());
         Entry& e = add(def.name, true, def.song().seconds());
-        e.growing = std::make_unique<GrowingTrack>(frames_in(e.seconds));
+        e.growing = std::make_unique<GrowingTrack>(frames_in(e.seconds), opening_frames(def.song()));
         if (keep == Keep::samples) {
-            e.make = [def](const std::atomic<bool>& stop, const PcmSink& heard) {
+            e.make = [def](const std::atomic<bool>& stop, const PcmSink& heard, const PcmSink& opening) {
                 SoundData out;
                 out.samples.reserve(2 * frames_in(def.song().seconds()));
                 const bool made = render_song(
@@ -104,12 +107,12 @@ AudioLibrary::AudioLibrary(bool background, Keep keep, CacheFiles* cache_files, 
                         out.samples.insert(out.samples.end(), pcm, pcm + 2 * frames);
                         heard(pcm, frames);
                     },
-                    Notes::as_needed);
+                    Notes::as_needed, opening);
                 return made ? out : SoundData{};
             };
         } else {
-            e.make_packed = [def, cache](const std::atomic<bool>& stop, const PcmSink& heard) {
-                return keep_track(cache.get(), def.name, def.song(), stop, heard);
+            e.make_packed = [def, cache](const std::atomic<bool>& stop, const PcmSink& heard, const PcmSink& opening) {
+                return keep_track(cache.get(), def.name, def.song(), stop, heard, opening);
             };
         }
         jobs_.back()->entries.push_back(&e);
@@ -119,7 +122,7 @@ AudioLibrary::AudioLibrary(bool background, Keep keep, CacheFiles* cache_files, 
     jobs_.push_back(std::make_unique<Job>());
     for (const std::string_view s : sound_names()) {
         Entry& e = add(s, false, 0);
-        e.make = [s](const std::atomic<bool>&, const PcmSink&) { return render_effect(s); };
+        e.make = [s](const std::atomic<bool>&, const PcmSink&, const PcmSink&) { return render_effect(s); };
         jobs_.back()->entries.push_back(&e);
     }
     for (std::size_t k = 1; k < std::size(tracks); ++k) add_track(tracks[k]);
@@ -184,16 +187,25 @@ void AudioLibrary::run(std::size_t job) {
 }
 
 void AudioLibrary::make(Entry& e, std::size_t job) {
-    // Each block of a track can be heard as soon as it is made; between two blocks the
-    // making may give way to a track the game has asked for meanwhile.
-    const PcmSink heard = [&](const std::int16_t* pcm, std::size_t frames) {
-        e.growing->add(pcm, frames);
+    // Each block of a track can be heard as soon as it is made, a loop's opening before the
+    // rest; between two blocks the making may give way to a track the game has asked for
+    // meanwhile.
+    auto hear = [&](std::size_t& at, const std::int16_t* pcm, std::size_t frames) {
+        // Of the loop itself, only what comes after its opening.
+        const std::size_t made = e.growing->frames_made();
+        const std::size_t skip = made > at ? std::min(frames, made - at) : 0;
+        at += frames;
+        if (skip == frames) return;
+        e.growing->add(pcm + 2 * skip, frames - skip);
         if (watcher_) watcher_(e.name, e.growing->frames_made());
         take_turn(job);
     };
+    std::size_t opening_at = 0, frames_at = 0;
+    const PcmSink opening = [&](const std::int16_t* pcm, std::size_t frames) { hear(opening_at, pcm, frames); };
+    const PcmSink heard = [&](const std::int16_t* pcm, std::size_t frames) { hear(frames_at, pcm, frames); };
     try {
-        if (e.make_packed) e.packed = e.make_packed(stop_, heard);
-        else e.data = e.make(stop_, heard);
+        if (e.make_packed) e.packed = e.make_packed(stop_, heard, opening);
+        else e.data = e.make(stop_, heard, opening);
     } catch (const std::exception& ex) {
         e.data = {};
         e.packed.reset();

@@ -87,6 +87,17 @@ struct Sends {
 // notes that sound at one moment.
 enum class Notes : std::uint8_t { all, as_needed };
 using PcmSink = std::function<void(const std::int16_t* interleaved, std::size_t frames)>;
-bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink, Notes notes = Notes::all);
+// A loop starts with the echo and the reverb ringing with what its end left in them: they are
+// run through its last seconds first (this long), so its end joins its beginning.
+inline constexpr double warm_up_seconds = 8;
+// With `opening`, a loop at a level set ahead first hands it its opening as it sounds when
+// nothing came before it, the very first time it is played: the frames up to
+// opening_frames(), without the end's ring (they differ from the loop's own by that ring
+// alone, which has died away by the last of them), made before the warm-up so that they can
+// be heard at once. Then `sink` has the piece itself, from its first frame.
+bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink, Notes notes = Notes::all,
+                 const PcmSink& opening = {});
+// How many frames of the opening that is: those of the warm-up, for a loop; none otherwise.
+[[nodiscard]] std::size_t opening_frames(const Song& song);
 
 }  // namespace quorvex

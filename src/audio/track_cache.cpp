@@ -138,16 +138,20 @@ std::unique_ptr<PackedTrack> TrackCache::load(std::string_view name, const std::
 }
 
 std::unique_ptr<PackedTrack> TrackCache::make(std::string_view name, const std::string& key, const Song& song,
-                                              const std::atomic<bool>& stop, const PcmSink& heard) const {
+                                              const std::atomic<bool>& stop, const PcmSink& heard,
+                                              const PcmSink& opening) const {
     if (!can_keep(name, key)) return nullptr;
     const std::string file = file_of(name, key);
     const auto out = files_->create(file);
     if (!out) return nullptr;
     FlacTrack::Writer writer(out.get());
-    const bool made = render_song(song, stop, [&](const std::int16_t* pcm, std::size_t frames) {
-        writer.write(pcm, frames);
-        if (heard) heard(pcm, frames);
-    }, Notes::as_needed);
+    const bool made = render_song(
+        song, stop,
+        [&](const std::int16_t* pcm, std::size_t frames) {
+            writer.write(pcm, frames);
+            if (heard) heard(pcm, frames);
+        },
+        Notes::as_needed, opening);
     if (!made || !writer.close() || !out->keep()) return nullptr;
     // The track as this build makes it replaces any other build's, and what a start that was
     // cut short while it wrote is cleared.
@@ -161,28 +165,41 @@ std::unique_ptr<PackedTrack> TrackCache::make(std::string_view name, const std::
 }
 
 std::unique_ptr<PackedTrack> keep_track(const TrackCache* cache, std::string_view name, const Song& song,
-                                        const std::atomic<bool>& stop, const PcmSink& heard) {
+                                        const std::atomic<bool>& stop, const PcmSink& heard,
+                                        const PcmSink& opening) {
+    // Whoever hears the track as it is made hears it once, even when it is made twice (the
+    // disk failed after the making).
+    std::size_t told = 0;
+    const PcmSink tell = [&](const std::int16_t* pcm, std::size_t frames) {
+        told += frames;
+        if (heard) heard(pcm, frames);
+    };
     if (cache) {
         try {
             const std::string key = TrackCache::key_of(name, song);
             if (auto kept = cache->load(name, key, frames_of(song), stop)) return kept;
             if (stop) return nullptr;
             if (cache->can_keep(name, key)) {
-                if (auto made = cache->make(name, key, song, stop, heard)) return made;
+                if (auto made = cache->make(name, key, song, stop, tell, opening)) return made;
             } else if (cache->blocked(name, key)) {
-                std::fprintf(stderr, "quorvex: a folder stands where %.*s is kept; playing it from memory\n", static_cast<int>(name.size()), name.data());
+                std::fprintf(stderr, "quorvex: a folder stands where %.*s is kept; playing it from memory\n",
+                             static_cast<int>(name.size()), name.data());
             }
         } catch (const std::exception&) {
             // As below: the music never depends on the cache.
         }
         if (stop) return nullptr;
     }
+    const bool told_before = told > 0;
     // Packed block by block as it is made: the plain samples are never all there.
     FlacTrack::Writer writer;
-    const bool made = render_song(song, stop, [&](const std::int16_t* pcm, std::size_t frames) {
-        writer.write(pcm, frames);
-        if (heard) heard(pcm, frames);
-    }, Notes::as_needed);
+    const bool made = render_song(
+        song, stop,
+        [&](const std::int16_t* pcm, std::size_t frames) {
+            writer.write(pcm, frames);
+            if (!told_before) tell(pcm, frames);
+        },
+        Notes::as_needed, told_before ? PcmSink{} : opening);
     if (!made) return nullptr;
     return writer.finish();
 }

@@ -41,10 +41,11 @@ public:
     [[nodiscard]] bool blocked(std::string_view name, const std::string& key) const;
     // Makes the track straight into its file and plays it from there; null when `stop` came
     // or the file could not be written whole (nothing is then left behind). Older files of
-    // the same track are removed. `heard`, if given, is handed every block as it is made.
+    // the same track are removed. `heard`, if given, is handed every block as it is made,
+    // and `opening` a loop's opening first (see render_song).
     [[nodiscard]] std::unique_ptr<PackedTrack> make(std::string_view name, const std::string& key,
                                                     const Song& song, const std::atomic<bool>& stop,
-                                                    const PcmSink& heard = {}) const;
+                                                    const PcmSink& heard = {}, const PcmSink& opening = {}) const;
 
 private:
     CacheFiles* files_;
@@ -53,9 +54,9 @@ private:
 // The track `name` made from `song`: read from `cache` when it is kept there, else made into
 // it, else (no cache, or the disk let it down) made again and packed in memory. Null only
 // when `stop` came. `heard`, if given, is handed every block of a track that is made, as it
-// is made (nothing of one read from the cache).
+// is made (nothing of one read from the cache), and `opening` a loop's opening first.
 [[nodiscard]] std::unique_ptr<PackedTrack> keep_track(const TrackCache* cache, std::string_view name,
                                                       const Song& song, const std::atomic<bool>& stop,
-                                                      const PcmSink& heard = {});
+                                                      const PcmSink& heard = {}, const PcmSink& opening = {});
 
 }  // namespace quorvex

@@ -43,6 +43,10 @@ public:
     // How many frames from the start are made so far (a track may be heard while it is
     // made, its opening first).
     [[nodiscard]] virtual std::size_t frames_made() const { return frames(); }
+    // The frames from this one on are the finished track's own; those before may sound as the
+    // track first does, when nothing came before it (a loop's opening, before its end has
+    // rung into it): the finished track takes over only from here.
+    [[nodiscard]] virtual std::size_t same_from() const { return 0; }
     [[nodiscard]] virtual std::unique_ptr<TrackReader> open() const = 0;
 };
 

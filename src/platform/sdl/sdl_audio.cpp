@@ -143,10 +143,13 @@ void SdlAudio::update() {
     if (data == attached_data_ && packed == attached_packed_) return;
     if (!data && !packed) return;
     Locked lock(device_);
+    const std::size_t at = mixer_.music_frame();
+    // Only where the two are the same frame for frame (a loop's opening, heard as it first
+    // sounds, is not): a card plays on from what was heard until then.
+    if (device_ && mixer_.music_on() && attached_packed_ && at < attached_packed_->same_from()) return;
     attached_data_ = data;
     attached_packed_ = packed;
     if (!mixer_.music_on()) return;  // a track played once that has just run out
-    const std::size_t at = mixer_.music_frame();
     const bool paused = channel_.paused();
     if (data) mixer_.play_music(data, channel_.loops(), at, false);
     else mixer_.play_music(packed, channel_.loops(), at, false);
