@@ -162,7 +162,10 @@ BENCHMARK(BM_BootToFirstMenuFrameWithoutSynthesis)->Unit(benchmark::kMillisecond
 // first start (nothing kept on the disk), the game's own way: the library made first, then
 // the window, the boot frame and the menu's first frame, then a frame every 1/30 s, each
 // passing the music on as the game's loop does. SDL's dummy card takes its frames at the pace
-// of a real one. Counter: first_note_ms, seconds of silence at the menu in ms.
+// of a real one. Counter: first_note_ms, the silence at the menu in ms.
+// Argument 0: the menu's own track. 1: the player goes straight into Pacifism at the menu's
+// first frame (its track asked for then); 2: the same with Rush. Counter started_at_s: where
+// in its track the music came in (a loop from its start, Rush where the clock has reached).
 void BM_FirstMenuNoteOnAFirstStart(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -190,17 +193,21 @@ void BM_FirstMenuNoteOnAFirstStart(benchmark::State& state) {
         world.frame(none);  // the menu's first frame
         window.present();
         const auto menu = std::chrono::steady_clock::now();
+        if (state.range(0) == 1) audio.play_music("music_pacifism", true);
+        if (state.range(0) == 2) audio.play_music("music_rush", false);
         auto next = menu;
         double waited = -1;
+        double started_at = 0;
         while (waited < 0) {
             next += std::chrono::microseconds(33333);
             std::this_thread::sleep_until(next);
             audio.update();
             if (audio.music_frame() > 0) {
                 waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - menu).count();
+                started_at = static_cast<double>(audio.music_frame()) / 44100;
                 break;
             }
-            world.frame(none);
+            if (state.range(0) == 0) world.frame(none);
             window.present();
             if (std::chrono::steady_clock::now() - menu > std::chrono::seconds(30)) {
                 state.SkipWithError("no menu music within 30 s");
@@ -209,6 +216,7 @@ void BM_FirstMenuNoteOnAFirstStart(benchmark::State& state) {
         }
         state.SetIterationTime(waited);
         worst = std::max(worst, waited);
+        state.counters["started_at_s"] = started_at;
         total += waited;
         ++runs;
     }
@@ -217,7 +225,7 @@ void BM_FirstMenuNoteOnAFirstStart(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(base, ec);
 }
-BENCHMARK(BM_FirstMenuNoteOnAFirstStart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_FirstMenuNoteOnAFirstStart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 }  // namespace quorvex
