@@ -113,6 +113,7 @@ TEST(MusicMaking, OnAFirstStartTheMenusOpeningIsMadeFirstAndCanBeHeardAtOnce) {
     std::atomic<bool> effects_before_first_block{true};
     std::atomic<bool> heard_at_first_block{false};
     std::atomic<bool> effects_before_modes{true};
+    std::atomic<bool> modes_held_while_made{false};
     AudioLibrary lib(true, AudioLibrary::Keep::cached, &folder, [&](std::string_view track, std::size_t made) {
         const AudioLibrary* l = lib_ready.get();
         if (log.blocks().empty()) {
@@ -121,6 +122,8 @@ TEST(MusicMaking, OnAFirstStartTheMenusOpeningIsMadeFirstAndCanBeHeardAtOnce) {
             heard_at_first_block = menu && menu->frames_made() == made && menu->open()->made() == made;
         }
         if (track != "music_menu" && l->sound("explosion") == nullptr) effects_before_modes = false;
+        // Nobody asked for a mode's track: it is not held while it is made.
+        if (track != "music_menu" && l->packed_track(track) != nullptr) modes_held_while_made = true;
         log.block(track, made);
     });
     made_lib.set_value(&lib);
@@ -131,6 +134,7 @@ TEST(MusicMaking, OnAFirstStartTheMenusOpeningIsMadeFirstAndCanBeHeardAtOnce) {
     EXPECT_FALSE(effects_before_first_block) << "nothing made before it";
     EXPECT_TRUE(heard_at_first_block) << "there to play as soon as its first block is";
     EXPECT_TRUE(effects_before_modes);
+    EXPECT_FALSE(modes_held_while_made) << "a mode's track nobody asked for is held only once finished";
     EXPECT_EQ(log.runs(), (std::vector<std::string>{"music_menu", "music_endless", "music_rush", "music_pacifism"}));
     // Each track from its opening on, at most a block more at a time, to its end.
     std::map<std::string, std::size_t> last;

@@ -31,6 +31,11 @@ struct AudioLibrary::Entry {
     SoundData data;
     std::unique_ptr<PackedTrack> packed;
     std::unique_ptr<GrowingTrack> growing;  // a track's frames while it is made
+    // Under the library's mutex: the track is heard while it is made (the menu's, and one
+    // the game asked for before its making began; the others are only held once finished),
+    // and its making has begun.
+    bool heard_early = false;
+    bool begun = false;
     std::atomic<bool> ready{false};
 };
 
@@ -118,6 +123,7 @@ AudioLibrary::AudioLibrary(bool background, Keep keep, CacheFiles* cache_files, 
         jobs_.back()->entries.push_back(&e);
     };
     add_track(tracks[0]);
+    entries_.back()->heard_early = true;  // wanted at once
     // The effects next, before any arena can start.
     jobs_.push_back(std::make_unique<Job>());
     for (const std::string_view s : sound_names()) {
@@ -190,6 +196,20 @@ void AudioLibrary::make(Entry& e, std::size_t job) {
     // Each block of a track can be heard as soon as it is made, a loop's opening before the
     // rest; between two blocks the making may give way to a track the game has asked for
     // meanwhile.
+    bool early = false;
+    {
+        const std::lock_guard lock(mutex_);
+        e.begun = true;
+        early = e.heard_early;
+    }
+    std::size_t opening_at = 0, frames_at = 0;
+    // A track nobody asked for yet is not held while it is made (only once finished, packed):
+    // its blocks are only counted.
+    auto count = [&](std::size_t, const std::int16_t*, std::size_t frames) {
+        frames_at += frames;
+        if (watcher_) watcher_(e.name, frames_at);
+        take_turn(job);
+    };
     auto hear = [&](std::size_t& at, const std::int16_t* pcm, std::size_t frames) {
         // Of the loop itself, only what comes after its opening.
         const std::size_t made = e.growing->frames_made();
@@ -200,9 +220,14 @@ void AudioLibrary::make(Entry& e, std::size_t job) {
         if (watcher_) watcher_(e.name, e.growing->frames_made());
         take_turn(job);
     };
-    std::size_t opening_at = 0, frames_at = 0;
-    const PcmSink opening = [&](const std::int16_t* pcm, std::size_t frames) { hear(opening_at, pcm, frames); };
-    const PcmSink heard = [&](const std::int16_t* pcm, std::size_t frames) { hear(frames_at, pcm, frames); };
+    const PcmSink opening = early ? PcmSink([&](const std::int16_t* pcm, std::size_t frames) {
+        hear(opening_at, pcm, frames);
+    })
+                                  : PcmSink{};
+    const PcmSink heard = [&](const std::int16_t* pcm, std::size_t frames) {
+        if (early) hear(frames_at, pcm, frames);
+        else count(0, pcm, frames);
+    };
     try {
         if (e.make_packed) e.packed = e.make_packed(stop_, heard, opening);
         else e.data = e.make(stop_, heard, opening);
@@ -226,10 +251,12 @@ void AudioLibrary::make(Entry& e, std::size_t job) {
 
 void AudioLibrary::want(std::string_view name) const {
     for (std::size_t j = 0; j < jobs_.size(); ++j)
-        for (const Entry* e : jobs_[j]->entries)
+        for (Entry* e : jobs_[j]->entries)
             if (e->is_track && e->name == name) {
                 const std::lock_guard lock(mutex_);
                 wanted_ = j;
+                // Not begun yet: it is heard while it is made.
+                if (!e->begun) e->heard_early = true;
                 return;
             }
 }
