@@ -112,7 +112,7 @@ AudioLibrary::AudioLibrary(bool background, Keep keep, CacheFiles* cache_files, 
                         out.samples.insert(out.samples.end(), pcm, pcm + 2 * frames);
                         heard(pcm, frames);
                     },
-                    Notes::as_needed, opening);
+                    Notes::all, opening);
                 return made ? out : SoundData{};
             };
         } else {
