@@ -176,5 +176,35 @@ TEST(MusicMaking, ATrackAskedForIsMadeNextAheadOfTheRest) {
     }
 }
 
+// Quitting while the music is made (the game's quit joins the makers): the making ends within
+// the block each maker is at, one waiting its turn ends without making anything, and no half
+// made file is left in the cache folder.
+TEST(MusicMaking, AQuitWhileTracksAreMadeEndsTheMakingAtOnceAndLeavesNoHalfFile) {
+    const auto dir = fresh_folder();
+    CacheFolder folder(dir.string());
+    std::atomic<bool> quitting{false};
+    std::atomic<int> after_quit{0};
+    std::promise<void> under_way;
+    std::atomic<bool> told{false};
+    auto lib = std::make_unique<AudioLibrary>(true, AudioLibrary::Keep::cached, &folder,
+                                              [&](std::string_view track, std::size_t made) {
+                                                  if (quitting) ++after_quit;
+                                                  if (track == "music_menu" && made >= 2 * 8192 && !told.exchange(true))
+                                                      under_way.set_value();
+                                              });
+    under_way.get_future().wait();
+    lib->want("music_rush");  // another maker waiting its turn
+    quitting = true;
+    lib.reset();
+    // At most the block under way when the quit came, and the one another maker may have
+    // begun in the moment before the quit reached the library: never the rest of a track.
+    EXPECT_LE(after_quit.load(), 2);
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    std::filesystem::remove_all(dir, ec);
+}
+
 }  // namespace
 }  // namespace quorvex
