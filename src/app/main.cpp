@@ -22,6 +22,7 @@
 #include "shared/board.h"
 #include "platform/curl/curl_http.h"
 #include "platform/posix/board_config.h"
+#include "platform/posix/cache_folder.h"
 #include "platform/posix/file_storage.h"
 #include "platform/posix/quit_signals.h"
 #include "platform/posix/save_directory.h"
@@ -107,7 +108,8 @@ int run(bool frame_stats) {
     const ScreenTable screens = make_screen_table();
     sdl_canvas.stretch_ahead(view_sizes(screens), tiled_backgrounds());
     // The music and effects are made (or read from the disk) on a worker while the menu runs.
-    AudioLibrary sounds(true, AudioLibrary::Keep::cached);
+    CacheFolder music_cache(cache_directory());
+    AudioLibrary sounds(true, AudioLibrary::Keep::cached, &music_cache);
     SdlAudio audio(sounds);
     SdlSystem system;
     SdlInput input(controller_mappings(dir));
