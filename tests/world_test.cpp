@@ -40,9 +40,11 @@ public:
     void collision(Instance& other) override { note("hit " + static_cast<probe&>(other).name); }
     void end_step() override { note("end"); }
     void animation_end() override { note("animend"); }
-    void draw(Canvas&) override { note("draw"); }
+    void before_draw() override { note("before-draw"); }
+    // The journal is the test's, not the game's: a draw may write it.
+    void draw(Canvas&) const override { note("draw"); }
 
-    void note(const std::string& what) { journal.push_back(name + ":" + what); }
+    void note(const std::string& what) const { journal.push_back(name + ":" + what); }
     std::string name;
     std::function<void(probe&)> on_step;
 };
@@ -84,7 +86,8 @@ TEST_F(WorldTest, PhasesRunInTheGamesOrderAcrossInstances) {
     // "a" stands under the pointer, "b" does not; no-key does not run with W held.
     const std::vector<std::string> want{
         "a:begin", "b:begin", "a:alarm2", "a:keydown", "b:keydown", "a:pressed-on", "a:held",
-        "b:held",  "a:pressed", "b:pressed", "a:step", "b:step", "a:end", "b:end", "a:draw", "b:draw"};
+        "b:held",  "a:pressed", "b:pressed", "a:step", "b:step", "a:end", "b:end",
+        "a:before-draw", "b:before-draw", "a:draw", "b:draw"};
     EXPECT_EQ(journal, want);
 }
 
@@ -117,7 +120,7 @@ TEST_F(WorldTest, HandlersTakenFromABaseKindRunAndAPlainKindStillDrawsItsImage) 
     f.press(Key::w);
     h.step(f);
     EXPECT_EQ(journal, (std::vector<std::string>{"heir:begin", "heir:alarm0", "heir:keydown", "heir:step",
-                                                 "heir:end", "heir:draw"}));
+                                                 "heir:end", "heir:before-draw", "heir:draw"}));
     ASSERT_EQ(h.canvas.calls.size(), 1u);
     EXPECT_EQ(h.canvas.calls[0].name, "square");
     EXPECT_EQ(h.canvas.calls[0].x, 40);
@@ -162,7 +165,8 @@ TEST_F(WorldTest, CreatedInstanceJoinsTheRemainingPhasesOfTheFrame) {
     h.step();
     // "new" joins from the end step on, after "a", which was created first.
     EXPECT_EQ(journal, (std::vector<std::string>{"a:begin", "a:nokey", "a:step", "new:create",
-                                                 "a:end", "new:end", "a:draw", "new:draw"}));
+                                                 "a:end", "new:end", "a:before-draw", "new:before-draw",
+                                                 "a:draw", "new:draw"}));
 }
 
 TEST_F(WorldTest, RemovedInstanceFinishesItsHandlerAndIsGoneForEveryQuery) {
@@ -402,7 +406,7 @@ TEST_F(WorldTest, MotionAndCollisionsRunBetweenStepAndEndStep) {
     h.step();
     EXPECT_EQ(journal, (std::vector<std::string>{"m:begin", "t:begin", "m:nokey", "t:nokey", "m:step",
                                                  "m:at 100", "t:step", "m:hit t", "m:end", "t:end",
-                                                 "m:draw", "t:draw"}));
+                                                 "m:before-draw", "t:before-draw", "m:draw", "t:draw"}));
     EXPECT_EQ(mover.x, 120);
 }
 

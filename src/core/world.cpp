@@ -130,6 +130,7 @@ void World::frame(const InputFrame& input) {
     collision_phase();
     end_step_phase();
     animation_phase();
+    before_draw_phase();
     draw_phase();
     end_of_frame();
 }
@@ -274,24 +275,16 @@ void World::animation_phase() {
     });
 }
 
-void World::draw_phase() {
-    // Back to front, and in creation order within a depth. A screen uses a handful of
-    // depths, so the instances are dealt out by depth rather than sorted.
-    Canvas& c = services_.canvas;
-    // On a canvas that keeps nothing, an instance that only draws its sprite shows nothing
-    // and changes nothing: only the kinds with draw handlers of their own take their turn.
-    const bool own_draw_only = c.discards_everything();
-    // The World's list of live handlers tells those apart without touching the others.
-    auto drawn = [this, own_draw_only](std::size_t k) {
-        if (own_draw_only) return (live_handlers_[k] & on_draw) != 0 && all_[k]->visible;
-        return all_[k]->alive_ && all_[k]->visible;
-    };
-    std::vector<Instance*>& order = draw_order_;
+// Back to front, and in creation order within a depth, the instances `wanted` picks by
+// their place. A screen uses a handful of depths, so the instances are dealt out by depth
+// rather than sorted.
+template <class Wanted>
+void World::depth_order(Wanted&& wanted, std::vector<Instance*>& order) {
     std::vector<std::pair<int, std::size_t>>& depths = draw_depths_;  // depth, first place
     order.clear();
     depths.clear();
     for (std::size_t k = 0; k < all_.size(); ++k) {
-        if (!drawn(k)) continue;
+        if (!wanted(k)) continue;
         const int d = all_[k]->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
         if (at == depths.end()) depths.push_back({d, 0});
@@ -306,13 +299,36 @@ void World::draw_phase() {
     }
     order.resize(place);
     for (std::size_t k = 0; k < all_.size(); ++k) {
-        if (!drawn(k)) continue;
+        if (!wanted(k)) continue;
         const int d = all_[k]->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
         order[at->second++] = all_[k].get();
     }
+}
+
+// The picture's turns, in the order the picture is drawn: the visible instances with a
+// handler for it, the order fixed as the phase starts.
+void World::before_draw_phase() {
+    depth_order([this](std::size_t k) { return (live_handlers_[k] & on_before_draw) != 0 && all_[k]->visible; },
+                before_draw_order_);
+    for (Instance* i : before_draw_order_)
+        if (i->alive_) i->before_draw();
+}
+
+void World::draw_phase() {
+    Canvas& c = services_.canvas;
+    // On a canvas that keeps nothing, an instance that only draws its sprite shows nothing:
+    // only the kinds with draw handlers of their own take their turn. The World's list of
+    // live handlers tells those apart without touching the others.
+    const bool own_draw_only = c.discards_everything();
+    depth_order(
+        [this, own_draw_only](std::size_t k) {
+            if (own_draw_only) return (live_handlers_[k] & on_draw) != 0 && all_[k]->visible;
+            return all_[k]->alive_ && all_[k]->visible;
+        },
+        draw_order_);
     c.begin_frame(view);
-    for (Instance* i : order)
+    for (const Instance* i : draw_order_)
         if (i->alive_) i->draw(c);
     c.end_frame();
 }

@@ -195,7 +195,10 @@ private:
     void collision_phase();
     void end_step_phase();
     void animation_phase();
+    void before_draw_phase();
     void draw_phase();
+    template <class Wanted>
+    void depth_order(Wanted&& wanted, std::vector<Instance*>& order);
     void end_of_frame();
 
     Services services_;
@@ -210,6 +213,7 @@ private:
     std::vector<std::uint32_t> live_handlers_;      // by place in all_: its handlers, 0 once removed
     std::vector<std::vector<Instance*>> by_kind_;
     std::vector<Instance*> draw_order_;
+    std::vector<Instance*> before_draw_order_;
     std::vector<std::pair<int, std::size_t>> draw_depths_;
     bool dirty_ = false;  // something was removed and awaits reclaiming
     std::unique_ptr<CollisionSweep> sweep_;  // kept between frames to spare the heap

@@ -9,17 +9,18 @@ namespace quorvex {
 class optionstext final : public Instance {
 public:
     void create() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
-// The pad-scale slider. It works entirely in its draw, so the knob and the scale it shows
-// are those of the very frame the pointer moved in.
+// The pad-scale slider. It follows the pointer in its turn just before the picture, so the
+// knob and the scale it shows are those of the very frame the pointer moved in.
 class optionsslider final : public Instance {
 public:
     static constexpr double track_w = 192, track_h = 32;
 
     void create() override;
-    void draw(Canvas& canvas) override;
+    void before_draw() override;
+    void draw(Canvas& canvas) const override;
 
     Num knob = 0;  // pixels from the track's left end
     bool dragging = false;

@@ -21,7 +21,7 @@ public:
 
 private:
     void mode_step() override;
-    void draw_mode_hud(Canvas& canvas) override;
+    void draw_mode_hud(Canvas& canvas) const override;
 };
 
 // Keeps one orb in the arena, at the walk's point.
@@ -51,7 +51,7 @@ class nextpointer final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num pointerdirection = 0;
     Num pointeralpha = 0;

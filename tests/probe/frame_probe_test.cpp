@@ -191,9 +191,12 @@ void expect_recorded(const std::string& name, const std::vector<std::uint64_t>& 
     const auto it = std::find_if(recorded.begin(), recorded.end(), [&](const Recorded& r) { return r.name == name; });
     ASSERT_NE(it, recorded.end()) << "no recorded table for " << name;
     ASSERT_EQ(got.size(), it->table.size()) << name;
-    for (std::size_t k = 0; k < got.size(); ++k)
-        ASSERT_EQ(got[k], it->table[k]) << name << ": the game differs from the recording within steps "
-                                       << k * 100 + 1 << " to " << (k + 1) * 100;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        if (got[k] == it->table[k]) continue;
+        ADD_FAILURE() << name << ": the game differs from the recording within steps " << k * 100 + 1 << " to "
+                      << (k + 1) * 100;
+        return;
+    }
 }
 
 constexpr long arena_steps = 4000;
@@ -206,7 +209,7 @@ const ArenaRun arenas[] = {{"endless", Screen::game}, {"rush", Screen::rushgame}
 
 // The random player in each mode from three seeds: steering, pausing, dying, the result
 // screen and its tally, playing again, and now and then a jump to any other screen.
-TEST(FrameProbe, RandomPlayerInEachMode) {
+void random_player_in_each_mode() {
     for (const ArenaRun& a : arenas) {
         for (const std::uint64_t seed : {1u, 2u, 3u}) {
             Harness h;
@@ -229,7 +232,7 @@ TEST(FrameProbe, RandomPlayerInEachMode) {
 // The pilot flies each mode as a player would: long, busy runs with chains, pickups,
 // milestone banners, pop-ups and the Rush clock; then the run is played back from its
 // replay file, with the playback overlay.
-TEST(FrameProbe, PilotInEachModeAndItsPlayback) {
+void pilot_in_each_mode_and_its_playback() {
     for (const ArenaRun& a : arenas) {
         Harness h;
         h.boot();
@@ -255,7 +258,7 @@ TEST(FrameProbe, PilotInEachModeAndItsPlayback) {
 
 // Each result screen with a score that beats a stored best: the counting tally, the new
 // best's flourish and flash, then whatever the random player does there.
-TEST(FrameProbe, ResultScreensWithANewBest) {
+void result_screens_with_a_new_best() {
     for (std::size_t k = 0; k < mode_table.size(); ++k) {
         const ModeInfo& mode = mode_table[k];
         Harness h;
@@ -275,7 +278,7 @@ TEST(FrameProbe, ResultScreensWithANewBest) {
 // Every front-end screen, entered straight and played at random without jumps: the menu,
 // its backgrounds and fly-by, the options slider, the boards' name dialog, the Theatre and
 // its notice, the stats, help and credits pages.
-TEST(FrameProbe, EveryFrontEndScreen) {
+void every_front_end_screen() {
     for (int s = static_cast<int>(Screen::menu); s < static_cast<int>(Screen::count); ++s) {
         const auto screen = static_cast<Screen>(s);
         if (screen == Screen::game || screen == Screen::rushgame || screen == Screen::pacifism) continue;
@@ -289,6 +292,15 @@ TEST(FrameProbe, EveryFrontEndScreen) {
         for (long f = 0; f < 800; ++f) probe.step(player.next(jump));
         expect_recorded(std::string("screen ") + std::string(screen_name(screen)), probe.table());
     }
+}
+
+// One test, the runs always in this order: some kinds keep another kind's number in a field,
+// and the numbers are handed out as the kinds are first met in the process.
+TEST(FrameProbe, EveryRunPlaysAsRecorded) {
+    random_player_in_each_mode();
+    pilot_in_each_mode_and_its_playback();
+    result_screens_with_a_new_best();
+    every_front_end_screen();
 }
 
 }  // namespace
