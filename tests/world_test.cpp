@@ -126,9 +126,8 @@ TEST_F(WorldTest, HandlersTakenFromABaseKindRunAndAPlainKindStillDrawsItsImage) 
     EXPECT_EQ(h.canvas.calls[0].x, 40);
 }
 
-// A canvas that keeps nothing spares the instances that only show their image, never a draw
-// handler of a kind's own: those may move the game on (counters, fades), so they run every
-// frame, back to front, as on screen.
+// A canvas that keeps nothing spares the instances that only show their image; a draw
+// handler of a kind's own still takes its turn, back to front, as on screen.
 TEST_F(WorldTest, OnACanvasThatKeepsNothingEveryDrawHandlerOfItsOwnStillRunsInOrder) {
     w.start(Screen::options);
     h.canvas.recording = false;
@@ -143,6 +142,64 @@ TEST_F(WorldTest, OnACanvasThatKeepsNothingEveryDrawHandlerOfItsOwnStillRunsInOr
         if (j.find(":draw") != std::string::npos) drawn.push_back(j);
     EXPECT_EQ(drawn, (std::vector<std::string>{"back:draw", "front:draw"}));
     EXPECT_TRUE(h.canvas.calls.empty());
+}
+
+// The turn before the picture belongs to the step: it runs in every step, drawn or not, over
+// the visible instances in the order the picture would draw them, that order fixed when it
+// starts. A step draws nothing by itself.
+TEST_F(WorldTest, TheTurnBeforeThePictureRunsEveryStepInDrawOrderWithoutDrawing) {
+    w.start(Screen::options);
+    const std::pair<const char*, int> made[] = {{"a", 0}, {"b", 10}, {"c", -5}, {"d", 10}};
+    for (const auto& [name, depth] : made) w.create<probe>(0, 0, name).depth = depth;
+    w.create<probe>(0, 0, "hidden").visible = false;
+    journal.clear();
+    for (int k = 0; k < 3; ++k) w.frame({});
+    std::vector<std::string> turns;
+    for (const auto& j : journal) {
+        EXPECT_EQ(j.find(":draw"), std::string::npos) << j;
+        if (j.find(":before-draw") != std::string::npos) turns.push_back(j.substr(0, j.find(':')));
+    }
+    const std::vector<std::string> once{"b", "d", "a", "c"};
+    std::vector<std::string> thrice;
+    for (int k = 0; k < 3; ++k) thrice.insert(thrice.end(), once.begin(), once.end());
+    EXPECT_EQ(turns, thrice);
+}
+
+// Whoever takes the turn first may hide, move back, remove or make others: the turn's list
+// stands as it was when the phase began, and what is made in it waits for the next step.
+class reorderer final : public probe {
+public:
+    using probe::probe;
+    void before_draw() override {
+        probe::before_draw();
+        for (Instance* i : world().instances()) {
+            auto* p = static_cast<probe*>(i);
+            if (p->name == "hidden-now") p->visible = false;
+            if (p->name == "sent-back") p->depth = 100;
+            if (p->name == "removed") p->destroy();
+        }
+        if (world().frame_number() == 1) world().create<probe>(0, 0, "made");
+    }
+};
+
+TEST_F(WorldTest, TheTurnBeforeThePictureKeepsTheOrderItStartedWith) {
+    w.start(Screen::options);
+    w.create<probe>(0, 0, "hidden-now");
+    w.create<reorderer>(0, 0, "first").depth = 5;
+    w.create<probe>(0, 0, "sent-back");
+    w.create<probe>(0, 0, "removed");
+    journal.clear();
+    w.frame({});
+    std::vector<std::string> turns;
+    for (const auto& j : journal)
+        if (j.find(":before-draw") != std::string::npos) turns.push_back(j.substr(0, j.find(':')));
+    EXPECT_EQ(turns, (std::vector<std::string>{"first", "hidden-now", "sent-back"}));
+    journal.clear();
+    w.frame({});
+    turns.clear();
+    for (const auto& j : journal)
+        if (j.find(":before-draw") != std::string::npos) turns.push_back(j.substr(0, j.find(':')));
+    EXPECT_EQ(turns, (std::vector<std::string>{"sent-back", "first", "made"}));
 }
 
 TEST_F(WorldTest, NoKeyRunsOnlyInFramesWithoutAnyKeyHeld) {
@@ -196,9 +253,14 @@ TEST_F(WorldTest, ScreenChangeWaitsForTheEndOfTheFrameAndTheLastRequestWins) {
     journal.clear();
     h.step();
     EXPECT_EQ(w.screen(), Screen::stats);
-    // The whole frame ran on the old screen, then the new one was populated in order.
-    EXPECT_EQ(journal.back(), "s2:create");
-    EXPECT_NE(std::find(journal.begin(), journal.end(), "a:draw"), journal.end());
+    // The whole step ran on the old screen, then the new one was populated in order; the
+    // picture after the step is the new screen as it was entered.
+    const auto entered = std::find(journal.begin(), journal.end(), "s1:create");
+    ASSERT_NE(entered, journal.end());
+    EXPECT_NE(std::find(journal.begin(), entered, "a:before-draw"), entered);
+    EXPECT_EQ(std::vector<std::string>(entered, journal.end()),
+              (std::vector<std::string>{"s1:create", "s2:create", "keeper:draw", "s1:draw", "s2:draw"}));
+    EXPECT_EQ(std::find(journal.begin(), journal.end(), "a:draw"), journal.end());
     std::vector<std::string> names;
     for (Instance* i : w.instances()) names.push_back(static_cast<probe*>(i)->name);
     EXPECT_EQ(names, (std::vector<std::string>{"keeper", "s1", "s2"}));

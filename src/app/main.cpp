@@ -169,9 +169,10 @@ int run(bool frame_stats) {
             ++steps;
         }
         if (owed >= Frame(1)) owed = owed % Frame(1);
-        // The simulation has drawn its last frame into the renderer; show it.
+        // Only the last of the steps is drawn: steps caught up after a stall are not.
         if (steps > 0) {
             if (stats) stats->present_begins();
+            world.draw();
             window.present();
             if (stats) stats->present_ends(due, drawn == Screen::menu);
         }

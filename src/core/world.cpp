@@ -131,7 +131,6 @@ void World::frame(const InputFrame& input) {
     end_step_phase();
     animation_phase();
     before_draw_phase();
-    draw_phase();
     end_of_frame();
 }
 
@@ -315,7 +314,7 @@ void World::before_draw_phase() {
         if (i->alive_) i->before_draw();
 }
 
-void World::draw_phase() {
+void World::draw() {
     Canvas& c = services_.canvas;
     // On a canvas that keeps nothing, an instance that only draws its sprite shows nothing:
     // only the kinds with draw handlers of their own take their turn. The World's list of

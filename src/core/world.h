@@ -52,8 +52,13 @@ public:
 
     // Enters the first screen (its instances are created at once).
     void start(Screen first);
-    // One frame of the game: every phase over every instance, then a screen change if asked.
+    // One step of the game: every phase over every instance, then a screen change if asked.
+    // It draws nothing.
     void frame(const InputFrame& input);
+    // The picture of the screen as the steps have left it, on the canvas: called once for
+    // each frame the window presents, never by a handler, and not at all by a headless run.
+    // It changes nothing the game holds, so how often it is called changes nothing either.
+    void draw();
 
     // ---- creation and queries
     template <class T, class... Args>
@@ -196,7 +201,6 @@ private:
     void end_step_phase();
     void animation_phase();
     void before_draw_phase();
-    void draw_phase();
     template <class Wanted>
     void depth_order(Wanted&& wanted, std::vector<Instance*>& order);
     void end_of_frame();

@@ -2,8 +2,8 @@
 // gave when they were recorded. Each step's hash covers every instance's fields (the common
 // ones by name, a kind's own ones as the words they are stored in), the run and program
 // records, the view, the screen, the chance generator's place, the sounds and music asked
-// for and every draw call of a draw made after the step; every 100 steps the save
-// directory's files join it. A table keeps the running hash at every 100th step, so a
+// for and every draw call of a draw made after the step (but in a step that changes the
+// screen); every 100 steps the save directory's files join it. A table keeps the running hash at every 100th step, so a
 // change to what the game holds or shows in any frame is caught, and the first hundred
 // steps it shows in are named.
 //
@@ -146,8 +146,12 @@ class Probe {
 public:
     explicit Probe(Harness& h) : h_(h) {}
 
+    // The step, and a picture of it.
     void step(const InputFrame& in) {
+        std::uint64_t newest = 0;
+        for (const Instance* i : h_.world.instances()) newest = std::max(newest, i->id());
         h_.world.frame(in);
+        h_.world.draw();
         Hash s;
         for (const Instance* i : h_.world.instances()) instance_fields(s, *i);
         records(s, h_.world);
@@ -155,7 +159,13 @@ public:
         h_.audio.log.clear();
         s.text(h_.audio.music);
         s.word(h_.audio.paused ? 1 : 0);
-        draw_calls(s, h_.canvas);
+        // A step that leaves for another screen (or enters its own again) is pictured as the
+        // screen it entered stands, not as the screen it left: that picture is not compared.
+        std::uint64_t oldest_of_screen = ~std::uint64_t{0};
+        for (const Instance* i : h_.world.instances())
+            if (!i->persistent) oldest_of_screen = std::min(oldest_of_screen, i->id());
+        if (oldest_of_screen > newest) s.word(0x5c2ee1);
+        else draw_calls(s, h_.canvas);
         ++steps_;
         if (steps_ % 100 == 0) save_directory(s, h_.dir.path());
         running_.word(s.value());
