@@ -40,6 +40,11 @@ enum HandlerBit : std::uint32_t {
     on_draw = 1u << 14,
     on_before_draw = 1u << 15,
     on_every_handler = (1u << 16) - 1,
+    // Not a handler but a kind's promise: its collision handler moves, turns, rescales or
+    // removes only itself and the instance it met (it may make new ones, and change any
+    // field that is not part of a shape). The collision phase then trusts the shapes it
+    // holds of everyone else, without looking at each neighbour again.
+    meets_in_place = 1u << 16,
 };
 
 using KindId = int;
@@ -247,6 +252,9 @@ constexpr std::uint32_t handlers_of() {
     QUORVEX_OWN_HANDLER(end_step, on_end_step)
     QUORVEX_OWN_HANDLER(draw, on_draw)
     QUORVEX_OWN_HANDLER(before_draw, on_before_draw)
+    if constexpr (requires { T::moves_only_what_it_meets; }) {
+        if constexpr (T::moves_only_what_it_meets) m |= meets_in_place;
+    }
     return m;
 }
 
