@@ -202,6 +202,73 @@ TEST_F(WorldTest, TheTurnBeforeThePictureKeepsTheOrderItStartedWith) {
     EXPECT_EQ(turns, (std::vector<std::string>{"sent-back", "first", "made"}));
 }
 
+// A picture between two steps: what moved is drawn part of the way from where the step
+// before the last left it, and the game's own values are the same after it, to the bit.
+TEST_F(WorldTest, APictureBetweenTwoStepsDrawsPositionsAnglesAndTheViewPartOfTheWay) {
+    w.start(Screen::options);
+    auto& mover = w.create<plain>(100, 100);
+    mover.sprite_index = &square;
+    mover.image_speed = 0;
+    mover.speed = 4;
+    mover.direction = 0;
+    mover.image_angle = 358;
+    auto& jumper = w.create<plain>(100, 200);
+    jumper.sprite_index = &dot;
+    w.frame({});  // 100 to 104
+    w.draw(0.25);
+    ASSERT_EQ(h.canvas.calls.size(), 2u);
+    EXPECT_EQ(h.canvas.calls[0].x, 101);
+    w.frame({});            // 104 to 108; and, as if the step had done it:
+    mover.image_angle = 2;  // it turned 4 degrees the short way
+    w.view.x += 8;          // the view followed
+    jumper.x = 500;         // the other jumped, as a wrap does
+    const auto game_x = mover.x.raw(), view_x = w.view.x;
+    w.draw(0.25);
+    ASSERT_EQ(h.canvas.calls.size(), 2u);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, 105);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].angle, -1);    // 358 a quarter of the way to 362
+    EXPECT_DOUBLE_EQ(h.canvas.calls[1].x, 500);       // drawn where it landed
+    EXPECT_DOUBLE_EQ(h.canvas.view.x, 2);             // a quarter of its 8 pixels
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(mover.x.raw()), std::bit_cast<std::uint64_t>(game_x));
+    EXPECT_EQ(mover.image_angle, 2);
+    EXPECT_EQ(w.view.x, view_x);
+    w.draw(1);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, 108);
+    EXPECT_DOUBLE_EQ(h.canvas.view.x, 8);
+}
+
+TEST_F(WorldTest, MadePausedOrJustEnteredThePictureShowsThingsAsTheyStand) {
+    w.start(Screen::options);
+    auto& mover = w.create<plain>(100, 100);
+    mover.sprite_index = &square;
+    mover.image_speed = 0;
+    mover.speed = 4;
+    w.frame({});
+    w.frame({});
+    w.draw(0.5);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, 106);  // 104 to 108
+    // Made in the last step.
+    w.create<plain>(40, 40).sprite_index = &dot;
+    w.draw(0.5);
+    ASSERT_EQ(h.canvas.calls.size(), 2u);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[1].x, 40);
+    // Paused.
+    w.run.pause = 1;
+    w.draw(0.5);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, 108);
+    w.run.pause = 0;
+    // A view that jumped farther than a step of play could take it.
+    w.view.x += World::view_reach + 1;
+    w.draw(0.5);
+    EXPECT_DOUBLE_EQ(h.canvas.view.x, w.view.x);
+    // A screen change: everything as the new screen stands.
+    mover.persistent = true;
+    w.goto_screen(Screen::stats);
+    w.frame({});
+    w.draw(0.5);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, mover.x.raw());
+}
+
 TEST_F(WorldTest, NoKeyRunsOnlyInFramesWithoutAnyKeyHeld) {
     w.start(Screen::menu);
     journal.clear();

@@ -223,6 +223,10 @@ private:
     std::uint32_t collision_entry_ = 0;  // its place in this frame's collision sweep of its kind
     std::uint32_t handlers_ = on_every_handler;  // the handlers its kind overrides
     std::uint32_t place_ = 0;                    // its place in the World's creation order
+    // Where the step before the last left it, for a picture between the two; none for an
+    // instance made in the last step.
+    bool has_previous_ = false;
+    double previous_x_ = 0, previous_y_ = 0, previous_angle_ = 0;
     std::vector<KindId> collide_kinds_;
 };
 
