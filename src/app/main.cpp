@@ -207,8 +207,9 @@ int run(bool frame_stats, const CommandLine& options) {
         present_due = shown.timed ? present_due + present_period : on_screen + present_period;
         if (present_due < on_screen) present_due = on_screen + present_period;
         if (!system.quit_requested()) {
-            // Short of the refresh where vsync will wait for it; on time where the timer paces.
-            const auto wake = shown.timed ? present_due : present_due - present_period / 4;
+            // Half a refresh short where vsync waits for the rest, leaving the drawing its
+            // time; on time where the timer paces.
+            const auto wake = shown.timed ? present_due : present_due - present_period / 2;
             std::this_thread::sleep_until(wake);
             if (stats) stats->woke(Clock::now() - wake);
         }
