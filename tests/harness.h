@@ -107,8 +107,12 @@ public:
     void enter(Screen s) {
         world.start(s);
     }
+    // Each step is drawn, as a window showing every step would draw it.
     void step(int frames = 1, const InputFrame& in = {}) {
-        for (int i = 0; i < frames; ++i) world.frame(in);
+        for (int i = 0; i < frames; ++i) {
+            world.frame(in);
+            world.draw();
+        }
     }
     void step(const Frame& f, int frames = 1) { step(frames, f.in); }
 

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <charconv>
 #include <vector>
 
 #include "shared/mode_table.h"
@@ -37,6 +38,17 @@ ParsedCommandLine parse_command_line(std::span<const std::string_view> args) {
             o.version = true;
         } else if (arg == "--frame-stats") {
             o.frame_stats = true;
+        } else if (arg == "--no-interpolation") {
+            o.no_interpolation = true;
+        } else if (names(arg, "--present-rate")) {
+            if (const auto v = value_of("--present-rate", arg, args, k, out.error)) {
+                int rate = 0;
+                const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), rate);
+                if (ec != std::errc() || end != v->data() + v->size() || rate < 1 || rate > 1000)
+                    out.error = "--present-rate takes a whole number of frames a second, 1 to 1000";
+                else
+                    o.present_rate = rate;
+            }
         } else if (names(arg, "--replay")) {
             o.replay = value_of("--replay", arg, args, k, out.error);
         } else if (names(arg, "--mode")) {
@@ -64,6 +76,11 @@ std::string usage_text() {
            "  --frame-stats              on quitting, print how long the frames took to make,\n"
            "                             how many were late, the start-up time and the peak\n"
            "                             memory (also QUORVEX_FRAME_STATS=1)\n"
+           "  --no-interpolation         draw each step of the game once, as it stands, rather\n"
+           "                             than pictures between steps at the display's rate\n"
+           "                             (also QUORVEX_NO_INTERPOLATION=1)\n"
+           "  --present-rate N           present N frames a second where the display gives no\n"
+           "                             refresh rate (as under Xvfb)\n"
            "  --help                     show this text and exit\n"
            "  --version                  show the version and exit\n"
            "\n"

@@ -18,6 +18,10 @@ struct CommandLine {
     bool version = false;  // --version: the version, then exit
     // --frame-stats: the game's own frame timing, printed when it ends (app/frame_stats.h).
     bool frame_stats = false;
+    // --no-interpolation: each step drawn once, as it stands (app/presentation.h).
+    bool no_interpolation = false;
+    // --present-rate N: presented frames a second where the display gives no rate.
+    std::optional<int> present_rate;
 };
 
 struct ParsedCommandLine {

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/frame_stats.h"
 #include "app/controller_mappings.h"
+#include "app/presentation.h"
 #include "app/replay_runner.h"
 #include "art/catalogue.h"
 #include "audio/library.h"
@@ -82,7 +83,7 @@ using Frame = std::chrono::duration<std::int64_t, std::ratio<1, 30>>;
 // many frames at once and lets the rest go, rather than racing through seconds of play.
 constexpr int max_catch_up = 5;
 
-int run(bool frame_stats) {
+int run(bool frame_stats, const CommandLine& options) {
     // First of all, so that the menu's images are being painted while SDL starts.
     PaintAhead paintings(sprites_in_order_of_need());
     SdlRuntime sdl;
@@ -131,6 +132,8 @@ int run(bool frame_stats) {
         window.window_to_view(wx, wy, world.view.w, world.view.h, vx, vy);
     });
     world.start(Screen::boot);
+    const Presentation shown = Presentation::choose(window.refresh_rate(), window.vsync(), options.present_rate,
+                                                    options.no_interpolation || no_interpolation_by_environment());
 
     using Clock = std::chrono::steady_clock;
     using Span = std::common_type_t<Clock::duration, Frame>;
@@ -142,6 +145,9 @@ int run(bool frame_stats) {
     std::optional<FrameStats> stats;
     if (frame_stats) stats.emplace();
     canvas.clock_each_call(frame_stats);
+    PresentStats presents(shown.rate);
+    const auto present_period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / shown.rate));
+    auto present_due = last;  // when the next picture between the steps is to reach the screen
     while (!system.quit_requested()) {
         const auto now = Clock::now();
         owed += now - last;
@@ -177,19 +183,49 @@ int run(bool frame_stats) {
             ++steps;
         }
         if (owed >= Frame(1)) owed = owed % Frame(1);
-        // The simulation has drawn its last frame into the renderer; show it.
-        if (steps > 0) {
-            if (stats) stats->present_begins();
-            window.present();
-            if (stats) stats->present_ends(due, drawn == Screen::menu);
+        if (!shown.interpolate) {
+            // Each step drawn once, as it stands; only the last of the steps is drawn: steps
+            // caught up after a stall are not.
+            if (steps > 0) {
+                if (stats) stats->present_begins();
+                world.draw();
+                window.present();
+                if (stats) stats->present_ends(due, drawn == Screen::menu);
+                if (stats && stats->started()) presents.presented(Clock::now(), due);
+            }
+            if (!system.quit_requested()) {
+                const auto wake = last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed);
+                std::this_thread::sleep_until(wake);
+                if (stats) stats->woke(Clock::now() - wake);
+            }
+            continue;
         }
+        // A picture in every round, of the moment as far past the last step as the clock is
+        // into the next one: the steps' motion shown at the display's pace, a step behind.
+        if (stats && steps > 0) stats->present_begins();
+        const auto drawn_at = Clock::now();
+        const double blend = std::min(1.0, std::chrono::duration<double>(owed + (drawn_at - last)) / Frame(1));
+        world.draw(blend);
+        window.present();
+        const auto on_screen = Clock::now();
+        if (stats && steps > 0) stats->present_ends(due, drawn == Screen::menu);
+        if (stats && stats->started()) presents.presented(on_screen, present_due);
+        // The display's vsync paces the presents where it has one; the loop's timer otherwise.
+        // A round that fell behind starts the count again rather than rushing to catch up.
+        present_due = shown.timed ? present_due + present_period : on_screen + present_period;
+        if (present_due < on_screen) present_due = on_screen + present_period;
         if (!system.quit_requested()) {
-            const auto wake = last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed);
+            // Half a refresh short where vsync waits for the rest, leaving the drawing its
+            // time; on time where the timer paces.
+            const auto wake = shown.timed ? present_due : present_due - present_period / 2;
             std::this_thread::sleep_until(wake);
             if (stats) stats->woke(Clock::now() - wake);
         }
     }
-    if (stats) stats->print(stderr);
+    if (stats) {
+        stats->print(stderr);
+        presents.print(stderr, shown);
+    }
     return 0;
 }
 
@@ -211,7 +247,7 @@ int main(int argc, char** argv) {
         if (line.options.replay)
             return quorvex::replay_command(*line.options.replay, *line.options.mode,
                                            quorvex::build_platform(), std::cout, std::cerr);
-        return quorvex::run(line.options.frame_stats || quorvex::frame_stats_wanted_by_environment());
+        return quorvex::run(line.options.frame_stats || quorvex::frame_stats_wanted_by_environment(), line.options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex: %s\n", e.what());
         return 1;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 
 #include "arena/killer.h"
 #include "arena/player.h"
@@ -105,12 +106,30 @@ private:
     std::string music_;
 };
 
+// A playback checks the rules and shows nothing: it never draws, and a draw that reached
+// this canvas would be a fault, told at once.
+class NoCanvas final : public Canvas {
+public:
+    void begin_frame(const ViewRect&) override { refuse(); }
+    void sprite(const SpriteInfo&, int, double, double, double, double, double, Color, double) override { refuse(); }
+    void rect(double, double, double, double, Color, double, bool) override { refuse(); }
+    void line(double, double, double, double, Color, double, double) override { refuse(); }
+    void text(Font, double, double, std::string_view, Align, Color, double, double, double) override { refuse(); }
+    double text_width(Font, std::string_view) override { return refuse(); }
+    double text_height(Font) override { return refuse(); }
+    void layer(const LayerImage&, double, double, Color, double) override { refuse(); }
+    void end_frame() override { refuse(); }
+    [[nodiscard]] bool discards_everything() const override { return true; }
+
+private:
+    [[noreturn]] static double refuse() { throw std::logic_error("the replay runner draws nothing"); }
+};
+
 }  // namespace
 
 std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& mode, PlatformKind kind) {
     if (!open_line_reader(path)) return std::nullopt;
-    RecordingCanvas canvas;
-    canvas.recording = false;
+    NoCanvas canvas;
     SilentAudio audio;
     FixedDisplay display;
     TestSystem system;

@@ -30,7 +30,7 @@ void wall::create() {
     run_y = -std::sin(angle.raw() * deg);
 }
 
-void wall::draw(Canvas& canvas) {
+void wall::draw(Canvas& canvas) const {
     const double tile = sprites::wall.width;
     for (double along = 0; along < length; along += tile) {
         const double part = std::min(tile, length - along) / tile;

@@ -52,8 +52,20 @@ public:
 
     // Enters the first screen (its instances are created at once).
     void start(Screen first);
-    // One frame of the game: every phase over every instance, then a screen change if asked.
+    // One step of the game: every phase over every instance, then a screen change if asked.
+    // It draws nothing.
     void frame(const InputFrame& input);
+    // The picture of the screen as the steps have left it, on the canvas: called once for
+    // each frame the window presents, never by a handler, and not at all by a headless run.
+    // It changes nothing the game holds, so how often it is called changes nothing either.
+    // With `blend` below 1 it pictures the moment that far from the step before the last to
+    // the last: positions, image angles and the view in between. Drawn as they stand are
+    // an instance made in the last step, one that jumped in it (moved farther than its
+    // speed and a pixel: a respawn, a wrap), a view that jumped, every instance after a
+    // screen change, and a paused game; texts are drawn where their handlers put them.
+    void draw(double blend = 1);
+    // How far a view may move in one step and still be pictured in between.
+    static constexpr double view_reach = 32;
 
     // ---- creation and queries
     template <class T, class... Args>
@@ -195,7 +207,9 @@ private:
     void collision_phase();
     void end_step_phase();
     void animation_phase();
-    void draw_phase();
+    void before_draw_phase();
+    template <class Wanted>
+    void depth_order(Wanted&& wanted, std::vector<Instance*>& order);
     void end_of_frame();
 
     Services services_;
@@ -210,6 +224,14 @@ private:
     std::vector<std::uint32_t> live_handlers_;      // by place in all_: its handlers, 0 once removed
     std::vector<std::vector<Instance*>> by_kind_;
     std::vector<Instance*> draw_order_;
+    std::vector<Instance*> before_draw_order_;
+    ViewRect previous_view_;
+    bool entered_ = true;  // the last step entered a screen
+    struct Stood {
+        Instance* inst;
+        double x, y, angle;
+    };
+    std::vector<Stood> stood_;  // where the instances a blended picture moved really stand
     std::vector<std::pair<int, std::size_t>> draw_depths_;
     bool dirty_ = false;  // something was removed and awaits reclaiming
     std::unique_ptr<CollisionSweep> sweep_;  // kept between frames to spare the heap

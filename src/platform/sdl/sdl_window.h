@@ -70,6 +70,10 @@ public:
     void set_fullscreen(bool on);
     void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
 
+    // The refresh rate of the display the window stands on, in Hz; 0 when it gives none.
+    [[nodiscard]] int refresh_rate() const;
+    // Whether a present waits for the display's next refresh.
+    [[nodiscard]] bool vsync() const;
     // The next present also writes the frame as a PNG into `directory`, under a name of its own.
     void request_screenshot(std::string directory) { screenshot_dir_ = std::move(directory); }
     void present();
