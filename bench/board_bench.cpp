@@ -116,7 +116,7 @@ struct Game : HeadlessDevices {
         canvas.recording = false;
         board.set(BoardSettings::endpoint_setting, endpoint);
         for (const ModeInfo& m : mode_table) board.set(m.board_tag_setting, "q7x2k9m4p1" + std::string(m.id) + "h3n8z");
-        world.board = &board;
+        use_board(world, &board);
         world.http = &http;
         world.app.playername = "Bench";
     }

@@ -22,7 +22,7 @@ struct OnlineDoubles {
     }
     void wire(World& w) {
         w.http = &http;
-        w.board = &board;
+        use_board(w, &board);
         w.gameservice = &gameservice;
         w.textentry = &textentry;
     }

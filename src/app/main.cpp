@@ -114,7 +114,7 @@ int run(bool frame_stats) {
     // Without an address there is nothing to send, and no network thread either.
     std::optional<CurlHttp> http;
     if (!board.endpoint().empty()) world.http = &http.emplace();
-    world.board = &board;
+    use_board(world, &board);
     world.textentry = &input;
     catch_quit_signals();
     on_display_lost([&storage] { storage.drain(); });

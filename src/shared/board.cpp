@@ -68,13 +68,15 @@ std::string scores_url(const BoardSettings& s, const ModeInfo& mode) {
 }
 
 void update_score(World& w, const ModeInfo& mode, std::string_view player, Num score) {
-    if (!w.http || !w.board || !w.board->serves(mode)) return;
-    w.http->post(post_url(*w.board, mode, player, score));
+    const BoardSettings* board = board_of(w);
+    if (!w.http || !board || !board->serves(mode)) return;
+    w.http->post(post_url(*board, mode, player, score));
 }
 
 std::uint64_t get_score(World& w, const ModeInfo& mode) {
-    if (!w.http || !w.board || !w.board->serves(mode)) return 0;
-    return w.http->post(scores_url(*w.board, mode));
+    const BoardSettings* board = board_of(w);
+    if (!w.http || !board || !board->serves(mode)) return 0;
+    return w.http->post(scores_url(*board, mode));
 }
 
 }  // namespace quorvex

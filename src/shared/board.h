@@ -44,6 +44,10 @@ private:
                                    std::string_view player, Num score);
 [[nodiscard]] std::string scores_url(const BoardSettings& s, const ModeInfo& mode);
 
+// The board the program hands the game's instances; without one nothing is sent.
+inline void use_board(World& w, const BoardSettings* board) { w.attach(board); }
+[[nodiscard]] inline const BoardSettings* board_of(const World& w) { return w.attached<const BoardSettings>(); }
+
 // Posts a score to the mode's board (the game-over screens' post). Fire and forget: the
 // reply is not used.
 void update_score(World& w, const ModeInfo& mode, std::string_view player, Num score);
