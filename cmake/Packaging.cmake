@@ -88,5 +88,6 @@ if(QUORVEX_TESTS)
     list(APPEND cli_programs $<TARGET_FILE:quorvex-board>)
   endif()
   add_test(NAME command_line
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/cli_test.sh ${PROJECT_VERSION} ${cli_programs})
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/cli_test.sh ${PROJECT_VERSION}
+                   ${CMAKE_SOURCE_DIR}/tests/golden/pacifism.replay pacifism ${cli_programs})
 endif()

@@ -1,5 +1,6 @@
 #pragma once
-// The command line of quorvex-board.
+// The command line of quorvex-board, read by glibc's getopt_long: "--name VALUE" or
+// "--name=VALUE", a long name may be shortened while it stays unique, "--" ends the options.
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ struct ParsedOptions {
 };
 
 [[nodiscard]] ParsedOptions parse_options(const std::vector<std::string>& args);
+
+// Whether everything written to standard output reached it; if not (a full disk, a closed
+// pipe), one line on standard error says so.
+[[nodiscard]] bool stdout_flushed();
 
 // $XDG_DATA_HOME/quorvex-board/board.db, or ~/.local/share/quorvex-board/board.db; empty
 // when neither variable is set.

@@ -188,24 +188,36 @@ int run(bool frame_stats) {
 }  // namespace
 }  // namespace quorvex
 
-int main(int argc, char** argv) {
-    const quorvex::ParsedCommandLine line = quorvex::parse_command_line(argc, argv);
+namespace quorvex {
+namespace {
+
+int run_command_line(int argc, char** argv) {
+    const ParsedCommandLine line = parse_command_line(argc, argv);
     if (!line.ok()) {
         std::fprintf(stderr, "quorvex: %s\n", line.error.c_str());
-        return quorvex::usage_error;
+        return usage_error;
     }
     if (line.options.help || line.options.version) {
-        std::cout << (line.options.help ? quorvex::usage_text() : quorvex::version_text());
+        std::cout << (line.options.help ? usage_text() : version_text());
         return 0;
     }
     try {
         // A replay check needs no window, no sound and no save directory.
         if (line.options.replay)
-            return quorvex::replay_command(*line.options.replay, *line.options.mode,
-                                           quorvex::build_platform(), std::cout, std::cerr);
-        return quorvex::run(line.options.frame_stats || quorvex::frame_stats_wanted_by_environment());
+            return replay_command(*line.options.replay, *line.options.mode, build_platform(), std::cout, std::cerr);
+        return run(line.options.frame_stats || frame_stats_wanted_by_environment());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex: %s\n", e.what());
         return 1;
     }
+}
+
+}  // namespace
+}  // namespace quorvex
+
+int main(int argc, char** argv) {
+    const int code = quorvex::run_command_line(argc, argv);
+    // The standard streams share stdout's buffer: its flush is the answer's last write.
+    std::cout.flush();
+    return quorvex::flushed_or_failed(code, stdout, stderr);
 }

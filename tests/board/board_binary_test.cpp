@@ -117,11 +117,13 @@ TEST(BoardProgram, CommandLine) {
         EXPECT_EQ(p.out(), std::string("quorvex-board ") + QUORVEX_BOARD_VERSION + "\n");
     }
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--frobnicate"}, {"--port", "70000"}, {"--port"}, {"--bind="}, {"--help=yes"}, {"stray"}}) {
+             {"--frobnicate"}, {"--port", "70000"}, {"--port"}, {"--bind="}, {"--help=yes"}, {"stray"},
+             {"--", "--help"}}) {
         Program p(dir, args);
         EXPECT_EQ(p.wait(), 2) << args[0];
         const std::string err = p.err();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("(see --help)"), std::string::npos) << err;
         EXPECT_TRUE(p.out().empty());
     }
 }
