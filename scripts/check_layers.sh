@@ -30,8 +30,8 @@ outside_allowed() {
         # through the platform's storage, the cache's own file work.
         audio) echo 'stk/*.h FLAC/*.h nettle/*.h sys/resource.h malloc.h fcntl.h sys/mman.h sys/stat.h unistd.h' ;;
         shared) echo 'nlohmann/*.hpp' ;;
-        # The frame stats read the process's own times.
-        app) echo 'SDL.h SDL_*.h sys/resource.h' ;;
+        # The command line's parser (glibc's); the frame stats read the process's own times.
+        app) echo 'SDL.h SDL_*.h getopt.h sys/resource.h' ;;
         *) echo '' ;;
     esac
 }
