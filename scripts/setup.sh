@@ -14,10 +14,10 @@ packages=(build-essential cmake pkg-config
           libcpp-httplib-dev libsqlite3-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
-               dpkg-dev appstream desktop-file-utils
+               dpkg-dev appstream desktop-file-utils lintian
                libcpp-httplib-dev openssl
                clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
-packaging_packages=(dpkg-dev)
+packaging_packages=(dpkg-dev lintian)
 
 mode=${1:-}
 [[ $mode == --test ]] && packages+=("${test_packages[@]}")
