@@ -68,6 +68,10 @@ install(CODE "
 install(FILES data/quorvex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
 install(FILES data/quorvex.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         COMPONENT game)
+foreach(size IN LISTS QUORVEX_ICON_SIZES)
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/quorvex.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
+endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/io.github.quorvex.Quorvex.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
 install(FILES ${CMAKE_BINARY_DIR}/man/quorvex.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6

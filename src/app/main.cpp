@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/frame_stats.h"
 #include "app/replay_runner.h"
+#include "app/window_icon.h"
 #include "art/catalogue.h"
 #include "audio/library.h"
 #include "core/world.h"
@@ -88,6 +89,7 @@ int run(bool frame_stats) {
     // A sync of the save can take tens of milliseconds: it happens beside the frames.
     storage.write_in_background();
     SdlWindow window(854, 480);
+    window.set_icon(window_icon_png());
     SdlDisplay display(window);
     // Shown as the main menu's first opening will set it up, so the window never jumps.
     const WindowSetup opening = opening_window(build_platform(), display, storage);

@@ -75,9 +75,20 @@ check_docs quorvex "$game"
 # The game package carries no server.
 dpkg-deb -c "$game" | grep quorvex-board >/dev/null && fail "the game package drags in the service"
 
-appstreamcli validate --no-net "$tmp/root/usr/share/metainfo/io.github.quorvex.Quorvex.metainfo.xml" \
+# The icon at each size desktops look for, made from the SVG.
+for size in 48 64 128 256; do
+    icon=$tmp/root/usr/share/icons/hicolor/${size}x${size}/apps/quorvex.png
+    [[ -f $icon ]] || fail "quorvex package lacks its ${size}-pixel icon"
+    [[ $(file -b "$icon") == "PNG image data, $size x $size, "* ]] || fail "the ${size}-pixel icon is $(file -b "$icon")"
+done
+appstreamcli validate --no-net --pedantic "$tmp/root/usr/share/metainfo/io.github.quorvex.Quorvex.metainfo.xml" \
     >"$tmp/as.log" 2>&1 || { cat "$tmp/as.log" >&2; fail "AppStream metadata does not validate"; }
-desktop-file-validate "$tmp/root/usr/share/applications/quorvex.desktop" || fail "desktop entry"
+desktop=$tmp/root/usr/share/applications/quorvex.desktop
+desktop-file-validate "$desktop" >"$tmp/desktop.log" 2>&1 && [[ ! -s $tmp/desktop.log ]] \
+    || { cat "$tmp/desktop.log" >&2; fail "the desktop entry does not validate"; }
+for key in GenericName Keywords; do
+    grep "^$key=." "$desktop" >/dev/null || fail "the desktop entry has no $key"
+done
 zcat "$tmp/root/usr/share/man/man6/quorvex.6.gz" | grep '^\.SH' >/dev/null || fail "quorvex(6) is not a manual page"
 
 debs=("$game")

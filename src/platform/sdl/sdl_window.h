@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -63,6 +64,8 @@ public:
                         double& vy) const;
 
     void show() { SDL_ShowWindow(window_); }
+    // The window's icon, from the bytes of a PNG; false, and no icon, when they are none.
+    bool set_icon(std::span<const unsigned char> png);
 
     [[nodiscard]] bool fullscreen() const;
     void set_fullscreen(bool on);
