@@ -33,18 +33,25 @@ add_custom_command(
 add_custom_target(debian_changelog ALL DEPENDS ${changelog_gz})
 # The packages' dates are the changelog's latest entry's: every file in them carries it, so
 # two package builds of one commit give the same bytes.
-find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
-set(QUORVEX_SOURCE_DATE_EPOCH "")
-if(DPKG_PARSECHANGELOG)
-  foreach(field Version Timestamp)
-    execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${QUORVEX_CHANGELOG} -S ${field}
-                    OUTPUT_VARIABLE changelog_${field} OUTPUT_STRIP_TRAILING_WHITESPACE)
-  endforeach()
-  set(QUORVEX_SOURCE_DATE_EPOCH ${changelog_Timestamp})
-  if(NOT changelog_Version STREQUAL PROJECT_VERSION)
-    message(WARNING "data/debian/changelog's latest entry is ${changelog_Version}, the project is "
-                    "${PROJECT_VERSION}: give the new version an entry")
-  endif()
+# (dpkg-parsechangelog comes with dpkg-dev, which build-essential brings.)
+find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
+foreach(field Version Timestamp)
+  execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${QUORVEX_CHANGELOG} -S ${field}
+                  OUTPUT_VARIABLE changelog_${field} OUTPUT_STRIP_TRAILING_WHITESPACE)
+endforeach()
+set(QUORVEX_SOURCE_DATE_EPOCH ${changelog_Timestamp})
+if(NOT changelog_Version STREQUAL PROJECT_VERSION)
+  message(WARNING "data/debian/changelog's latest entry is ${changelog_Version}, the project is "
+                  "${PROJECT_VERSION}: give the new version an entry")
+endif()
+# The release's day, for the AppStream metadata: the changelog's entry's, in UTC.
+set(outer_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${QUORVEX_SOURCE_DATE_EPOCH})
+string(TIMESTAMP QUORVEX_RELEASE_DATE "%Y-%m-%d" UTC)
+if(outer_epoch STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
+else()
+  set(ENV{SOURCE_DATE_EPOCH} "${outer_epoch}")
 endif()
 configure_file(cmake/CPackProject.cmake.in ${CMAKE_BINARY_DIR}/CPackProject.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProject.cmake)

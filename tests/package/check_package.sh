@@ -81,6 +81,10 @@ for size in 48 64 128 256; do
     [[ -f $icon ]] || fail "quorvex package lacks its ${size}-pixel icon"
     [[ $(file -b "$icon") == "PNG image data, $size x $size, "* ]] || fail "the ${size}-pixel icon is $(file -b "$icon")"
 done
+changelog_day=$(date -u -d "@$(dpkg-parsechangelog -l "$source/data/debian/changelog" -S Timestamp)" +%F)
+grep "<release version=\"$(dpkg-deb -f "$game" Version)\" date=\"$changelog_day\">" \
+    "$tmp/root/usr/share/metainfo/io.github.quorvex.Quorvex.metainfo.xml" >/dev/null \
+    || fail "the AppStream release is not the changelog's version and day ($changelog_day)"
 appstreamcli validate --no-net --pedantic "$tmp/root/usr/share/metainfo/io.github.quorvex.Quorvex.metainfo.xml" \
     >"$tmp/as.log" 2>&1 || { cat "$tmp/as.log" >&2; fail "AppStream metadata does not validate"; }
 desktop=$tmp/root/usr/share/applications/quorvex.desktop
@@ -131,7 +135,6 @@ pack "$tmp/again"
 for deb in "${debs[@]}"; do
     cmp -s "$deb" "$tmp/again/$(basename "$deb")" || fail "$(basename "$deb") differs when packed again"
 done
-[[ $(dpkg-deb --fsys-tarfile "$game" | tar -tv --full-time | awk '{print $4}' | sort -u) == \
-   "$(date -u -d "@$(dpkg-parsechangelog -l "$source/data/debian/changelog" -S Timestamp)" +%F)" ]] \
+[[ $(dpkg-deb --fsys-tarfile "$game" | tar -tv --full-time | awk '{print $4}' | sort -u) == "$changelog_day" ]] \
     || fail "the game package's files are not dated as the changelog"
 echo "package: $(basename "$game")${board:+ and $(basename "$board")} check out"
