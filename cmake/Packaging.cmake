@@ -119,6 +119,16 @@ if(TARGET quorvex-board)
           COMPONENT board)
   install(FILES data/debian/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvex-board
           COMPONENT board)
+  # The service's settings, a conffile of the package: in /etc below a prefix of /usr,
+  # in etc/ below any other.
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX MATCHES \"/usr/?$\")
+      get_filename_component(conf_dir \"\${CMAKE_INSTALL_PREFIX}/../etc/quorvex-board\" ABSOLUTE)
+    else()
+      set(conf_dir \"\${CMAKE_INSTALL_PREFIX}/etc/quorvex-board\")
+    endif()
+    file(INSTALL DESTINATION \"\${conf_dir}\" TYPE FILE FILES \"${CMAKE_SOURCE_DIR}/data/quorvex-board.conf\")
+  " COMPONENT board)
   set(CPACK_DEBIAN_BOARD_PACKAGE_NAME quorvex-board)
   set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION net)
   set(CPACK_DEBIAN_BOARD_PACKAGE_DEPENDS "adduser")
@@ -131,6 +141,7 @@ on install, listening on this machine only until told otherwise.
 .
 Purging the package deletes the boards (/var/lib/quorvex-board).")
   set(CPACK_DEBIAN_BOARD_PACKAGE_CONTROL_EXTRA
+      ${CMAKE_SOURCE_DIR}/data/debian/board/conffiles
       ${CMAKE_SOURCE_DIR}/data/debian/board/postinst
       ${CMAKE_SOURCE_DIR}/data/debian/board/prerm
       ${CMAKE_SOURCE_DIR}/data/debian/board/postrm)

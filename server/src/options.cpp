@@ -2,11 +2,13 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace quorvex::board {
 
@@ -60,7 +62,13 @@ std::string take_value(int option, const std::string& v, Options& o) {
 }
 }  // namespace
 
-ParsedOptions parse_options(const std::vector<std::string>& args) {
+std::optional<std::string> process_environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+ParsedOptions parse_options(const std::vector<std::string>& args, const Environment& environment) {
     Options o;
     // getopt_long reorders the words it is given: it works on a copy of its own.
     std::vector<std::string> words{"quorvex-board"};
@@ -77,6 +85,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     // same process begins afresh), ':' for a value that is missing.
     opterr = 0;
     optind = 0;
+    std::map<int, std::string> given;  // the values on the command line, the last of each
     for (int c = 0; (c = getopt_long(argc, argv.data(), ":h", long_options, nullptr)) != -1;) {
         switch (c) {
         case 'h':
@@ -89,13 +98,27 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             if (optopt >= opt_help) return bad(word.substr(0, word.find('=')) + " takes no value");
             return bad("unknown option '" + word + "'");
         }
-        default: {
-            const std::string name = std::string("--") + long_options[c - opt_help].name;
-            if (const std::string why = take_value(c, optarg, o); !why.empty()) return bad(name + " " + why);
-        }
+        default: given[c] = optarg;
         }
     }
     if (optind < argc) return bad("unexpected operand '" + std::string(argv[static_cast<std::size_t>(optind)]) + "'");
+
+    // Each setting from its option, or else from its variable in the environment.
+    for (const int option : {opt_bind, opt_port, opt_db, opt_rate, opt_burst}) {
+        const std::string name = long_options[option - opt_help].name;
+        std::string from;
+        std::optional<std::string> value;
+        if (const auto it = given.find(option); it != given.end()) {
+            from = "--" + name;
+            value = it->second;
+        } else {
+            from = "QUORVEX_BOARD_" + name;
+            for (char& ch : from) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            value = environment(from);
+        }
+        if (!value) continue;
+        if (const std::string why = take_value(option, *value, o); !why.empty()) return bad(from + " " + why);
+    }
     return {o, {}};
 }
 
@@ -131,6 +154,10 @@ std::string usage_text() {
            "  --print-config   print the board.ini lines for the game and exit\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
+           "\n"
+           "QUORVEX_BOARD_BIND, _PORT, _DB, _RATE and _BURST in the environment stand for\n"
+           "their options; an option given wins. The packaged service has them from\n"
+           "/etc/quorvex-board/quorvex-board.conf.\n"
            "\n"
            "On its first start it makes the three boards and prints the lines to put in the\n"
            "game's ~/.config/quorvex/board.ini. The tags in them let anyone post: share them\n"

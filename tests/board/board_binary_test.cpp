@@ -2,6 +2,8 @@
 // clean stop on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -179,6 +181,31 @@ TEST(BoardProgram, ShowsTheTagsOnceServesAndStopsCleanly) {
         EXPECT_EQ(tag_lines(printed).size(), 3u);
         EXPECT_NE(printed.find("board_endpoint = http://127.0.0.1:9000/handle_score.php\n"),
                   std::string::npos);
+    }
+}
+
+// The packaged service's settings reach it through its environment, as its unit hands
+// them over; an option given wins.
+TEST(BoardProgram, TakesItsSettingsFromTheEnvironment) {
+    TempDir dir;
+    const std::string db = dir.file("from-env.db");
+    {
+        Program p(dir, {"--print-config"}, {"QUORVEX_BOARD_DB=" + db, "QUORVEX_BOARD_PORT=9100"});
+        EXPECT_EQ(p.wait(), 0) << p.err();
+        EXPECT_NE(p.out().find("board_endpoint = http://127.0.0.1:9100/handle_score.php\n"), std::string::npos)
+            << p.out();
+        EXPECT_TRUE(std::filesystem::exists(db));
+    }
+    {
+        Program p(dir, {"--print-config", "--port", "9200"}, {"QUORVEX_BOARD_DB=" + db, "QUORVEX_BOARD_PORT=9100"});
+        EXPECT_EQ(p.wait(), 0) << p.err();
+        EXPECT_NE(p.out().find("board_endpoint = http://127.0.0.1:9200/handle_score.php\n"), std::string::npos)
+            << p.out();
+    }
+    {
+        Program p(dir, {"--print-config"}, {"QUORVEX_BOARD_DB=" + db, "QUORVEX_BOARD_PORT=high"});
+        EXPECT_EQ(p.wait(), 2);
+        EXPECT_EQ(p.err(), "quorvex-board: QUORVEX_BOARD_PORT wants 0 to 65535 (see --help)\n");
     }
 }
 

@@ -115,6 +115,23 @@ if [[ -n $board ]]; then
     done
     dpkg-deb -I "$board" postrm | grep 'deb-systemd-helper purge' >/dev/null || fail "purge leaves the unit's links behind"
     dpkg-deb -I "$board" postrm | grep -E 'deluser|delgroup' >/dev/null && fail "purge takes the system user away"
+    # Its settings are a conffile, which the unit reads; the unit verifies (its program the
+    # package's), points to the manual page, and says that purging deletes the boards.
+    [[ -f $tmp/root/etc/quorvex-board/quorvex-board.conf ]] || fail "quorvex-board package lacks its settings file"
+    dpkg-deb -I "$board" conffiles | grep -x /etc/quorvex-board/quorvex-board.conf >/dev/null \
+        || fail "the settings file is not a conffile"
+    for key in BIND PORT RATE BURST DB; do
+        grep "^QUORVEX_BOARD_$key=." "$tmp/root/etc/quorvex-board/quorvex-board.conf" >/dev/null \
+            || fail "the settings file does not set QUORVEX_BOARD_$key"
+    done
+    unit=$tmp/root/lib/systemd/system/quorvex-board.service
+    grep -x 'EnvironmentFile=-/etc/quorvex-board/quorvex-board.conf' "$unit" >/dev/null || fail "the unit does not read the settings"
+    grep -x 'Documentation=man:quorvex-board(8)' "$unit" >/dev/null || fail "the unit has no Documentation="
+    sed "s|/usr/bin/quorvex-board|$tmp/root/usr/bin/quorvex-board|" "$unit" >"$tmp/quorvex-board.service"
+    systemd-analyze verify --man=no "$tmp/quorvex-board.service" >"$tmp/verify.log" 2>&1 \
+        || { cat "$tmp/verify.log" >&2; fail "systemd-analyze verify finds fault with the unit"; }
+    dpkg-deb -f "$board" Description | grep 'Purging the package deletes the boards' >/dev/null \
+        || fail "the description does not say that purging deletes the boards"
     check_depends "$board" usr/bin/quorvex-board
     check_program usr/bin/quorvex-board
     check_docs quorvex-board "$board"
