@@ -155,6 +155,9 @@ if(QUORVEX_TESTS)
   add_test(NAME package COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh ${CMAKE_BINARY_DIR}
            ${CMAKE_SOURCE_DIR})
   set_tests_properties(package PROPERTIES TIMEOUT 300)
+  if(QUORVEX_HARDENED)
+    add_test(NAME hardening_flags COMMAND ${CMAKE_SOURCE_DIR}/tests/package/flags_test.sh ${CMAKE_BINARY_DIR})
+  endif()
   add_test(NAME package_maintainer_scripts
            COMMAND ${CMAKE_SOURCE_DIR}/tests/package/maintainer_scripts_test.sh ${CMAKE_SOURCE_DIR}/data/debian/board)
   set(cli_programs $<TARGET_FILE:quorvex>)
