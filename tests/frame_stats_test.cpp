@@ -332,7 +332,7 @@ TEST(FrameStats, AskedForOnTheCommandLine) {
     EXPECT_TRUE(parse_command_line(std::span<const std::string_view>(asked)).options.frame_stats);
     EXPECT_FALSE(parse_command_line(std::span<const std::string_view>()).options.frame_stats);
     const std::string_view wrong[] = {"--frame-stats=1"};
-    EXPECT_EQ(parse_command_line(std::span<const std::string_view>(wrong)).error, "unknown option: --frame-stats=1");
+    EXPECT_EQ(parse_command_line(std::span<const std::string_view>(wrong)).error, "--frame-stats takes no value (see --help)");
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ TEST(Presentation, TheCommandLineTurnsInterpolationOffAndSetsThePresentRate) {
     EXPECT_EQ(parsed({"--present-rate=60", "--frame-stats"}).options.present_rate, 60);
     for (const std::string_view bad : {"0", "-5", "abc", "144hz", "1001", ""}) {
         const ParsedCommandLine p = parsed({"--present-rate", bad});
-        EXPECT_EQ(p.error, "--present-rate takes a whole number of frames a second, 1 to 1000") << bad;
+        EXPECT_EQ(p.error, "--present-rate takes a whole number of frames a second, 1 to 1000 (see --help)") << bad;
     }
-    EXPECT_EQ(parsed({"--present-rate"}).error, "--present-rate needs a value");
+    EXPECT_EQ(parsed({"--present-rate"}).error, "--present-rate needs a value (see --help)");
 }
 
 TEST(Presentation, TheEnvironmentTurnsInterpolationOff) {

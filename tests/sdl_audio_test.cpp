@@ -251,28 +251,39 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDevice, MusicState, ::testing::Values(tru
                          [](const auto& param_info) { return param_info.param ? "dummy_device" : "silent"; });
 
 // A sound card that cannot be opened leaves one notice and a game that runs silent, with
-// the channel answering as ever.
+// the channel answering as ever; the sound library's own complaints (ALSA's, on a machine
+// with no card) are not printed.
 TEST(NoMixer, ADriverThatCannotOpenRunsSilent) {
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string kept = before ? before : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    SmallBank bank;
-    double now = 0;
-    ::testing::internal::CaptureStderr();
-    {
-        SdlAudio audio(bank, true, [&] { return now; });
-        EXPECT_FALSE(audio.has_device());
-        audio.play_music("music_menu", true);
-        audio.play_sound("explosion", 0);
-        audio.update();
-        EXPECT_TRUE(audio.music_playing("music_menu"));
-        EXPECT_EQ(audio.sounding(), 0);
+    for (const char* driver : {"no-such-driver", "alsa"}) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        SmallBank bank;
+        double now = 0;
+        bool opened = false;
+        ::testing::internal::CaptureStderr();
+        {
+            SdlAudio audio(bank, true, [&] { return now; });
+            opened = audio.has_device();
+            audio.play_music("music_menu", true);
+            audio.play_sound("explosion", 0);
+            audio.update();
+            EXPECT_TRUE(audio.music_playing("music_menu"));
+            if (!opened) {
+                EXPECT_EQ(audio.sounding(), 0);
+            }
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        SDL_Quit();
+        if (opened) {
+            EXPECT_STREQ(driver, "alsa") << "a driver that does not exist opened";
+            continue;  // this machine has a card ALSA can open: nothing to complain of
+        }
+        EXPECT_EQ(said, "quorvex: no audio device, running silent\n");
     }
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "quorvex: no audio device, running silent\n");
     if (before) setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
     else unsetenv("SDL_AUDIODRIVER");
-    SDL_Quit();
 }
 
 // Priorities when every voice sounds: the lowest claim at or below the new one gives way,

@@ -599,5 +599,36 @@ TEST_F(WorldTest, EachSurvivesACallbackThatAsksForKindsNotSeenBefore) {
     EXPECT_EQ(seen, (std::vector<std::string>{"e1", "e2", "e3"}));
 }
 
+// Settings of a layer above the World, which it holds by type without reading them.
+struct upper_settings {
+    std::string address;
+};
+struct other_settings {
+    int n = 0;
+};
+
+TEST_F(WorldTest, WhatALayerAboveHandsOverIsFoundByItsTypeAlone) {
+    EXPECT_EQ(w.attached<const upper_settings>(), nullptr) << "nothing handed over yet";
+    const upper_settings first{"one"};
+    const upper_settings second{"two"};
+    other_settings other{7};
+    w.attach(&first);
+    w.attach(&other);
+    ASSERT_EQ(w.attached<const upper_settings>(), &first);
+    EXPECT_EQ(w.attached<const upper_settings>()->address, "one");
+    EXPECT_EQ(w.attached<other_settings>(), &other);
+    // Handed over read-only, it is not given back writable: another slot, empty.
+    EXPECT_EQ(w.attached<upper_settings>(), nullptr);
+    // A second handing over replaces the first; null takes it back; the others stay.
+    w.attach(&second);
+    EXPECT_EQ(w.attached<const upper_settings>(), &second);
+    w.attach<const upper_settings>(nullptr);
+    EXPECT_EQ(w.attached<const upper_settings>(), nullptr);
+    EXPECT_EQ(w.attached<other_settings>(), &other);
+    // Each World holds its own.
+    Harness elsewhere(PlatformKind::linux, probe_screens());
+    EXPECT_EQ(elsewhere.world.attached<other_settings>(), nullptr);
+}
+
 }  // namespace
 }  // namespace quorvex::testing

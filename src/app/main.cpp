@@ -15,6 +15,7 @@
 #include "app/controller_mappings.h"
 #include "app/presentation.h"
 #include "app/replay_runner.h"
+#include "app/window_icon.h"
 #include "art/catalogue.h"
 #include "audio/library.h"
 #include "core/world.h"
@@ -96,6 +97,7 @@ int run(bool frame_stats, const CommandLine& options) {
     // A sync of the save can take tens of milliseconds: it happens beside the frames.
     storage.write_in_background();
     SdlWindow window(854, 480);
+    window.set_icon(window_icon_png());
     SdlDisplay display(window);
     // Shown as the main menu's first opening will set it up, so the window never jumps.
     const WindowSetup opening = opening_window(build_platform(), display, storage);
@@ -123,7 +125,7 @@ int run(bool frame_stats, const CommandLine& options) {
     // Without an address there is nothing to send, and no network thread either.
     std::optional<CurlHttp> http;
     if (!board.endpoint().empty()) world.http = &http.emplace();
-    world.board = &board;
+    use_board(world, &board);
     world.textentry = &input;
     catch_quit_signals();
     on_display_lost([&storage] { storage.drain(); });
@@ -232,24 +234,36 @@ int run(bool frame_stats, const CommandLine& options) {
 }  // namespace
 }  // namespace quorvex
 
-int main(int argc, char** argv) {
-    const quorvex::ParsedCommandLine line = quorvex::parse_command_line(argc, argv);
+namespace quorvex {
+namespace {
+
+int run_command_line(int argc, char** argv) {
+    const ParsedCommandLine line = parse_command_line(argc, argv);
     if (!line.ok()) {
         std::fprintf(stderr, "quorvex: %s\n", line.error.c_str());
-        return quorvex::usage_error;
+        return usage_error;
     }
     if (line.options.help || line.options.version) {
-        std::cout << (line.options.help ? quorvex::usage_text() : quorvex::version_text());
+        std::cout << (line.options.help ? usage_text() : version_text());
         return 0;
     }
     try {
         // A replay check needs no window, no sound and no save directory.
         if (line.options.replay)
-            return quorvex::replay_command(*line.options.replay, *line.options.mode,
-                                           quorvex::build_platform(), std::cout, std::cerr);
-        return quorvex::run(line.options.frame_stats || quorvex::frame_stats_wanted_by_environment(), line.options);
+            return replay_command(*line.options.replay, *line.options.mode, build_platform(), std::cout, std::cerr);
+        return run(line.options.frame_stats || frame_stats_wanted_by_environment(), line.options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex: %s\n", e.what());
         return 1;
     }
+}
+
+}  // namespace
+}  // namespace quorvex
+
+int main(int argc, char** argv) {
+    const int code = quorvex::run_command_line(argc, argv);
+    // The standard streams share stdout's buffer: its flush is the answer's last write.
+    std::cout.flush();
+    return quorvex::flushed_or_failed(code, stdout, stderr);
 }

@@ -1,6 +1,7 @@
 #include "core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -9,6 +10,11 @@
 #include "core/collision_sweep.h"
 
 namespace quorvex {
+
+int next_attachment_slot() {
+    static std::atomic<int> next{0};
+    return next++;
+}
 
 World::World(Services services, PlatformKind platform, ScreenTable screens)
     : services_(services),

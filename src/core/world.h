@@ -22,8 +22,9 @@
 namespace quorvex {
 
 class World;
-class BoardSettings;
 class CollisionSweep;
+
+int next_attachment_slot();
 
 // What a screen is: its area, its view and the instances it starts with, in order.
 struct ScreenDef {
@@ -149,10 +150,23 @@ public:
     AppState app;
     Random random;
     // Services a build may lack. With none wired nothing is sent, posted or typed.
-    Http* http = nullptr;                 // replies reach the instances as events
-    const BoardSettings* board = nullptr;  // the online board's address and tags (shared/board.h)
-    GameService* gameservice = nullptr;   // Game Center on ios
+    Http* http = nullptr;                // replies reach the instances as events
+    GameService* gameservice = nullptr;  // Game Center on ios
     TextEntry* textentry = nullptr;
+    // What a layer above hands its own instances (the online board's settings, say), held
+    // by its type alone: the World neither knows nor reads it. One thing of each type; a
+    // type never handed over, or handed over as null, reads as null.
+    template <class T>
+    void attach(T* thing) {
+        const auto slot = static_cast<std::size_t>(attachment_slot<T>());
+        if (attachments_.size() <= slot) attachments_.resize(slot + 1, nullptr);
+        attachments_[slot] = const_cast<void*>(static_cast<const void*>(thing));
+    }
+    template <class T>
+    [[nodiscard]] T* attached() const {
+        const auto slot = static_cast<std::size_t>(attachment_slot<T>());
+        return slot < attachments_.size() ? static_cast<T*>(attachments_[slot]) : nullptr;
+    }
     [[nodiscard]] PlatformKind platform() const { return platform_; }
     void set_platform(PlatformKind k) { platform_ = k; }
     [[nodiscard]] const InputFrame& input() const { return input_; }
@@ -165,6 +179,13 @@ public:
 
 private:
     friend class Instance;
+    // A number of its own for each type handed over; `const T` and `T` are told apart, so
+    // what was handed over read-only is only given back read-only.
+    template <class T>
+    static int attachment_slot() {
+        static const int slot = next_attachment_slot();
+        return slot;
+    }
     void adopt(std::unique_ptr<Instance> inst, KindId kind, std::uint32_t handlers, Num x, Num y);
     std::vector<Instance*>& bucket(KindId kind) {
         const auto k = static_cast<std::size_t>(kind);
@@ -235,6 +256,7 @@ private:
     std::vector<std::pair<int, std::size_t>> draw_depths_;
     bool dirty_ = false;  // something was removed and awaits reclaiming
     std::unique_ptr<CollisionSweep> sweep_;  // kept between frames to spare the heap
+    std::vector<void*> attachments_;        // by attachment slot
 };
 
 inline RunState& Instance::run() const { return world_->run; }

@@ -859,7 +859,8 @@ bool FileStorage::try_replace(const std::string& final_path, const std::function
     }
     if (fd < 0) return fail("open", errno);
     if (had_file) {
-        (void)::fchown(fd, st.st_uid, st.st_gid);
+        // As far as the game may: a file another user owned keeps the game's user.
+        [[maybe_unused]] const int owner_kept = ::fchown(fd, st.st_uid, st.st_gid);
         (void)::fchmod(fd, st.st_mode & 07777);
     }
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,6 +35,27 @@ private:
     SDL_AudioDeviceID d_;
 };
 
+// ALSA prints its own complaints on standard error (eight lines of them when a machine has
+// no sound card) before SDL gives up on it; the game says what matters in one line of its
+// own. SDL opens ALSA's library itself, and every opening of it in a process is the same
+// library: a quiet handler set here is the one SDL's use of it sees. The library stays open.
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+    static const bool done = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return false;  // no ALSA, nothing to quieten
+        // Its handler's form, as the library declares it (its headers are not needed).
+        using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(ErrorHandler);
+        auto* set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        if (!set) return false;
+        set(&say_nothing);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio(const SoundBank& bank, bool use_device, MusicChannel::Clock clock)
@@ -44,6 +67,7 @@ SdlAudio::~SdlAudio() { close_device(); }
 
 bool SdlAudio::open_device() {
     if (!subsystem_) {
+        quiet_alsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
     }

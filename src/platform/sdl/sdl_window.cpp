@@ -147,6 +147,16 @@ SdlWindow::~SdlWindow() {
     SDL_DestroyWindow(window_);
 }
 
+bool SdlWindow::set_icon(std::span<const unsigned char> png) {
+    SDL_RWops* bytes = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    SDL_Surface* icon = bytes ? IMG_LoadPNG_RW(bytes) : nullptr;
+    if (bytes) SDL_RWclose(bytes);
+    if (!icon) return false;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 void SdlWindow::output_size(int& w, int& h) const {
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
 }

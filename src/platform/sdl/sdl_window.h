@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -65,6 +66,8 @@ public:
                         double& vy) const;
 
     void show() { SDL_ShowWindow(window_); }
+    // The window's icon, from the bytes of a PNG; false, and no icon, when they are none.
+    bool set_icon(std::span<const unsigned char> png);
 
     [[nodiscard]] bool fullscreen() const;
     void set_fullscreen(bool on);
