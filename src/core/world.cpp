@@ -8,6 +8,7 @@
 
 #include "core/collision.h"
 #include "core/collision_sweep.h"
+#include "core/exact_math.h"
 
 namespace quorvex {
 
@@ -218,7 +219,7 @@ struct Heading {
     double cos, sin;
     static Heading of(double degrees) {
         const double a = degrees * std::numbers::pi / 180.0;
-        return {std::cos(a), std::sin(a)};
+        return {exact::cos(a), exact::sin(a)};
     }
 };
 
@@ -229,7 +230,7 @@ Heading heading_of(double degrees) {
     static const std::array<Heading, 360> whole = [] {
         std::array<Heading, 360> t{};
         // Read back through memory, so the compiler cannot work the table out by its own
-        // arithmetic: it must hold what the library gives at run time.
+        // arithmetic: it must hold what the motion's own functions give.
         volatile int first = 0;
         for (int d = first; d < 360; ++d) t[static_cast<std::size_t>(d)] = Heading::of(d);
         return t;
