@@ -11,12 +11,14 @@
 #include <fstream>
 #include <string>
 #include <random>
+#include <thread>
 
 #include "audio/library.h"
 #include "audio/packed_track.h"
 #include "audio/tracks.h"
 #include "core/world.h"
 #include "frontend/screens.h"
+#include "platform/posix/cache_folder.h"
 #include "platform/posix/file_storage.h"
 #include "platform/headless.h"
 #include "platform/sdl/sdl_audio.h"
@@ -86,11 +88,12 @@ void BM_MemoryHeldMakingEverything(benchmark::State& state) {
     const auto cache = std::filesystem::temp_directory_path() /
                        ("quorvex-bench-cache-" + std::to_string(std::random_device{}()));
     // A later start finds what an earlier one kept.
-    if (state.range(0) == 3) AudioLibrary(false, keep, cache.string()).wait();
+    CacheFolder folder(cache.string());
+    if (state.range(0) == 3) AudioLibrary(false, keep, &folder).wait();
     double held = 0, kept = 0;
     for (auto _ : state) {
         const double before = resident_peak_mb(true);
-        const AudioLibrary lib(true, keep, cache.string());
+        const AudioLibrary lib(true, keep, &folder);
         lib.wait();
         held = resident_peak_mb(false) - before;
         std::size_t bytes = 0;
@@ -154,6 +157,75 @@ void BM_BootToFirstMenuFrameWithSynthesis(benchmark::State& s) { boot_to_first_m
 void BM_BootToFirstMenuFrameWithoutSynthesis(benchmark::State& s) { boot_to_first_menu_frame<NoSounds>(s); }
 BENCHMARK(BM_BootToFirstMenuFrameWithSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_BootToFirstMenuFrameWithoutSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// From the first menu frame to the menu track's first note coming out of the card, on a
+// first start (nothing kept on the disk), the game's own way: the library made first, then
+// the window, the boot frame and the menu's first frame, then a frame every 1/30 s, each
+// passing the music on as the game's loop does. SDL's dummy card takes its frames at the pace
+// of a real one. Counter: first_note_ms, the silence at the menu in ms.
+// Argument 0: the menu's own track. 1: the player goes straight into Pacifism at the menu's
+// first frame (its track asked for then); 2: the same with Rush. Counter started_at_s: where
+// in its track the music came in (a loop from its start, Rush where the clock has reached).
+void BM_FirstMenuNoteOnAFirstStart(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto base = std::filesystem::temp_directory_path() / ("quorvex-bench-" + std::to_string(std::random_device{}()));
+    double worst = 0, total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto dir = base / std::to_string(runs);
+        std::filesystem::create_directories(dir / "save");
+        SdlRuntime sdl(false);
+        CacheFolder cache((dir / "cache").string());
+        const AudioLibrary sounds(true, AudioLibrary::Keep::cached, &cache);
+        SdlAudio audio(sounds);
+        SdlWindow window(854, 480);
+        SdlCanvas canvas(window);
+        FileStorage storage((dir / "save").string());
+        HeadlessDevices rest;
+        World world(Services{canvas, audio, storage, rest.display, rest.system}, PlatformKind::linux,
+                    make_screen_table());
+        world.start(Screen::boot);
+        const InputFrame none{};
+        audio.update();
+        world.frame(none);  // the boot step: on to the menu
+        audio.update();
+        world.frame(none);  // the menu's first frame
+        window.present();
+        const auto menu = std::chrono::steady_clock::now();
+        if (state.range(0) == 1) audio.play_music("music_pacifism", true);
+        if (state.range(0) == 2) audio.play_music("music_rush", false);
+        auto next = menu;
+        double waited = -1;
+        double started_at = 0;
+        while (waited < 0) {
+            next += std::chrono::microseconds(33333);
+            std::this_thread::sleep_until(next);
+            audio.update();
+            if (audio.music_frame() > 0) {
+                waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - menu).count();
+                started_at = static_cast<double>(audio.music_frame()) / 44100;
+                break;
+            }
+            if (state.range(0) == 0) world.frame(none);
+            window.present();
+            if (std::chrono::steady_clock::now() - menu > std::chrono::seconds(30)) {
+                state.SkipWithError("no menu music within 30 s");
+                break;
+            }
+        }
+        state.SetIterationTime(waited);
+        worst = std::max(worst, waited);
+        state.counters["started_at_s"] = started_at;
+        total += waited;
+        ++runs;
+    }
+    state.counters["first_note_ms"] = 1000 * total / std::max(1, runs);
+    state.counters["worst_ms"] = 1000 * worst;
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+}
+BENCHMARK(BM_FirstMenuNoteOnAFirstStart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 }  // namespace quorvex

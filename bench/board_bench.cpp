@@ -86,9 +86,9 @@ int closed_port() {
 // The real network layer, timed at the two calls a frame makes of it.
 class TimedHttp final : public Http {
 public:
-    std::uint64_t post(std::string_view url) override {
+    std::uint64_t post(const HttpRequest& request) override {
         const auto start = std::chrono::steady_clock::now();
-        const std::uint64_t id = real.post(url);
+        const std::uint64_t id = real.post(request);
         note(start);
         return id;
     }
@@ -116,7 +116,7 @@ struct Game : HeadlessDevices {
         canvas.recording = false;
         board.set(BoardSettings::endpoint_setting, endpoint);
         for (const ModeInfo& m : mode_table) board.set(m.board_tag_setting, "q7x2k9m4p1" + std::string(m.id) + "h3n8z");
-        world.board = &board;
+        use_board(world, &board);
         world.http = &http;
         world.app.playername = "Bench";
     }

@@ -192,6 +192,7 @@ void draw_frames(benchmark::State& state, Rig& r, const std::string& shot,
     int f = 0;
     auto one = [&]() {
         r.world.frame(input(f++));
+        r.world.draw();
         const auto t0 = Clock::now();
         r.window.present();
         const auto drawn = r.canvas.take() + (Clock::now() - t0);
@@ -291,6 +292,7 @@ void BM_DrawnFirstArenaFrame(benchmark::State& state) {
         r->world.random.seed(2024);
         auto one = [&](const InputFrame& in) {
             r->world.frame(in);
+            r->world.draw();
             const auto t0 = Clock::now();
             r->window.present();
             const auto drawn = r->canvas.take() + (Clock::now() - t0);

@@ -1,6 +1,7 @@
 // What the save file costs a frame in the game's own storage, whose writer thread does the
 // syncing: a frame with one hazard's kill (its two lifetime counters), and the frame of a
-// chain blast that kills twenty, each with the hand-over at the frame's end; the start's
+// chain blast that kills twenty, each with the hand-over at the frame's end; the same kill
+// in a save of a megabyte, as a file grown by hand or by another program reads; the start's
 // first look at the file, read from the disk and parsed; and the frame that starts a run,
 // whose recording replaces the last run's replay.
 #include <benchmark/benchmark.h>
@@ -67,6 +68,45 @@ void BM_SaveChainBlastFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveChainBlastFrame);
+
+// A save just under the read bound: the header, a high score, then short keys of no use to
+// the game, one a line
+// (arg 0), or the game's own keys with a player name of most of a megabyte (arg 1).
+void BM_SaveKillFrameInAMegabyteSave(benchmark::State& state) {
+    PlayedSave s;
+    s.storage.drain();
+    std::string big = "[Quorvex]\nhscore=1230\n";
+    if (state.range(0) == 0) {
+        for (int i = 0; big.size() + 11 <= 1040006; ++i) {
+            char line[16];
+            std::snprintf(line, sizeof line, "k%07d=1\n", i);
+            big += line;
+        }
+    } else {
+        big += "playername=" + std::string(1000000, 'n') + "\n";
+    }
+    {
+        std::FILE* f = std::fopen((s.dir / "savedata.ini").c_str(), "wb");
+        if (!f || std::fwrite(big.data(), 1, big.size(), f) != big.size()) state.SkipWithError("cannot write the save");
+        if (f) std::fclose(f);
+    }
+    FileStorage storage(s.dir.string());
+    storage.write_in_background();
+    {
+        SaveFile save(storage);  // the start's first look reads and parses it
+        benchmark::DoNotOptimize(save.read("hscore", 0));
+    }
+    for (auto _ : state) {
+        {
+            SaveFile save(storage);
+            save.add("enemieskilled", 1);
+            save.add("lifetimenorm", 70);
+        }
+        storage.flush();
+    }
+    storage.drain();
+}
+BENCHMARK(BM_SaveKillFrameInAMegabyteSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // As the start reads it: a storage that holds nothing yet opens the file and reads the
 // settings the boot step reads.

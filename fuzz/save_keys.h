@@ -1,15 +1,9 @@
 #pragma once
 // Every key the save file holds, for the save file's fuzz targets.
-#include <array>
-#include <string_view>
+#include "shared/savefile.h"
 
 namespace quorvex::fuzzing {
 
-inline constexpr std::array<std::string_view, 28> save_keys{
-    "musicmute",    "soundmute",     "controlscale",  "sliderdistance", "tilt",          "resw",
-    "resh",         "fullscreen",    "playername",    "gclogin",        "hscore",        "hmulti",
-    "rushhs",       "hrushmulti",    "pachs",         "hpacmulti",      "normplays",     "rushplays",
-    "pacplays",     "enemieskilled", "lifetimenorm",  "bombs",          "multipliers",   "pointseaten",
-    "cleanpacpoints", "lifetimepacs", "averagepointseaten", "playtime"};
+inline constexpr const auto& save_keys = quorvex::save_keys;
 
 }  // namespace quorvex::fuzzing

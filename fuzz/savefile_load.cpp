@@ -1,7 +1,8 @@
 // The save file as the game meets it on disk: any bytes in savedata.ini, read through the
 // real file store (size and kind checks, parsing, setting a bad file aside), every key read
 // as a number and as text, then a save. Whatever was there, the save must read back and
-// a counter must go on from what the file held.
+// a counter must go on from what the file held; or, when what the game would write could
+// not be read back, the file must stay as it was.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/posix/file_storage.h"
@@ -67,7 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             save.add("bombs", 1);
             save.write_text("playername", "AcePilot20");
         }
-        if (!storage.flush()) std::abort();
+        if (!storage.flush()) {
+            // Only a save the game could not read back is not written: the file keeps
+            // every byte it had.
+            std::ifstream in(dir / "savedata.ini", std::ios::binary);
+            const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (now != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
+            return 0;
+        }
     }
     FileStorage fresh(dir.string());
     fresh.notices = quiet();

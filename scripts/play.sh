@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds a release build and starts the game.
+# Installs, builds a release build in build/ and starts the game (build/quorvex), handing
+# it this script's arguments: ./scripts/play.sh --frame-stats
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-exec build/quorvex
+exec build/quorvex "$@"

@@ -11,13 +11,13 @@ packages=(build-essential cmake pkg-config
           libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
           libsimpleini-dev libicu-dev nlohmann-json3-dev libcurl4-openssl-dev
           libfontconfig-dev fonts-dejavu-core scdoc libstk-dev libflac-dev nettle-dev
-          libcpp-httplib-dev libsqlite3-dev zlib1g-dev)
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev
+          libcpp-httplib-dev libsqlite3-dev librsvg2-bin zlib1g-dev)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
                xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
-               dpkg-dev appstream desktop-file-utils
+               dpkg-dev appstream desktop-file-utils lintian
                libcpp-httplib-dev openssl
                clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
-packaging_packages=(dpkg-dev)
+packaging_packages=(dpkg-dev lintian)
 
 mode=${1:-}
 [[ $mode == --test ]] && packages+=("${test_packages[@]}")
@@ -43,6 +43,8 @@ fi
 
 [[ $mode == --test || $mode == --packaging ]] && exit 0
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=OFF
-target=quorvex
+# The game, the service, the manual pages and the icons: all that `cmake --install build`
+# installs (the tests and benchmarks are off).
+target=all
 [[ $mode == --board ]] && target=quorvex-board
 cmake --build build --parallel "$(nproc)" --target "$target"

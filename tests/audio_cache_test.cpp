@@ -1,8 +1,12 @@
 // The music kept on disk between starts: what is read back is the very samples that were
 // made, a damaged or foreign file is never played (it is made again), a disk that fails
 // leaves the music as it was, and the place and the names follow what makes the track.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <future>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "audio/track_cache.h"
+#include "platform/posix/cache_folder.h"
 #include "platform/sdl/sound_mixer.h"
 
 namespace quorvex {
@@ -58,6 +63,7 @@ class TrackCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("quorvex-cache-test-" + std::to_string(std::random_device{}()));
+        folder_.emplace(dir_.string());
     }
     void TearDown() override {
         std::error_code ec;
@@ -71,20 +77,24 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    [[nodiscard]] std::string path_of(std::string_view name, const std::string& key) const {
+        return (dir_ / TrackCache::file_of(name, key)).string();
+    }
     fs::path dir_;
+    std::optional<CacheFolder> folder_;
 };
 
 TEST_F(TrackCacheTest, WhatIsKeptPlaysBackAsMadeOnThisStartAndTheNext) {
     const Song s = little();
-    const TrackCache cache(dir_.string());
+    const TrackCache cache(&*folder_);
     const std::string key = TrackCache::key_of("music_menu", s);
-    EXPECT_EQ(cache.load("music_menu", key, frames_of(s)), nullptr) << "nothing kept yet";
+    EXPECT_EQ(cache.load("music_menu", key, frames_of(s), never), nullptr) << "nothing kept yet";
     const auto first = cache.make("music_menu", key, s, never);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(files(), std::vector<std::string>{"music_menu-" + key + ".flac"}) << "one whole file, no leftovers";
     EXPECT_EQ(played(*first), made(s));
 
-    const auto next = TrackCache(dir_.string()).load("music_menu", key, frames_of(s));
+    const auto next = TrackCache(&*folder_).load("music_menu", key, frames_of(s), never);
     ASSERT_NE(next, nullptr);
     const std::vector<std::int16_t> all = made(s);
     EXPECT_EQ(played(*next), all);
@@ -118,7 +128,7 @@ Song longer() {
 TEST_F(TrackCacheTest, TheMixerPlaysAKeptTrackExactlyAsItsSamples) {
     const Song s = longer();
     const SoundData plain = render_song(s, never);
-    const auto kept = TrackCache(dir_.string()).make("music_endless", TrackCache::key_of("music_endless", s), s, never);
+    const auto kept = TrackCache(&*folder_).make("music_endless", TrackCache::key_of("music_endless", s), s, never);
     ASSERT_NE(kept, nullptr);
     ASSERT_EQ(kept->frames(), plain.frames());
     struct Case {
@@ -149,9 +159,9 @@ TEST_F(TrackCacheTest, TheMixerPlaysAKeptTrackExactlyAsItsSamples) {
 TEST_F(TrackCacheTest, ADamagedFileIsNeverPlayedButRemovedAndMadeAgain) {
     const Song s = little();
     const std::string key = TrackCache::key_of("music_rush", s);
-    const TrackCache cache(dir_.string());
+    const TrackCache cache(&*folder_);
     ASSERT_NE(cache.make("music_rush", key, s, never), nullptr);
-    const std::string path = cache.path_of("music_rush", key);
+    const std::string path = path_of("music_rush", key);
     std::string whole;
     {
         std::ifstream in(path, std::ios::binary);
@@ -167,6 +177,8 @@ TEST_F(TrackCacheTest, ADamagedFileIsNeverPlayedButRemovedAndMadeAgain) {
     std::string tail_flipped = whole;
     tail_flipped[tail_flipped.size() - 3] = static_cast<char>(tail_flipped[tail_flipped.size() - 3] ^ 1);
     const Damage damages[] = {{"cut short", whole.substr(0, whole.size() / 2)},
+                              {"junk after its end", whole + "junk"},
+                              {"a second copy after its end", whole + whole},
                               {"one bit changed in the middle", flipped},
                               {"one bit changed near the end", tail_flipped},
                               {"empty", ""},
@@ -174,7 +186,7 @@ TEST_F(TrackCacheTest, ADamagedFileIsNeverPlayedButRemovedAndMadeAgain) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << d.bytes;
-        EXPECT_EQ(cache.load("music_rush", key, frames_of(s)), nullptr);
+        EXPECT_EQ(cache.load("music_rush", key, frames_of(s), never), nullptr);
         EXPECT_FALSE(fs::exists(path)) << "removed, so the next start makes it again";
         // What the game does then: made again, kept again, played as made.
         const auto again = keep_track(&cache, "music_rush", s, never);
@@ -183,21 +195,21 @@ TEST_F(TrackCacheTest, ADamagedFileIsNeverPlayedButRemovedAndMadeAgain) {
         EXPECT_TRUE(fs::exists(path));
     }
     // Whole, but of another length than the track must have (someone else's file).
-    EXPECT_EQ(cache.load("music_rush", key, frames_of(s) + 1), nullptr);
+    EXPECT_EQ(cache.load("music_rush", key, frames_of(s) + 1, never), nullptr);
 }
 
 TEST_F(TrackCacheTest, ADiskThatFailsLeavesTheMusicAsItWas) {
     const Song s = little();
-    std::optional<TrackCache> caches[3];
     // A folder that cannot be made (a file stands in the way), one that cannot be written
     // to, and no folder at all.
     fs::create_directories(dir_);
     std::ofstream(dir_ / "file") << "in the way";
-    caches[0].emplace((dir_ / "file" / "quorvex").string());
+    CacheFolder folders[] = {CacheFolder((dir_ / "file" / "quorvex").string()), CacheFolder((dir_ / "locked").string()),
+                             CacheFolder("")};
     fs::create_directories(dir_ / "locked");
     fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    caches[1].emplace((dir_ / "locked").string());
-    caches[2].emplace("");
+    std::optional<TrackCache> caches[3];
+    for (std::size_t i = 0; i < std::size(caches); ++i) caches[i].emplace(&folders[i]);
     const bool root = geteuid() == 0;  // root writes into a locked folder all the same
     for (std::size_t i = 0; i < std::size(caches); ++i) {
         SCOPED_TRACE(i);
@@ -211,7 +223,7 @@ TEST_F(TrackCacheTest, ADiskThatFailsLeavesTheMusicAsItWas) {
     fs::permissions(dir_ / "locked", fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(dir_ / "locked")) << "nothing half-written left behind";
     const std::atomic<bool> stopped{true};
-    const TrackCache cache(dir_.string());
+    const TrackCache cache(&*folder_);
     EXPECT_EQ(keep_track(&cache, "music_endless", s, stopped), nullptr) << "stopped: nothing made";
     EXPECT_EQ(files(), (std::vector<std::string>{"file", "locked"})) << "and nothing kept";
 }
@@ -229,7 +241,7 @@ TEST_F(TrackCacheTest, EachTrackIsKeptUnderWhatMakesItAndAnOlderMakingGoes) {
                                      TrackCache::key_of("music_pacifism", louder), TrackCache::key_of("music_menu", a)})
         EXPECT_NE(other, key);
 
-    const TrackCache cache(dir_.string());
+    const TrackCache cache(&*folder_);
     ASSERT_NE(cache.make("music_pacifism", key, a, never), nullptr);
     ASSERT_NE(cache.make("music_menu", TrackCache::key_of("music_menu", a), a, never), nullptr);
     // What a start cut short while writing left, long ago, and what one writes right now.
@@ -244,6 +256,117 @@ TEST_F(TrackCacheTest, EachTrackIsKeptUnderWhatMakesItAndAnOlderMakingGoes) {
                                   "music_pacifism-" + newer + ".flac", writing};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(files(), want);
+}
+
+// Whatever stands under a track's name that is not a plain file of the track's size is never
+// read, nor waited on: a pipe (opening one for reading would wait for a writer that never
+// comes, and the game's quit would wait on that), a sparse file of a terabyte (read whole it
+// would take hours), a directory. Each is left or cleared, and the track is made once.
+class CountingFolder final : public CacheFiles {
+public:
+    explicit CountingFolder(CacheFiles& real) : real_(real) {}
+    [[nodiscard]] const std::string& directory() const override { return real_.directory(); }
+    [[nodiscard]] Kind kind_of(std::string_view name) const override { return real_.kind_of(name); }
+    [[nodiscard]] std::unique_ptr<CachedBytes> open(std::string_view name, std::size_t at_most) const override {
+        auto bytes = real_.open(name, at_most);
+        if (bytes) opened_bytes += bytes->size();
+        return bytes;
+    }
+    [[nodiscard]] std::unique_ptr<NewCacheFile> create(std::string_view name) override {
+        ++created;
+        return real_.create(name);
+    }
+    bool remove(std::string_view name) override { return real_.remove(name); }
+    [[nodiscard]] std::vector<Listed> list(std::string_view prefix) const override { return real_.list(prefix); }
+    int created = 0;
+    mutable std::size_t opened_bytes = 0;
+
+private:
+    CacheFiles& real_;
+};
+
+TEST_F(TrackCacheTest, APipeAHugeSparseFileOrADirectoryInATracksPlaceIsNeitherReadNorWaitedOn) {
+    const Song s = little();
+    const std::string key = TrackCache::key_of("music_menu", s);
+    const std::string path = path_of("music_menu", key);
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        bool kept_after;  // the track is kept in its place afterwards
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, true},
+        {"a sparse terabyte",
+         [](const std::string& p) {
+             const int fd = ::open(p.c_str(), O_CREAT | O_WRONLY, 0600);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0);
+             close(fd);
+         },
+         true},
+        {"a directory", [](const std::string& p) { fs::create_directories(fs::path(p) / "inside"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.make(path);
+        if (::testing::Test::HasFatalFailure()) return;
+        CountingFolder counting(*folder_);
+        const TrackCache cache(&counting);
+        // On a thread of its own: a load that waited on the pipe would never return.
+        auto loading = std::async(std::launch::async, [&] { return cache.load("music_menu", key, frames_of(s), never); });
+        if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let the waiting open go, so that the test itself ends.
+            close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "the load waited on what stands in the track's place";
+        }
+        EXPECT_EQ(loading.get(), nullptr);
+        EXPECT_EQ(counting.opened_bytes, 0u) << "not a byte of it read";
+        const auto track = keep_track(&cache, "music_menu", s, never);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(played(*track), made(s));
+        EXPECT_EQ(counting.created, c.kept_after ? 1 : 0) << "made once, not once for the folder and again";
+        EXPECT_EQ(fs::is_regular_file(path), c.kept_after);
+        if (c.kept_after) {
+            EXPECT_LT(fs::file_size(path), TrackCache::size_bound(frames_of(s)));
+        }
+    }
+}
+
+// The size a kept file may have is the track's own: a byte more is refused unread, a file of
+// exactly that size is read; the folder's own bound is exact.
+TEST_F(TrackCacheTest, TheFoldersBoundIsExactToTheByte) {
+    fs::create_directories(dir_);
+    struct Row {
+        std::size_t size;
+        std::size_t bound;
+        bool opened;
+    };
+    const Row rows[] = {{1000, 1000, true}, {1001, 1000, false}, {999, 1000, true}, {0, 1000, false}, {1, 1, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.size) + " bytes, at most " + std::to_string(r.bound));
+        std::ofstream(dir_ / "f", std::ios::binary | std::ios::trunc) << std::string(r.size, 'q');
+        const auto bytes = folder_->open("f", r.bound);
+        ASSERT_EQ(bytes != nullptr, r.opened);
+        if (bytes) {
+            EXPECT_EQ(bytes->size(), r.size);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()), std::string(r.size, 'q'));
+        }
+    }
+    EXPECT_EQ(TrackCache::size_bound(44100), 4u * 44100 + 44100 / 8 + 65536);
+}
+
+// The check of a kept file reads it all: it ends as soon as the game is quitting.
+TEST_F(TrackCacheTest, TheCheckOfAKeptFileEndsWhenTheGameQuits) {
+    const Song s = longer();
+    const std::string key = TrackCache::key_of("music_endless", s);
+    const TrackCache cache(&*folder_);
+    ASSERT_NE(cache.make("music_endless", key, s, never), nullptr);
+    const std::atomic<bool> stopped{true};
+    EXPECT_EQ(cache.load("music_endless", key, frames_of(s), stopped), nullptr);
+    EXPECT_TRUE(fs::exists(path_of("music_endless", key))) << "cut short by the quit, not found damaged";
+    EXPECT_NE(cache.load("music_endless", key, frames_of(s), never), nullptr);
 }
 
 TEST(TrackCacheDirectory, TheUsersCacheFolderOrTheOneInTheirHome) {
@@ -265,7 +388,7 @@ TEST(TrackCacheDirectory, TheUsersCacheFolderOrTheOneInTheirHome) {
         SCOPED_TRACE(c.want);
         c.xdg ? setenv("XDG_CACHE_HOME", c.xdg, 1) : unsetenv("XDG_CACHE_HOME");
         c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
-        EXPECT_EQ(TrackCache::default_directory(), c.want);
+        EXPECT_EQ(cache_directory(), c.want);
     }
     old_xdg ? setenv("XDG_CACHE_HOME", keep_xdg.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
     old_home ? setenv("HOME", keep_home.c_str(), 1) : unsetenv("HOME");

@@ -59,7 +59,7 @@ TEST(AudioContent, TracksAreMusicOfTheirLengthBelowFullScaleAndLoopsJoinCleanly)
         double min_seconds;
         bool loops;
     };
-    const Row rows[] = {{"music_menu", 60, true}, {"music_endless", 90, true}, {"music_rush", 120, false},
+    const Row rows[] = {{"music_menu", 60, true}, {"music_endless", 90, true}, {"music_rush", 110, false},
                         {"music_pacifism", 60, true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -72,7 +72,7 @@ TEST(AudioContent, TracksAreMusicOfTheirLengthBelowFullScaleAndLoopsJoinCleanly)
         EXPECT_GT(all.rms, 0.03) << "not silent";
         EXPECT_LT(std::abs(all.mean), 0.002) << "no standing offset: it takes headroom and jumps at a stop";
         // No stretch of two seconds falls silent (a piece played once may ring out at its end).
-        const std::size_t sounding = r.loops ? d->frames() : 120 * 44100;
+        const std::size_t sounding = r.loops ? d->frames() : 110 * 44100;
         for (std::size_t at = 0; at + 88200 <= sounding; at += 44100)
             ASSERT_GT(levels(*d, at, 88200).rms, 0.005) << "quiet from " << at / 44100.0 << " s";
         if (r.loops) {
@@ -82,8 +82,8 @@ TEST(AudioContent, TracksAreMusicOfTheirLengthBelowFullScaleAndLoopsJoinCleanly)
             for (int ch = 0; ch < 2; ++ch) EXPECT_LE(seam_ratio(*d, ch), 1.0) << "channel " << ch;
         } else {
             EXPECT_LE(std::abs(d->samples.back()), 2) << "played once, it rings out to silence";
-            // Building: the last half minute before the two minutes is louder than the first.
-            EXPECT_GT(levels(*d, 90 * 44100, 30 * 44100).rms, levels(*d, 0, 30 * 44100).rms * 1.3);
+            // Building: the last half minute before the ending is louder than the first.
+            EXPECT_GT(levels(*d, 80 * 44100, 30 * 44100).rms, levels(*d, 0, 30 * 44100).rms * 1.3);
         }
     }
     EXPECT_EQ(lib.track("music_game"), nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "arena/killer.h"
+#include "audio/tracks.h"
 #include "arena/player.h"
 #include "harness.h"
 #include "modes/music.h"
@@ -89,6 +90,31 @@ TEST(ArenaMusic, RushTrackRunsThroughADeathStopsAtTimeUpAndNeverStartsOver) {
     EXPECT_EQ(count_lines(h, "resume"), 0);
 }
 
+// Time-up stops the Rush track; its ending must be heard before that: the final chord, then
+// its ring-out to silence, all inside the clock's two minutes, with room to spare for a frame
+// loop that runs a little late.
+TEST(ArenaMusic, RushTrackEndsAndRingsOutBeforeTimeUpStopsIt) {
+    Harness h;
+    h.enter(Screen::rushgame);
+    ASSERT_EQ(count_lines(h, "play music_rush"), 1) << "started on the arena's first frame";
+    int frames = 0;  // after the first, until time-up stops the music
+    while (count_lines(h, "stop") < 2 && frames < 4000) {
+        h.step();
+        ++frames;
+    }
+    ASSERT_EQ(count_lines(h, "stop"), 2) << "the arena's own stop at its start, then time-up's";
+    const double stopped_at = frames / 30.0;  // seconds after the track started
+    EXPECT_NEAR(stopped_at, 120, 0.05) << "the two minutes of the Rush clock";
+
+    const Song rush = rush_song();
+    double last_onset = 0;
+    for (const Note& n : rush.notes) last_onset = std::max(last_onset, n.beat * rush.seconds_per_beat());
+    EXPECT_FALSE(rush.loop);
+    EXPECT_GE(rush.seconds() - last_onset, 4.0) << "the final chord rings on for seconds before the track ends";
+    EXPECT_LE(rush.seconds() + 1.5, stopped_at) << "and the track has ended before time-up";
+    EXPECT_GE(last_onset, stopped_at - 10) << "close enough to time-up to sound as the ending";
+}
+
 TEST(ArenaMusic, RushTrackThatRanOutIsNotStartedOverByAPause) {
     Harness h;
     h.enter(Screen::rushgame);
@@ -141,7 +167,7 @@ TEST(MuteFlags, AreReadBackAtEachMenuStartAndOddValuesReadAsOn) {
         SCOPED_TRACE(r.stored ? r.stored : "(none)");
         Harness h;
         if (r.stored) {
-            auto ini = h.storage.open_ini(SaveFile::file_name);
+            auto ini = h.storage.open_ini(SaveFile::file_name, SaveFile::layout);
             ini->write_text(SaveFile::section, "musicmute", r.stored);
             ini->write_text(SaveFile::section, "soundmute", r.stored);
             ASSERT_TRUE(ini->close());

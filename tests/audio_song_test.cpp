@@ -90,29 +90,114 @@ Song busy(bool loop) {
 
 TEST(AudioSong, NotesMadeAsNeededGiveTheVerySamplesOfAllNotesAtHand) {
     const std::atomic<bool> never{false};
-    const std::string scratch = ::testing::TempDir();
+    auto at_a_level = [](Song s) {
+        s.gain = 0.3;
+        return s;
+    };
     struct Case {
         const char* name;
         Song song;
-        std::string scratch;  // where the first run's frames are kept, if anywhere
     };
-    const Case cases[] = {{"looping", busy(true), ""},
-                          {"looping, its first run kept on the disk", busy(true), scratch},
-                          {"played once", busy(false), ""},
-                          {"played once, its first run kept on the disk", busy(false), scratch},
-                          {"no room for the first run", busy(true), "/nonexistent/folder"},
-                          {"the menu's track", menu_song(), ""}};
+    const Case cases[] = {{"looping", busy(true)},
+                          {"played once", busy(false)},
+                          {"looping, at a level set ahead", at_a_level(busy(true))},
+                          {"played once, at a level set ahead", at_a_level(busy(false))},
+                          {"the menu's track", menu_song()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SoundData all = render_song(c.song, never);
         std::vector<std::int16_t> lean;
         ASSERT_TRUE(render_song(
             c.song, never, [&](const std::int16_t* pcm, std::size_t n) { lean.insert(lean.end(), pcm, pcm + 2 * n); },
-            Notes::as_needed, c.scratch));
+            Notes::as_needed));
         ASSERT_GT(rms(all, 0, 20), 0.01);
         ASSERT_EQ(lean.size(), all.samples.size());
         EXPECT_TRUE(lean == all.samples);
     }
+}
+
+// A piece at a level set ahead is mixed once: the same samples as the piece scaled to its
+// peak at that level, its first block out after no more than that block (and, for a loop,
+// the echo's warm-up), and never past full scale however loud the mix.
+TEST(AudioSong, ALevelSetAheadGivesThePeakScaledPieceAtOnceAndNeverClips) {
+    const std::atomic<bool> never{false};
+    for (const bool loop : {true, false}) {
+        SCOPED_TRACE(loop ? "looping" : "played once");
+        const Song peaked = busy(loop);
+        const SoundData by_peak = render_song(peaked, never);
+        int top = 0;
+        for (const std::int16_t v : by_peak.samples) top = std::max(top, std::abs(static_cast<int>(v)));
+        ASSERT_GT(top, 10000);
+        // The gain that scaled it, found back from a unit level.
+        Song unit = peaked;
+        unit.gain = 0.25;
+        int unit_top = 0;
+        std::size_t first_block = 0;
+        std::vector<std::int16_t> at_unit;
+        ASSERT_TRUE(render_song(unit, never, [&](const std::int16_t* pcm, std::size_t n) {
+            if (first_block == 0) first_block = n;
+            at_unit.insert(at_unit.end(), pcm, pcm + 2 * n);
+            for (std::size_t i = 0; i < 2 * n; ++i) unit_top = std::max(unit_top, std::abs(static_cast<int>(pcm[i])));
+        }));
+        EXPECT_EQ(first_block, 8192u) << "the opening comes out a block at a time";
+        // At the level that scaling found, set ahead: the same samples (but for the last bit,
+        // the level being found back from rounded samples).
+        Song ahead = peaked;
+        ahead.gain = peaked.peak / (static_cast<double>(unit_top) / 32767 / 0.25);
+        const SoundData set_ahead = render_song(ahead, never);
+        ASSERT_EQ(set_ahead.samples.size(), by_peak.samples.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < by_peak.samples.size(); ++i)
+            worst = std::max(worst, std::abs(set_ahead.samples[i] - by_peak.samples[i]));
+        EXPECT_LE(worst, 2);
+        Song loud = peaked;
+        loud.gain = 40;  // 160 times the unit level: far past full scale
+        std::vector<std::int16_t> too_loud;
+        ASSERT_TRUE(render_song(loud, never, [&](const std::int16_t* pcm, std::size_t n) {
+            too_loud.insert(too_loud.end(), pcm, pcm + 2 * n);
+        }));
+        ASSERT_EQ(too_loud.size(), at_unit.size());
+        bool clean = true;
+        for (std::size_t i = 0; i < at_unit.size() && clean; ++i) {
+            const int u = at_unit[i], l = too_loud[i];
+            if (std::abs(u) >= 300) clean = l == (u > 0 ? 32767 : -32767);
+            else if (u != 0) clean = (l > 0) == (u > 0);
+        }
+        EXPECT_TRUE(clean) << "held at full scale, never wrapped round";
+    }
+}
+
+// A loop's opening as it first sounds, made before the warm-up so that it can be heard at
+// once: without what the loop's end rings into its start, and by its last frames the very
+// frames of the loop, so that the loop can go on from there without a seam.
+TEST(AudioSong, ALoopsOpeningComesFirstWithoutTheEndsRingAndJoinsTheLoopByItsEnd) {
+    const std::atomic<bool> never{false};
+    Song s = busy(true);
+    s.gain = 0.3;
+    std::vector<std::int16_t> opening, loop;
+    bool loop_before_opening_done = false;
+    ASSERT_TRUE(render_song(
+        s, never,
+        [&](const std::int16_t* pcm, std::size_t n) {
+            loop_before_opening_done = loop_before_opening_done || opening.size() < 2 * opening_frames(s);
+            loop.insert(loop.end(), pcm, pcm + 2 * n);
+        },
+        Notes::as_needed, [&](const std::int16_t* pcm, std::size_t n) { opening.insert(opening.end(), pcm, pcm + 2 * n); }));
+    EXPECT_FALSE(loop_before_opening_done);
+    ASSERT_EQ(opening_frames(s), static_cast<std::size_t>(warm_up_seconds * rate));
+    ASSERT_EQ(opening.size(), 2 * opening_frames(s));
+    EXPECT_EQ(loop, render_song(s, never).samples) << "the loop itself as ever";
+    // What the end's echo and reverb ring into the loop's start, and the opening lacks.
+    std::vector<std::int16_t> ring(opening.size());
+    for (std::size_t i = 0; i < opening.size(); ++i) ring[i] = static_cast<std::int16_t>(loop[i] - opening[i]);
+    const SoundData as_ring{ring};
+    EXPECT_GT(rms(as_ring, 0, 0.5), 0.002) << "the opening is heard without the end's ring";
+    EXPECT_LT(rms(as_ring, 4, 1), rms(as_ring, 0, 0.5) / 10) << "which dies away";
+    int worst = 0;
+    for (std::size_t i = opening.size() - 2 * rate; i < opening.size(); ++i)
+        worst = std::max(worst, std::abs(opening[i] - loop[i]));
+    EXPECT_LE(worst, 1) << "its last second is the loop's own";
+    EXPECT_EQ(opening_frames(busy(false)), 0u) << "a piece played once has no warm-up, and so no opening of its own";
 }
 
 TEST(AudioSong, NoNoteRingsLongerThanItsKeyPlusTheLongestRing) {

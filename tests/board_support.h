@@ -1,6 +1,7 @@
 #pragma once
 // The online board's doubles wired into a headless World: a scripted server, a text entry,
 // a game service and a board configured with tags of the service's form.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,17 +23,16 @@ struct OnlineDoubles {
     }
     void wire(World& w) {
         w.http = &http;
-        w.board = &board;
+        use_board(w, &board);
         w.gameservice = &gameservice;
         w.textentry = &textentry;
     }
-    // The address a post of this mode, name and score goes to.
-    [[nodiscard]] static std::string post_of(Mode m, const std::string& encoded_name, const std::string& score) {
-        return std::string(test_endpoint) + "?tagid=" + test_tag(mode_info(m)) + "&player=" + encoded_name +
-               "&score=" + score;
+    // The request a post of this mode, name and score makes.
+    [[nodiscard]] static HttpRequest post_of(Mode m, const std::string& name, const std::string& score) {
+        return {test_endpoint, {{"tagid", test_tag(mode_info(m))}, {"player", name}, {"score", score}}};
     }
-    [[nodiscard]] static std::string ask_of(Mode m) {
-        return std::string(test_endpoint) + "?tagid=" + test_tag(mode_info(m)) + "&getscore=10";
+    [[nodiscard]] static HttpRequest ask_of(Mode m) {
+        return {test_endpoint, {{"tagid", test_tag(mode_info(m))}, {"getscore", "10"}}};
     }
 
     ScriptedHttp http;
@@ -41,4 +41,16 @@ struct OnlineDoubles {
     ScriptedTextEntry textentry;
 };
 
+// A request as a line of text (the endpoint, then each field unencoded), for tests that
+// list requests among other things, and for gtest's messages.
+inline std::string shown(const HttpRequest& r) {
+    std::string text = r.endpoint;
+    for (const auto& [name, value] : r.query) text += " " + name + "=" + value;
+    return text;
+}
+
 }  // namespace quorvex::testing
+
+namespace quorvex {
+inline void PrintTo(const HttpRequest& r, std::ostream* os) { *os << testing::shown(r); }
+}  // namespace quorvex

@@ -45,7 +45,7 @@ const char* const three_rows =
 TEST(LeaderboardsPage, OpensEmptyOnRushAndAsksForRushOnce) {
     Page p;
     EXPECT_EQ(p.h.world.app.scoretitle, "Rush");
-    EXPECT_EQ(p.online.http.sent, std::vector<std::string>{OnlineDoubles::ask_of(Mode::rush)});
+    EXPECT_EQ(p.online.http.sent, std::vector<HttpRequest>{OnlineDoubles::ask_of(Mode::rush)});
     p.h.step();
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(p.row(i), std::vector<std::string>{std::to_string(i)}) << i;
     ASSERT_NE(p.heading(), nullptr);
@@ -402,18 +402,6 @@ TEST(LeaderboardsBuilds, IosHasNoWebBoardButtons) {
 
 // ---- what a request carries
 
-TEST(BoardRequests, ValuesArePercentEncoded) {
-    struct Case { const char* value; const char* sent; };
-    const Case cases[] = {{"AcePilot20", "AcePilot20"},
-                          {"Ace = 1 [x]", "Ace%20%3D%201%20%5Bx%5D"},
-                          {"a&score=999999", "a%26score%3D999999"},
-                          {"-._~", "-._~"},
-                          {"100%", "100%25"},
-                          {"Zo\xc3\xab", "Zo%C3%AB"},
-                          {"+/?#", "%2B%2F%3F%23"}};
-    for (const Case& c : cases) EXPECT_EQ(percent_encode(c.value), c.sent) << c.value;
-}
-
 TEST(BoardRequests, TheScoreIsAWholeNumberWithoutSeparators) {
     struct Case { double score; const char* sent; };
     const Case cases[] = {{2000, "2000"}, {1234567, "1234567"}, {0, "0"}, {10.5, "10"}, {11.5, "12"},
@@ -421,7 +409,7 @@ TEST(BoardRequests, TheScoreIsAWholeNumberWithoutSeparators) {
     for (const Case& c : cases) EXPECT_EQ(score_text(c.score), c.sent) << c.score;
 }
 
-TEST(BoardRequests, ANameFromTheSaveFileIsSentPercentEncoded) {
+TEST(BoardRequests, ANameFromTheSaveFileTravelsAsItIsToTheNetwork) {
     OnlineDoubles online;
     Harness h;
     online.wire(h.world);
@@ -433,7 +421,7 @@ TEST(BoardRequests, ANameFromTheSaveFileIsSentPercentEncoded) {
     h.world.run.score = 2000;
     h.enter(Screen::gameover);
     EXPECT_EQ(online.http.sent,
-              std::vector<std::string>{OnlineDoubles::post_of(Mode::endless, "Ace%20%3D%201%20%5Bx%5D%26score%3D9", "2000")});
+              std::vector<HttpRequest>{OnlineDoubles::post_of(Mode::endless, "Ace = 1 [x]&score=9", "2000")});
 }
 
 TEST(BoardRequests, NoBoardConfiguredNothingIsSent) {

@@ -122,6 +122,62 @@ TEST(CollisionSweep, MeetsEveryOverlappingPairOnceInCreationOrder) {
     }
 }
 
+// A kind that promises to move only itself and what it met: the sweep trusts its shapes of
+// everyone else, and still follows the two it handled.
+class tidy final : public body {
+public:
+    static constexpr bool moves_only_what_it_meets = true;
+    using body::body;
+};
+
+TEST(CollisionSweep, APromiseToMoveOnlyWhatItMeetsIsFollowedAndAnyOtherHandlerIsNotTrusted) {
+    struct Run {
+        const char* what;
+        bool first_promises;
+        std::function<void(body&, Instance&)> act;  // the first looker's handler
+        std::vector<std::string> hits;
+        double bystander_x = 600;  // far off
+    };
+    // "first" meets "met"; "later" looks last, at (300, 300); "bystander" stands far off, or
+    // just touching "later".
+    const std::vector<Run> runs{
+        {"moving what it met away from the later looker", true,
+         [](body&, Instance& o) { o.x = 900; }, {"first>met"}},
+        {"moving what it met onto the later looker", true,
+         [](body&, Instance& o) { o.x = 300; o.y = 300; }, {"first>met", "later>met"}},
+        {"moving itself onto the later looker", true,
+         [](body& self, Instance&) { self.x = 300; self.y = 300; }, {"first>met", "later>first"}},
+        {"the bystander left where it stands, just touching the later looker", true,
+         [](body&, Instance&) {}, {"first>met", "later>bystander"}, 309},
+        // Its box as the phase began still reaches the later looker; its shape no longer does.
+        {"a kind with no promise moving the bystander off the later looker", false,
+         [](body& self, Instance&) {
+             for (Instance* i : self.world().instances())
+                 if (static_cast<body*>(i)->name == "bystander") i->x = 311;
+         },
+         {"first>met"}, 309},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        Harness h;
+        h.world.start(Screen::options);
+        for (Instance* i : h.world.instances()) i->destroy();
+        body& first = r.first_promises ? static_cast<body&>(h.world.create<tidy>(100, 100, "first", &box10))
+                                       : static_cast<body&>(h.world.create<seeker>(100, 100, "first", &box10));
+        first.collides_with<gem>();
+        first.on_hit = r.act;
+        h.world.create<gem>(102, 100, "met", &box10);
+        h.world.create<gem>(r.bystander_x, 300, "bystander", &box10);
+        body& later = h.world.create<tidy>(300, 300, "later", &box10);
+        later.collides_with<gem>();
+        later.collides_with<tidy>();
+        for (Instance* i : h.world.instances()) i->image_speed = 0;
+        hits.clear();
+        h.world.frame({});
+        EXPECT_EQ(hits, r.hits);
+    }
+}
+
 TEST(CollisionSweep, WhatAHandlerMakesMeetsNothingTillTheNextFrame) {
     // The seeker makes a gem on top of itself and of the later seeker at its first meeting.
     Harness h;

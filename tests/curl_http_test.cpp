@@ -30,6 +30,7 @@ public:
             std::lock_guard<std::mutex> hold(lock_);
             requests.push_back(req.target);
             bodies.push_back(req.body);
+            fields.push_back(req.params);
             if (req.has_param("getscore")) {
                 std::vector<std::pair<std::string, long long>> rows(best_.begin(), best_.end());
                 std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -70,8 +71,15 @@ public:
         while (sent().size() < n && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
+    // What the n-th request's query said, decoded.
+    std::multimap<std::string, std::string> fields_of(std::size_t n) {
+        std::lock_guard<std::mutex> hold(lock_);
+        return fields.at(n);
+    }
+
     int port = 0;
     std::vector<std::string> requests, bodies;
+    std::vector<std::multimap<std::string, std::string>> fields;
 
 private:
     httplib::Server server_;
@@ -123,7 +131,7 @@ TEST(CurlHttp, LooksNamesUpWithoutBlocking) { EXPECT_TRUE(CurlHttp::resolves_asy
 TEST(CurlHttp, PostsAnEmptyBodyAndDeliversTheReplyLater) {
     StubBoard board;
     CurlHttp http;
-    const std::uint64_t id = http.post(board.url() + "?tagid=t&player=A%20B&score=5");
+    const std::uint64_t id = http.post({board.url(), {{"tagid", "t"}, {"player", "A B"}, {"score", "5"}}});
     EXPECT_NE(id, 0u);
     const auto replies = wait_for(http, 1);
     ASSERT_EQ(replies.size(), 1u);
@@ -131,8 +139,70 @@ TEST(CurlHttp, PostsAnEmptyBodyAndDeliversTheReplyLater) {
     EXPECT_EQ(replies[0].status, 200);
     EXPECT_EQ(replies[0].body, R"({"ok":true})");
     ASSERT_EQ(board.sent().size(), 1u);
-    EXPECT_EQ(board.sent()[0], "/handle_score.php?tagid=t&player=A%20B&score=5");
+    EXPECT_EQ(board.sent()[0], "/handle_score.php?tagid=t&player=A+B&score=5");
     EXPECT_EQ(board.bodies[0], "");
+}
+
+// The address of a request: the endpoint as configured, its own query and fragment kept in
+// their places, each field added to the query with its value encoded.
+TEST(CurlHttp, AddressesAreBuiltFromTheEndpointAndTheFields) {
+    struct Case {
+        std::string endpoint;
+        std::vector<std::pair<std::string, std::string>> query;
+        std::string address;
+    };
+    const std::vector<std::pair<std::string, std::string>> ask{{"tagid", "t1"}, {"getscore", "10"}};
+    const Case cases[] = {
+        {"http://board.test/handle_score.php", ask, "http://board.test/handle_score.php?tagid=t1&getscore=10"},
+        {"http://board.test/handle_score.php?key=1", ask,
+         "http://board.test/handle_score.php?key=1&tagid=t1&getscore=10"},
+        {"http://board.test/handle_score.php#top", ask, "http://board.test/handle_score.php?tagid=t1&getscore=10#top"},
+        {"https://board.test:8443/b/handle_score.php?key=1&x=y#top", ask,
+         "https://board.test:8443/b/handle_score.php?key=1&x=y&tagid=t1&getscore=10#top"},
+        {"http://board.test/handle_score.php", {}, "http://board.test/handle_score.php"},
+        // Values of any bytes: letters, digits and "-._~" stay, a space is "+", the rest %xx.
+        {"http://b.test/", {{"player", "AcePilot20"}}, "http://b.test/?player=AcePilot20"},
+        {"http://b.test/", {{"player", "Ace = 1 [x]"}}, "http://b.test/?player=Ace+%3d+1+%5bx%5d"},
+        {"http://b.test/", {{"player", "a&score=999999"}}, "http://b.test/?player=a%26score%3d999999"},
+        {"http://b.test/", {{"player", "-._~"}}, "http://b.test/?player=-._~"},
+        {"http://b.test/", {{"player", "100%"}}, "http://b.test/?player=100%25"},
+        {"http://b.test/", {{"player", "Zo\xc3\xab"}}, "http://b.test/?player=Zo%c3%ab"},
+        {"http://b.test/", {{"player", "+/?#"}}, "http://b.test/?player=%2b%2f%3f%23"},
+        // No address at all: nothing to send.
+        {"", ask, ""},
+        {"board.test handle_score", ask, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        EXPECT_EQ(CurlHttp::address_of({c.endpoint, c.query}), c.address);
+    }
+}
+
+// What the board reads back is what the game sent, whatever the name holds and whatever
+// query or fragment the configured endpoint has.
+TEST(CurlHttp, TheBoardReadsEveryFieldAsTheGameGaveIt) {
+    StubBoard board;
+    CurlHttp http;
+    const std::string names[] = {"Ace = 1 [x]", "a&score=999999", "100% + more", "Zo\xc3\xab", "+/?#", "-._~"};
+    const std::string endpoints[] = {board.url(), board.url() + "?key=1", board.url() + "#top",
+                                     board.url() + "?key=1#top"};
+    std::size_t n = 0;
+    for (const std::string& endpoint : endpoints) {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(endpoint + " " + name);
+            http.post({endpoint, {{"tagid", "t1"}, {"player", name}, {"getscore", "10"}}});
+            const auto replies = wait_for(http, 1);
+            ASSERT_EQ(replies.size(), 1u);
+            EXPECT_EQ(replies[0].status, 200);
+            std::multimap<std::string, std::string> want{{"tagid", "t1"}, {"player", name}, {"getscore", "10"}};
+            if (endpoint.find("key=1") != std::string::npos) want.emplace("key", "1");
+            EXPECT_EQ(board.fields_of(n), want);
+            // The path is the endpoint's; the fragment stays with the game.
+            EXPECT_TRUE(board.sent().at(n).starts_with("/handle_score.php?")) << board.sent().at(n);
+            EXPECT_EQ(board.sent().at(n).find('#'), std::string::npos) << board.sent().at(n);
+            ++n;
+        }
+    }
 }
 
 TEST(CurlHttp, NoAnswerIsAReplyWithStatusZero) {
@@ -142,17 +212,18 @@ TEST(CurlHttp, NoAnswerIsAReplyWithStatusZero) {
     quick.connect_timeout_ms = 500;
     quick.total_timeout_ms = 700;
     CurlHttp http(quick);
-    struct Case { const char* what; std::string url; };
+    struct Case { const char* what; std::string endpoint; };
     const Case cases[] = {
         {"nobody listens", "http://127.0.0.1:" + std::to_string(closed_port()) + "/handle_score.php"},
         {"never answers", "http://127.0.0.1:" + std::to_string(silent.port) + "/handle_score.php"},
         {"longer than the cap", board.url("/big")},
         {"not a web address", "file:///etc/passwd"},
         {"https to a plain server", "https://127.0.0.1:" + std::to_string(board.port) + "/handle_score.php"},
+        {"no address at all", "127.0.0.1 handle_score"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::uint64_t id = http.post(c.url);
+        const std::uint64_t id = http.post({c.endpoint, {{"tagid", "t"}, {"getscore", "10"}}});
         const auto replies = wait_for(http, 1);
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_EQ(replies[0].request, id);
@@ -167,9 +238,9 @@ TEST(CurlHttp, RequestsBeyondTheLimitAreAnsweredAtOnce) {
     few.max_in_flight = 2;
     CurlHttp http(few);
     const std::string url = "http://127.0.0.1:" + std::to_string(silent.port) + "/";
-    http.post(url);
-    http.post(url);
-    const std::uint64_t third = http.post(url);
+    http.post({url, {}});
+    http.post({url, {}});
+    const std::uint64_t third = http.post({url, {}});
     const auto replies = wait_for(http, 1, std::chrono::milliseconds(200));
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].request, third);
@@ -178,7 +249,7 @@ TEST(CurlHttp, RequestsBeyondTheLimitAreAnsweredAtOnce) {
     const auto quit = Clock::now();
     {
         CurlHttp gone;
-        gone.post(url);
+        gone.post({url, {}});
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_LT(Clock::now() - quit, std::chrono::seconds(3));
@@ -201,7 +272,7 @@ TEST(CurlHttp, HttpsIsVerified) {
     std::thread serving([&server] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     CurlHttp http;
-    http.post("https://127.0.0.1:" + std::to_string(port) + "/handle_score.php?tagid=t&getscore=10");
+    http.post({"https://127.0.0.1:" + std::to_string(port) + "/handle_score.php", {{"tagid", "t"}, {"getscore", "10"}}});
     const auto replies = wait_for(http, 1);
     server.stop();
     serving.join();

@@ -258,7 +258,7 @@ public:
 
 class SlowStorage final : public Storage {
 public:
-    std::unique_ptr<IniDocument> open_ini(std::string_view) override { return nullptr; }
+    std::unique_ptr<IniDocument> open_ini(std::string_view, const IniLayout&) override { return nullptr; }
     [[nodiscard]] bool exists(std::string_view name) const override { return name == "savedata.ini"; }
     std::unique_ptr<TextReader> open_read(std::string_view) override { return nullptr; }
     std::unique_ptr<TextWriter> open_write(std::string_view) override { return nullptr; }
@@ -332,7 +332,7 @@ TEST(FrameStats, AskedForOnTheCommandLine) {
     EXPECT_TRUE(parse_command_line(std::span<const std::string_view>(asked)).options.frame_stats);
     EXPECT_FALSE(parse_command_line(std::span<const std::string_view>()).options.frame_stats);
     const std::string_view wrong[] = {"--frame-stats=1"};
-    EXPECT_EQ(parse_command_line(std::span<const std::string_view>(wrong)).error, "unknown option: --frame-stats=1");
+    EXPECT_EQ(parse_command_line(std::span<const std::string_view>(wrong)).error, "--frame-stats takes no value (see --help)");
 }
 
 }  // namespace

@@ -24,6 +24,15 @@ inline std::string read_all(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The temporary files of replaces of `file` in `dir`: none is left once a replace is over.
+inline int temp_files_of(const std::filesystem::path& dir, std::string_view file) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        n += e.path().filename().string().rfind(std::string(file) + ".tmp", 0) == 0;
+    return n;
+}
+
 // A fresh directory under the system's temporary folder, removed afterwards.
 class TempDir {
 public:
@@ -98,8 +107,12 @@ public:
     void enter(Screen s) {
         world.start(s);
     }
+    // Each step is drawn, as a window showing every step would draw it.
     void step(int frames = 1, const InputFrame& in = {}) {
-        for (int i = 0; i < frames; ++i) world.frame(in);
+        for (int i = 0; i < frames; ++i) {
+            world.frame(in);
+            world.draw();
+        }
     }
     void step(const Frame& f, int frames = 1) { step(frames, f.in); }
 

@@ -91,7 +91,7 @@ TEST(PlayTime, AStoredTotalNoRunCanHaveMadeStartsFromNothing) {
         SCOPED_TRACE(c.stored);
         Harness h;
         {
-            auto doc = h.storage.open_ini(SaveFile::file_name);
+            auto doc = h.storage.open_ini(SaveFile::file_name, SaveFile::layout);
             doc->write_text(SaveFile::section, "playtime", c.stored);
             doc->close();
         }
@@ -189,7 +189,7 @@ TEST_F(StatsPage, ShowsEveryRecordAtItsPlaceWithSeparatorsButTheAverageAndThePla
 TEST_F(StatsPage, WithNoSaveFileEveryValueIsZeroAndANonNumberReadsAsZero) {
     h.save("hscore", 0);
     {
-        auto doc = h.storage.open_ini(SaveFile::file_name);
+        auto doc = h.storage.open_ini(SaveFile::file_name, SaveFile::layout);
         doc->write_text(SaveFile::section, "bombs", "many");
         doc->close();
     }

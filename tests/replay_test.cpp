@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/command_line.h"
-#include "app/replay_runner.h"
+#include "runner/replay_runner.h"
 #include "board_support.h"
 #include "arena/bomb.h"
 #include "arena/killer.h"
@@ -1019,17 +1020,28 @@ TEST(CommandLineParse, TakesTheReplayOptionsAndRefusesAnythingElse) {
         {{}, "", std::nullopt, std::nullopt},
         {{"--replay", "a.txt", "--mode", "rush"}, "", "a.txt", "rush"},
         {{"--mode=pacifism", "--replay=b c.txt"}, "", "b c.txt", "pacifism"},
-        {{"--replay", "a.txt"}, "--replay needs --mode endless|rush|pacifism", {}, {}},
-        {{"--mode", "rush"}, "--mode goes with --replay FILE", {}, {}},
-        {{"--replay", "a.txt", "--mode", "zen"}, "unknown mode: zen (endless, rush or pacifism)", {}, {}},
-        {{"--replay"}, "--replay needs a value", {}, {}},
-        {{"--fast"}, "unknown option: --fast", {}, {}},
-        {{"run.txt"}, "unknown option: run.txt", {}, {}},
-        // Asking for help never fails, whatever else the line holds.
+        // A value is the next word whatever it looks like; "--" ends the options; a long
+        // name may be shortened while it stays unique.
+        {{"--replay", "--odd.txt", "--mode", "endless", "--"}, "", "--odd.txt", "endless"},
+        {{"--rep=a.txt", "--mo", "rush"}, "", "a.txt", "rush"},
+        {{"--", "--help"}, "unexpected operand --help (see --help)", {}, {}},
+        {{"--replay", "a.txt"}, "--replay needs --mode endless|rush|pacifism (see --help)", {}, {}},
+        {{"--mode", "rush"}, "--mode goes with --replay FILE (see --help)", {}, {}},
+        {{"--replay", "a.txt", "--mode", "zen"}, "unknown mode: zen (endless, rush or pacifism) (see --help)", {}, {}},
+        {{"--replay"}, "--replay needs a value (see --help)", {}, {}},
+        {{"--mode", "rush", "--replay"}, "--replay needs a value (see --help)", {}, {}},
+        {{"--fast"}, "unknown option --fast (see --help)", {}, {}},
+        {{"-x"}, "unknown option -x (see --help)", {}, {}},
+        {{"--frame-stats", "-hq"}, "unknown option -q (see --help)", {}, {}},
+        {{"--help=yes"}, "--help takes no value (see --help)", {}, {}},
+        {{"run.txt"}, "unexpected operand run.txt (see --help)", {}, {}},
+        {{"run.txt", "--version"}, "unexpected operand run.txt (see --help)", {}, {}},
+        // Asking for help never fails on what the options say, only on what no option is.
         {{"--help", "--mode", "zen"}, "", std::nullopt, "zen"},
-        {{"--version", "--bogus"}, "unknown option: --bogus", {}, {}},
+        {{"--version", "--bogus"}, "unknown option --bogus (see --help)", {}, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : std::string(c.args[0]));
         const ParsedCommandLine p = parse_command_line(std::span<const std::string_view>(c.args));
         EXPECT_EQ(p.error, c.error);
         if (c.error.empty()) {
@@ -1040,6 +1052,35 @@ TEST(CommandLineParse, TakesTheReplayOptionsAndRefusesAnythingElse) {
     const std::string_view help[] = {"-h"}, version[] = {"--version"};
     EXPECT_TRUE(parse_command_line(std::span<const std::string_view>(help)).options.help);
     EXPECT_TRUE(parse_command_line(std::span<const std::string_view>(version)).options.version);
+}
+
+// What a stream written to the end holds, read back from its start.
+std::string contents_of(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f)) text += static_cast<char>(ch);
+    return text;
+}
+
+TEST(CommandLineOutput, AnAnswerThatCannotBeWrittenEndsInOneLineAndExitOne) {
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr) << "this machine has no /dev/full";
+    std::fputs(usage_text().c_str(), full);
+    EXPECT_EQ(flushed_or_failed(0, full, err), 1);
+    std::fclose(full);
+    EXPECT_EQ(contents_of(err), "quorvex: cannot write to standard output: No space left on device\n");
+
+    // Written, the code stands as it was, whatever it was, and nothing is said.
+    std::FILE* fine = std::tmpfile();
+    std::FILE* quiet = std::tmpfile();
+    ASSERT_TRUE(fine && quiet);
+    std::fputs(version_text().c_str(), fine);
+    EXPECT_EQ(flushed_or_failed(2, fine, quiet), 2);
+    EXPECT_EQ(contents_of(fine), version_text());
+    EXPECT_EQ(contents_of(quiet), "");
+    for (std::FILE* f : {err, fine, quiet}) std::fclose(f);
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST(ScreenFlash, BrightensAndFadesOverTheWholeViewAndRemovesItself) {
     h.enter(Screen::options);
     h.world.view = ViewRect{100, 50, 854, 480};
     h.world.create<screenflash>(5000, -300);
-    const double want[] = {0.25, 0.5, 0.75, 1, 0.75, 0.5, 0.25, 0};
+    const double want[] = {0.25, 0.5, 0.75, 1, 0.75, 0.5, 0.25};
     for (const double a : want) {
         h.step();
         const auto r = rects(h.canvas);
@@ -233,8 +233,10 @@ TEST(ScreenFlash, BrightensAndFadesOverTheWholeViewAndRemovesItself) {
         EXPECT_DOUBLE_EQ(r[0]->x2, 956);
         EXPECT_DOUBLE_EQ(r[0]->y2, 532);
     }
-    EXPECT_FALSE(h.world.exists<screenflash>());
+    ASSERT_TRUE(h.world.exists<screenflash>());
+    // The eighth step fades it to nothing and removes it before the picture.
     h.step();
+    EXPECT_FALSE(h.world.exists<screenflash>());
     EXPECT_TRUE(rects(h.canvas).empty());
 }
 

@@ -20,7 +20,8 @@ struct ResultFixture {
     }
     // Everything posted, to the web board or to Game Center, in order.
     [[nodiscard]] std::vector<std::string> posts() const {
-        std::vector<std::string> all = online.http.sent;
+        std::vector<std::string> all;
+        for (const HttpRequest& r : online.http.sent) all.push_back(shown(r));
         for (const auto& l : online.gameservice.log) all.push_back("gamecenter " + l);
         return all;
     }
@@ -172,7 +173,7 @@ TEST(GameOverRecords, EachModeKeepsItsOwnKeysFilesAndBoard) {
         EXPECT_EQ(f.h.saved(c.best), Num(1200));
         EXPECT_EQ(f.h.saved(c.multi), Num(9));
         EXPECT_TRUE(f.h.storage.exists(c.kept));
-        EXPECT_EQ(f.posts(), std::vector<std::string>{OnlineDoubles::post_of(c.board, "Vex", "1200")});
+        EXPECT_EQ(f.posts(), std::vector<std::string>{shown(OnlineDoubles::post_of(c.board, "Vex", "1200"))});
         EXPECT_FALSE(f.h.world.app.replay);
         EXPECT_TRUE(f.h.audio.music.empty());
     }

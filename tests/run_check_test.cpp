@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/run_check.h"
+#include "runner/run_check.h"
 #include "platform/zlib/packed_replay.h"
 #include "shared/rules_version.h"
 

@@ -140,7 +140,44 @@ TEST(BackgroundSaveExit, TheEndOfTheGameWaitsForEveryTextHanded) {
     SaveFile save(fresh);
     EXPECT_EQ(save.read("hscore", 0), 2);
     EXPECT_EQ(save.read_text("playername", ""), "AcePilot20");
-    EXPECT_FALSE(fs::exists(dir.path() / "savedata.ini.tmp"));
+    EXPECT_EQ(temp_files_of(dir.path(), "savedata.ini"), 0);
+}
+
+// Two copies of the game on one save folder: one is in the middle of its replace (its
+// disk hangs in the sync, and has for an hour) when the other saves. Neither takes or
+// removes the other's temporary file.
+TEST(BackgroundSaveTwoCopies, NeitherRemovesNorTakesTheOthersTemporaryFile) {
+    TempDir dir;
+    SlowDisk disk;
+    FileStorage first(dir.str());
+    disk.attach(first);
+    first.write_in_background();
+    {
+        SaveFile save(first);
+        save.write("hscore", 100);
+    }
+    first.flush();
+    disk.wait_until_stuck();
+    ASSERT_EQ(temp_files_of(dir.path(), "savedata.ini"), 1);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("savedata.ini.tmp", 0) == 0)
+            fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::hours(1));
+    {
+        FileStorage second(dir.str());
+        {
+            SaveFile save(second);
+            save.write("rushhs", 200);
+        }
+        EXPECT_TRUE(second.flush());
+        EXPECT_EQ(temp_files_of(dir.path(), "savedata.ini"), 1);
+        EXPECT_NE(read_all(dir.path() / "savedata.ini").find("rushhs = 200"), std::string::npos);
+    }
+    disk.let_go();
+    first.drain();
+    // The first copy's replace ends as it began: its own file, whole, renamed last.
+    EXPECT_TRUE(first.failing().empty());
+    EXPECT_EQ(read_all(dir.path() / "savedata.ini"), "[Quorvex]\nhscore = 100\n");
+    EXPECT_EQ(temp_files_of(dir.path(), "savedata.ini"), 0);
 }
 
 TEST(BackgroundSaveCopy, ACopyGoesOnBesideTheFramesAndReadsItsSourceBeforeTheNextRunWritesIt) {

@@ -54,7 +54,7 @@ TEST(SaveCrash, KilledAtRandomMomentsTheFileIsAlwaysTheOldOrTheNewOne) {
     // Hundreds of kills; more by QUORVEX_CRASH_KILLS for a longer hunt.
     const char* env = std::getenv("QUORVEX_CRASH_KILLS");
     const int kills = env ? std::atoi(env) : 300;
-    int last = 0, mid_replace = 0;
+    int last = 0, mid_replace = 0, left_before = temp_files_of(dir.path(), "savedata.ini");
     for (int k = 0; k < kills; ++k) {
         const int first = last + 1;
         int ready[2];
@@ -79,7 +79,10 @@ TEST(SaveCrash, KilledAtRandomMomentsTheFileIsAlwaysTheOldOrTheNewOne) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-        mid_replace += fs::exists(dir.path() / "savedata.ini.tmp");
+        // A kill between a temporary file's creation and its rename leaves it behind.
+        const int left = temp_files_of(dir.path(), "savedata.ini");
+        mid_replace += left > left_before;
+        left_before = left;
         const int now = version_on_disk(dir.str());
         ASSERT_GE(now, 0) << "after kill " << k << " the file is torn:\n" << read_all(dir.path() / "savedata.ini");
         // The child's first save was whole before the kill; after it, the old or a new one.
@@ -121,7 +124,7 @@ TEST_P(SaveStepFails, TheFileOnDiskIsWholeAndTheWriteIsKeptUntilItSucceeds) {
     if (!c.file_is_new) {
         EXPECT_EQ(read_all(file), old_text);
     }
-    EXPECT_FALSE(fs::exists(dir.path() / "savedata.ini.tmp"));
+    EXPECT_EQ(temp_files_of(dir.path(), "savedata.ini"), 0);
     {
         SaveFile save(storage);  // the game plays on with what it wrote
         EXPECT_EQ(save.read("normplays", 0), 2);

@@ -85,6 +85,125 @@ TEST_F(HostileSave, ASpecialFileInPlaceOfTheSaveReadsAsDefaultsWithoutBlocking) 
     EXPECT_NE(said().find("cannot read savedata.ini"), std::string::npos) << said();
 }
 
+// The read bound, to the byte: a save of a comment line padded to the size.
+TEST_F(HostileSave, TheReadBoundIsOneMegabyteToTheByte) {
+    struct Case {
+        std::size_t size;
+        bool read;
+    };
+    const Case cases[] = {
+        {FileStorage::max_file_size - 1, true},
+        {FileStorage::max_file_size, true},
+        {FileStorage::max_file_size + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string head = "[Quorvex]\nhscore = 5\n;";
+        write_all(file, head + std::string(c.size - head.size() - 1, '#') + "\n");
+        ASSERT_EQ(fs::file_size(file), c.size);
+        FileStorage storage(dir.str());
+        SaveFile save(storage);
+        EXPECT_EQ(save.read("hscore", 0), c.read ? 5 : 0);
+    }
+    const std::string text = said();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("cannot read savedata.ini (too large)"), std::string::npos) << text;
+}
+
+// A save of a megabyte, the bound less a few bytes, of what the game does not know: its
+// own keys come back at the next start, from a file within the bound.
+TEST_F(HostileSave, ASaveTheGameReadsIsWrittenBackAsOneItReadsWithEveryKeyOfItsOwn) {
+    struct Case {
+        const char* what;
+        std::string (*filler)(int i);
+    };
+    const Case cases[] = {
+        {"keys of no use", [](int i) { return "k" + std::to_string(1000000 + i) + "=1\n"; }},
+        {"other sections", [](int i) { return "[s" + std::to_string(1000000 + i) + "]\nk=1\n"; }},
+        {"comments", [](int i) { return ";" + std::to_string(1000000 + i) + "\n"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        std::string text = "[Quorvex]\nhscore=1230\nplayername=AcePilot20\n";
+        for (int i = 0;; ++i) {
+            const std::string more = c.filler(i);
+            if (text.size() + more.size() > FileStorage::max_file_size - 8000) break;
+            text += more;
+        }
+        text += "[Quorvex]\nrushhs=77\n";
+        write_all(file, text);
+        {
+            FileStorage storage(dir.str());
+            ASSERT_TRUE(save_one(storage, "enemieskilled", 1));
+        }
+        EXPECT_LE(fs::file_size(file), FileStorage::max_file_size);
+        FileStorage fresh(dir.str());
+        SaveFile save(fresh);
+        EXPECT_EQ(save.read("hscore", 0), 1230);
+        EXPECT_EQ(save.read("rushhs", 0), 77);
+        EXPECT_EQ(save.read("enemieskilled", 0), 1);
+        EXPECT_EQ(save.read_text("playername", ""), "AcePilot20");
+        EXPECT_FALSE(fs::exists(dir.path() / "savedata.ini.bad"));
+    }
+    EXPECT_EQ(said(), "");
+}
+
+TEST(SaveFileKeys, EveryKeyOfTheGameIsKeptAsItWasAndNothingElse) {
+    TempDir dir;
+    std::string text = "; the player's note\n[Quorvex]\n";
+    for (std::size_t i = 0; i < save_keys.size(); ++i) {
+        // One of them as a hand would write it: the reader takes keys in any case.
+        const std::string key = save_keys[i] == "hscore" ? "HScore" : std::string(save_keys[i]);
+        text += key + (i % 2 ? " = " : "=") + (save_keys[i] == "playername" ? "\" Ace \"" : std::to_string(i + 1)) + "\n";
+        if (i == 3) text += "strayvalue = 9\n[Other]\nbombs = 1000\n[Quorvex]\n";
+    }
+    std::ofstream(dir.path() / "savedata.ini", std::ios::binary) << text;
+    {
+        FileStorage storage(dir.str());
+        {
+            SaveFile save(storage);
+            save.write("musicmute", 0);
+        }
+        ASSERT_TRUE(storage.flush());
+    }
+    const std::string now = read_all(dir.path() / "savedata.ini");
+    for (const char* gone : {"strayvalue", "[Other]", "1000", "note", "HScore"})
+        EXPECT_EQ(now.find(gone), std::string::npos) << gone << " in\n" << now;
+    FileStorage fresh(dir.str());
+    SaveFile save(fresh);
+    for (std::size_t i = 0; i < save_keys.size(); ++i) {
+        SCOPED_TRACE(save_keys[i]);
+        if (save_keys[i] == "playername") {
+            EXPECT_EQ(save.read_text("playername", ""), " Ace ");
+        } else {
+            EXPECT_EQ(save.read(save_keys[i], -1), save_keys[i] == "musicmute" ? Num(0) : Num(double(i + 1)));
+        }
+    }
+}
+
+// A save within the bound whose own values would pass it once written (a name of most of a
+// megabyte, put there by hand): the game does not write what it could not read back.
+TEST_F(HostileSave, ASaveThatWouldPassTheBoundIsNotWrittenAndTheFileKeepsItsRecords) {
+    const std::string head = "[Quorvex]\nhscore=1230\nplayername=";
+    const std::string name(FileStorage::max_file_size - head.size() - 1, 'n');
+    const std::string text = head + name + "\n";
+    write_all(file, text);
+    {
+        FileStorage storage(dir.str());
+        EXPECT_FALSE(save_one(storage, "enemieskilled", 1));
+        SaveFile save(storage);  // the game plays on with what it wrote
+        EXPECT_EQ(save.read("enemieskilled", 0), 1);
+    }
+    EXPECT_TRUE(read_all(file) == text);
+    FileStorage fresh(dir.str());
+    SaveFile save(fresh);
+    EXPECT_EQ(save.read("hscore", 0), 1230);
+    EXPECT_EQ(save.read_text("playername", "").size(), name.size());
+    EXPECT_NE(said().find("cannot write savedata.ini (it would be larger than"), std::string::npos) << said();
+}
+
 TEST_F(HostileSave, TheUnreadableNoticeIsOneLineOncePerFile) {
     ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
     FileStorage storage(dir.str());
@@ -173,20 +292,21 @@ TEST_F(HostileSave, ASymlinkedSaveStaysALinkAndItsTargetIsWritten) {
     EXPECT_TRUE(save_one(storage, "hscore", 42));
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_NE(read_all(target).find("hscore = 42"), std::string::npos) << read_all(target);
-    EXPECT_FALSE(fs::exists(dir.path() / "savedata.ini.tmp"));
+    EXPECT_EQ(temp_files_of(dir.path(), "savedata.ini"), 0);
 }
 
 TEST_F(HostileSave, SavesFailingForASessionAreToldOnceAndOnRecoveryAndAtExit) {
-    // A leftover directory where the save's temporary file goes blocks every replace.
-    fs::create_directory(dir.path() / "savedata.ini.tmp");
+    // A full disk makes no new file: every replace fails until it has room again.
+    bool full = true;
     {
         FileStorage storage(dir.str());
+        storage.inject = [&](FileStorage::Step s) { return full && s == FileStorage::Step::open ? ENOSPC : 0; };
         for (int i = 0; i < 10; ++i) EXPECT_FALSE(save_one(storage, "hscore", i));
         EXPECT_EQ(storage.failing().count("savedata.ini"), 1u);
-        fs::remove(dir.path() / "savedata.ini.tmp");
+        full = false;
         EXPECT_TRUE(save_one(storage, "hscore", 10));
         EXPECT_TRUE(storage.failing().empty());
-        fs::create_directory(dir.path() / "savedata.ini.tmp");
+        full = true;
         EXPECT_FALSE(save_one(storage, "hscore", 11));
     }  // the game ends with the last value unwritten
     const std::string text = said();

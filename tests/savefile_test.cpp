@@ -2,6 +2,7 @@
 // lost when a write fails or the file is damaged.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "harness.h"
 
@@ -80,7 +81,7 @@ TEST(SaveFile, FailedReplaceLeavesTheOldFileWholeAndKeepsTheWrites) {
         }
         EXPECT_FALSE(storage.flush());
         EXPECT_EQ(read_all(dir.path() / "savedata.ini"), before);
-        EXPECT_FALSE(std::filesystem::exists(dir.path() / "savedata.ini.tmp"));
+        EXPECT_EQ(temp_files_of(dir.path(), "savedata.ini"), 0);
         // The game goes on with what it wrote, and the next flush tries again.
         SaveFile save(storage);
         EXPECT_EQ(save.read("hscore", 0), 900);
@@ -145,6 +146,28 @@ TEST(Boot, PhoneBuildsKeepTheScreenAwake) {
         h.boot();
         EXPECT_EQ(h.system.awake, awake) << platform_name(kind);
     }
+}
+
+// Whatever the game writes, it finds again at the next start: every key it writes is one
+// the save keeps.
+TEST(SaveFileKeys, EveryKeyTheGameWritesIsOneTheSaveKeeps) {
+    Harness h;
+    h.boot();
+    for (const Screen s : {Screen::game, Screen::rushgame, Screen::pacifism, Screen::options, Screen::menu}) {
+        h.enter(s);
+        h.step(40);
+    }
+    h.storage.drain();
+    std::istringstream text(read_all(h.dir.path() / "savedata.ini"));
+    int keys = 0;
+    for (std::string line; std::getline(text, line);) {
+        if (line.empty() || line.front() == '[') continue;
+        const std::string key = line.substr(0, line.find(" = "));
+        ++keys;
+        EXPECT_NE(std::find(save_keys.begin(), save_keys.end(), key), save_keys.end()) << key;
+    }
+    // At least each mode's play count, the pad scale and its knob, the play time.
+    EXPECT_GE(keys, 6);
 }
 
 }  // namespace

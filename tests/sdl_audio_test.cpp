@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "audio/growing_track.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sound_mixer.h"
 #include "sdl_env.h"
@@ -48,7 +49,9 @@ public:
         const auto it = tracks_.find(name);
         return it == tracks_.end() ? 0 : it->second.seconds();
     }
+    void want(std::string_view name) const override { wanted.emplace_back(name); }
     bool made = true;
+    mutable std::vector<std::string> wanted;
 
 private:
     std::map<std::string, SoundData, std::less<>> tracks_, sounds_;
@@ -112,6 +115,12 @@ TEST_P(MusicState, TrackPlayedOnceRunsOutAndPausedTimeDoesNotCount) {
     EXPECT_FALSE(audio->music_playing("music_rush")) << "resuming does not start it over";
 }
 
+TEST_P(MusicState, ATrackAskedForIsWantedFromTheBank) {
+    audio->play_music("music_endless", true);
+    audio->play_music("music_rush", false);
+    EXPECT_EQ(bank.wanted, (std::vector<std::string>{"music_endless", "music_rush"}));
+}
+
 TEST_P(MusicState, PlayingAnotherTrackReplacesTheCurrentOneAndClearsThePause) {
     audio->play_music("music_menu", true);
     audio->pause_music();
@@ -130,9 +139,11 @@ TEST_P(MusicState, SoundsPlayOverEachOtherWithoutTouchingTheMusic) {
     EXPECT_EQ(audio->sounding(), audio->has_device() ? SdlAudio::sound_channels : 0);
 }
 
-// A track asked for while it is still being made starts once it is there, at the point the
-// channel has reached; a card that comes back picks it up at that point too.
-TEST_P(MusicState, LateTrackAndNewCardStartWhereTheChannelIs) {
+// A track asked for while it is still being made starts once it is there: a loop from its
+// beginning (nothing of it was heard, so nothing is skipped), a track played once at the
+// point the channel has reached, as it keeps time with the game. A card that comes back
+// picks the track up where the channel is.
+TEST_P(MusicState, LateLoopStartsFromItsBeginningLateRushTrackWhereTheChannelIs) {
     if (!audio->has_device()) GTEST_SKIP() << "nothing reaches a mixer without a card";
     bank.made = false;
     audio->play_music("music_menu", true);
@@ -142,14 +153,78 @@ TEST_P(MusicState, LateTrackAndNewCardStartWhereTheChannelIs) {
     EXPECT_EQ(audio->music_frame(), 0u) << "not made yet: nothing in the mixer";
     bank.made = true;
     audio->update();
-    EXPECT_EQ(audio->music_frame(), 22050u);
+    EXPECT_EQ(audio->music_frame(), 0u) << "a loop that came late starts from its beginning";
     audio->resume_music();
     now += 0.75;
     audio->pause_music();
     audio->reopen();
     EXPECT_TRUE(audio->has_device());
-    EXPECT_EQ(audio->music_frame(), 55125u) << "1.25 s in, not back at the start";
+    EXPECT_EQ(audio->music_frame(), 33075u) << "0.75 s in, not back at the start";
     EXPECT_TRUE(audio->music_paused());
+
+    bank.made = false;
+    audio->play_music("music_rush", false);
+    now += 0.5;
+    audio->pause_music();
+    audio->update();
+    bank.made = true;
+    audio->update();
+    EXPECT_EQ(audio->music_frame(), 22050u) << "half a second in, where the game's clock is";
+    EXPECT_TRUE(audio->music_playing("music_rush"));
+}
+
+// A track heard while it is made gives way to the finished one only where the two are the
+// same frame for frame: never inside an opening that sounds as the track first does.
+class MakingBank final : public SoundBank {
+public:
+    class Finished final : public PackedTrack {
+    public:
+        explicit Finished(const GrowingTrack& same) : same_(same) {}
+        [[nodiscard]] std::size_t frames() const override { return same_.frames(); }
+        [[nodiscard]] std::unique_ptr<TrackReader> open() const override {
+            ++opened;
+            return same_.open();
+        }
+        mutable int opened = 0;
+
+    private:
+        const GrowingTrack& same_;
+    };
+    explicit MakingBank(std::size_t same_from) : growing(88200, same_from), finished(growing) {
+        const std::vector<std::int16_t> pcm(2 * 88200, 1000);
+        growing.add(pcm.data(), 88200);
+    }
+    const SoundData* track(std::string_view) const override { return nullptr; }
+    const SoundData* sound(std::string_view) const override { return nullptr; }
+    double track_seconds(std::string_view) const override { return 2; }
+    const PackedTrack* packed_track(std::string_view) const override {
+        if (done) return &finished;
+        return &growing;
+    }
+    GrowingTrack growing;
+    Finished finished;
+    bool done = false;
+};
+
+TEST(MusicMade, TheFinishedTrackTakesOverOnlyWhereItIsTheSameAsWhatWasHeard) {
+    testing::use_dummy_drivers();
+    for (const std::size_t same_from : {std::size_t{0}, std::size_t{80000}}) {
+        SCOPED_TRACE(same_from);
+        MakingBank bank(same_from);
+        double now = 0;
+        SdlAudio audio(bank, true, [&] { return now; });
+        if (!audio.has_device()) GTEST_SKIP() << "no card to play on";
+        audio.play_music("music_menu", true);
+        audio.pause_music();  // the card stays where it is, at the start
+        audio.update();
+        EXPECT_EQ(bank.finished.opened, 0);
+        bank.done = true;
+        audio.update();
+        EXPECT_EQ(bank.finished.opened, same_from == 0 ? 1 : 0)
+            << (same_from == 0 ? "the same from the start: it takes over at once" : "inside the opening: not yet");
+        EXPECT_TRUE(audio.music_playing("music_menu"));
+    }
+    SDL_Quit();
 }
 
 // The game reopens the card when one is added while it has none. Reopening must not itself
@@ -176,28 +251,39 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDevice, MusicState, ::testing::Values(tru
                          [](const auto& param_info) { return param_info.param ? "dummy_device" : "silent"; });
 
 // A sound card that cannot be opened leaves one notice and a game that runs silent, with
-// the channel answering as ever.
+// the channel answering as ever; the sound library's own complaints (ALSA's, on a machine
+// with no card) are not printed.
 TEST(NoMixer, ADriverThatCannotOpenRunsSilent) {
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string kept = before ? before : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    SmallBank bank;
-    double now = 0;
-    ::testing::internal::CaptureStderr();
-    {
-        SdlAudio audio(bank, true, [&] { return now; });
-        EXPECT_FALSE(audio.has_device());
-        audio.play_music("music_menu", true);
-        audio.play_sound("explosion", 0);
-        audio.update();
-        EXPECT_TRUE(audio.music_playing("music_menu"));
-        EXPECT_EQ(audio.sounding(), 0);
+    for (const char* driver : {"no-such-driver", "alsa"}) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        SmallBank bank;
+        double now = 0;
+        bool opened = false;
+        ::testing::internal::CaptureStderr();
+        {
+            SdlAudio audio(bank, true, [&] { return now; });
+            opened = audio.has_device();
+            audio.play_music("music_menu", true);
+            audio.play_sound("explosion", 0);
+            audio.update();
+            EXPECT_TRUE(audio.music_playing("music_menu"));
+            if (!opened) {
+                EXPECT_EQ(audio.sounding(), 0);
+            }
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        SDL_Quit();
+        if (opened) {
+            EXPECT_STREQ(driver, "alsa") << "a driver that does not exist opened";
+            continue;  // this machine has a card ALSA can open: nothing to complain of
+        }
+        EXPECT_EQ(said, "quorvex: no audio device, running silent\n");
     }
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "quorvex: no audio device, running silent\n");
     if (before) setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
     else unsetenv("SDL_AUDIODRIVER");
-    SDL_Quit();
 }
 
 // Priorities when every voice sounds: the lowest claim at or below the new one gives way,

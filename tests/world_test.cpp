@@ -40,9 +40,11 @@ public:
     void collision(Instance& other) override { note("hit " + static_cast<probe&>(other).name); }
     void end_step() override { note("end"); }
     void animation_end() override { note("animend"); }
-    void draw(Canvas&) override { note("draw"); }
+    void before_draw() override { note("before-draw"); }
+    // The journal is the test's, not the game's: a draw may write it.
+    void draw(Canvas&) const override { note("draw"); }
 
-    void note(const std::string& what) { journal.push_back(name + ":" + what); }
+    void note(const std::string& what) const { journal.push_back(name + ":" + what); }
     std::string name;
     std::function<void(probe&)> on_step;
 };
@@ -84,7 +86,8 @@ TEST_F(WorldTest, PhasesRunInTheGamesOrderAcrossInstances) {
     // "a" stands under the pointer, "b" does not; no-key does not run with W held.
     const std::vector<std::string> want{
         "a:begin", "b:begin", "a:alarm2", "a:keydown", "b:keydown", "a:pressed-on", "a:held",
-        "b:held",  "a:pressed", "b:pressed", "a:step", "b:step", "a:end", "b:end", "a:draw", "b:draw"};
+        "b:held",  "a:pressed", "b:pressed", "a:step", "b:step", "a:end", "b:end",
+        "a:before-draw", "b:before-draw", "a:draw", "b:draw"};
     EXPECT_EQ(journal, want);
 }
 
@@ -117,15 +120,14 @@ TEST_F(WorldTest, HandlersTakenFromABaseKindRunAndAPlainKindStillDrawsItsImage) 
     f.press(Key::w);
     h.step(f);
     EXPECT_EQ(journal, (std::vector<std::string>{"heir:begin", "heir:alarm0", "heir:keydown", "heir:step",
-                                                 "heir:end", "heir:draw"}));
+                                                 "heir:end", "heir:before-draw", "heir:draw"}));
     ASSERT_EQ(h.canvas.calls.size(), 1u);
     EXPECT_EQ(h.canvas.calls[0].name, "square");
     EXPECT_EQ(h.canvas.calls[0].x, 40);
 }
 
-// A canvas that keeps nothing spares the instances that only show their image, never a draw
-// handler of a kind's own: those may move the game on (counters, fades), so they run every
-// frame, back to front, as on screen.
+// A canvas that keeps nothing spares the instances that only show their image; a draw
+// handler of a kind's own still takes its turn, back to front, as on screen.
 TEST_F(WorldTest, OnACanvasThatKeepsNothingEveryDrawHandlerOfItsOwnStillRunsInOrder) {
     w.start(Screen::options);
     h.canvas.recording = false;
@@ -140,6 +142,131 @@ TEST_F(WorldTest, OnACanvasThatKeepsNothingEveryDrawHandlerOfItsOwnStillRunsInOr
         if (j.find(":draw") != std::string::npos) drawn.push_back(j);
     EXPECT_EQ(drawn, (std::vector<std::string>{"back:draw", "front:draw"}));
     EXPECT_TRUE(h.canvas.calls.empty());
+}
+
+// The turn before the picture belongs to the step: it runs in every step, drawn or not, over
+// the visible instances in the order the picture would draw them, that order fixed when it
+// starts. A step draws nothing by itself.
+TEST_F(WorldTest, TheTurnBeforeThePictureRunsEveryStepInDrawOrderWithoutDrawing) {
+    w.start(Screen::options);
+    const std::pair<const char*, int> made[] = {{"a", 0}, {"b", 10}, {"c", -5}, {"d", 10}};
+    for (const auto& [name, depth] : made) w.create<probe>(0, 0, name).depth = depth;
+    w.create<probe>(0, 0, "hidden").visible = false;
+    journal.clear();
+    for (int k = 0; k < 3; ++k) w.frame({});
+    std::vector<std::string> turns;
+    for (const auto& j : journal) {
+        EXPECT_EQ(j.find(":draw"), std::string::npos) << j;
+        if (j.find(":before-draw") != std::string::npos) turns.push_back(j.substr(0, j.find(':')));
+    }
+    const std::vector<std::string> once{"b", "d", "a", "c"};
+    std::vector<std::string> thrice;
+    for (int k = 0; k < 3; ++k) thrice.insert(thrice.end(), once.begin(), once.end());
+    EXPECT_EQ(turns, thrice);
+}
+
+// Whoever takes the turn first may hide, move back, remove or make others: the turn's list
+// stands as it was when the phase began, and what is made in it waits for the next step.
+class reorderer final : public probe {
+public:
+    using probe::probe;
+    void before_draw() override {
+        probe::before_draw();
+        for (Instance* i : world().instances()) {
+            auto* p = static_cast<probe*>(i);
+            if (p->name == "hidden-now") p->visible = false;
+            if (p->name == "sent-back") p->depth = 100;
+            if (p->name == "removed") p->destroy();
+        }
+        if (world().frame_number() == 1) world().create<probe>(0, 0, "made");
+    }
+};
+
+TEST_F(WorldTest, TheTurnBeforeThePictureKeepsTheOrderItStartedWith) {
+    w.start(Screen::options);
+    w.create<probe>(0, 0, "hidden-now");
+    w.create<reorderer>(0, 0, "first").depth = 5;
+    w.create<probe>(0, 0, "sent-back");
+    w.create<probe>(0, 0, "removed");
+    journal.clear();
+    w.frame({});
+    std::vector<std::string> turns;
+    for (const auto& j : journal)
+        if (j.find(":before-draw") != std::string::npos) turns.push_back(j.substr(0, j.find(':')));
+    EXPECT_EQ(turns, (std::vector<std::string>{"first", "hidden-now", "sent-back"}));
+    journal.clear();
+    w.frame({});
+    turns.clear();
+    for (const auto& j : journal)
+        if (j.find(":before-draw") != std::string::npos) turns.push_back(j.substr(0, j.find(':')));
+    EXPECT_EQ(turns, (std::vector<std::string>{"sent-back", "first", "made"}));
+}
+
+// A picture between two steps: what moved is drawn part of the way from where the step
+// before the last left it, and the game's own values are the same after it, to the bit.
+TEST_F(WorldTest, APictureBetweenTwoStepsDrawsPositionsAnglesAndTheViewPartOfTheWay) {
+    w.start(Screen::options);
+    auto& mover = w.create<plain>(100, 100);
+    mover.sprite_index = &square;
+    mover.image_speed = 0;
+    mover.speed = 4;
+    mover.direction = 0;
+    mover.image_angle = 358;
+    auto& jumper = w.create<plain>(100, 200);
+    jumper.sprite_index = &dot;
+    w.frame({});  // 100 to 104
+    w.draw(0.25);
+    ASSERT_EQ(h.canvas.calls.size(), 2u);
+    EXPECT_EQ(h.canvas.calls[0].x, 101);
+    w.frame({});            // 104 to 108; and, as if the step had done it:
+    mover.image_angle = 2;  // it turned 4 degrees the short way
+    w.view.x += 8;          // the view followed
+    jumper.x = 500;         // the other jumped, as a wrap does
+    const auto game_x = mover.x.raw(), view_x = w.view.x;
+    w.draw(0.25);
+    ASSERT_EQ(h.canvas.calls.size(), 2u);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, 105);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].angle, -1);    // 358 a quarter of the way to 362
+    EXPECT_DOUBLE_EQ(h.canvas.calls[1].x, 500);       // drawn where it landed
+    EXPECT_DOUBLE_EQ(h.canvas.view.x, 2);             // a quarter of its 8 pixels
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(mover.x.raw()), std::bit_cast<std::uint64_t>(game_x));
+    EXPECT_EQ(mover.image_angle, 2);
+    EXPECT_EQ(w.view.x, view_x);
+    w.draw(1);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, 108);
+    EXPECT_DOUBLE_EQ(h.canvas.view.x, 8);
+}
+
+TEST_F(WorldTest, MadePausedOrJustEnteredThePictureShowsThingsAsTheyStand) {
+    w.start(Screen::options);
+    auto& mover = w.create<plain>(100, 100);
+    mover.sprite_index = &square;
+    mover.image_speed = 0;
+    mover.speed = 4;
+    w.frame({});
+    w.frame({});
+    w.draw(0.5);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, 106);  // 104 to 108
+    // Made in the last step.
+    w.create<plain>(40, 40).sprite_index = &dot;
+    w.draw(0.5);
+    ASSERT_EQ(h.canvas.calls.size(), 2u);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[1].x, 40);
+    // Paused.
+    w.run.pause = 1;
+    w.draw(0.5);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, 108);
+    w.run.pause = 0;
+    // A view that jumped farther than a step of play could take it.
+    w.view.x += World::view_reach + 1;
+    w.draw(0.5);
+    EXPECT_DOUBLE_EQ(h.canvas.view.x, w.view.x);
+    // A screen change: everything as the new screen stands.
+    mover.persistent = true;
+    w.goto_screen(Screen::stats);
+    w.frame({});
+    w.draw(0.5);
+    EXPECT_DOUBLE_EQ(h.canvas.calls[0].x, mover.x.raw());
 }
 
 TEST_F(WorldTest, NoKeyRunsOnlyInFramesWithoutAnyKeyHeld) {
@@ -162,7 +289,8 @@ TEST_F(WorldTest, CreatedInstanceJoinsTheRemainingPhasesOfTheFrame) {
     h.step();
     // "new" joins from the end step on, after "a", which was created first.
     EXPECT_EQ(journal, (std::vector<std::string>{"a:begin", "a:nokey", "a:step", "new:create",
-                                                 "a:end", "new:end", "a:draw", "new:draw"}));
+                                                 "a:end", "new:end", "a:before-draw", "new:before-draw",
+                                                 "a:draw", "new:draw"}));
 }
 
 TEST_F(WorldTest, RemovedInstanceFinishesItsHandlerAndIsGoneForEveryQuery) {
@@ -192,9 +320,14 @@ TEST_F(WorldTest, ScreenChangeWaitsForTheEndOfTheFrameAndTheLastRequestWins) {
     journal.clear();
     h.step();
     EXPECT_EQ(w.screen(), Screen::stats);
-    // The whole frame ran on the old screen, then the new one was populated in order.
-    EXPECT_EQ(journal.back(), "s2:create");
-    EXPECT_NE(std::find(journal.begin(), journal.end(), "a:draw"), journal.end());
+    // The whole step ran on the old screen, then the new one was populated in order; the
+    // picture after the step is the new screen as it was entered.
+    const auto entered = std::find(journal.begin(), journal.end(), "s1:create");
+    ASSERT_NE(entered, journal.end());
+    EXPECT_NE(std::find(journal.begin(), entered, "a:before-draw"), entered);
+    EXPECT_EQ(std::vector<std::string>(entered, journal.end()),
+              (std::vector<std::string>{"s1:create", "s2:create", "keeper:draw", "s1:draw", "s2:draw"}));
+    EXPECT_EQ(std::find(journal.begin(), journal.end(), "a:draw"), journal.end());
     std::vector<std::string> names;
     for (Instance* i : w.instances()) names.push_back(static_cast<probe*>(i)->name);
     EXPECT_EQ(names, (std::vector<std::string>{"keeper", "s1", "s2"}));
@@ -402,7 +535,7 @@ TEST_F(WorldTest, MotionAndCollisionsRunBetweenStepAndEndStep) {
     h.step();
     EXPECT_EQ(journal, (std::vector<std::string>{"m:begin", "t:begin", "m:nokey", "t:nokey", "m:step",
                                                  "m:at 100", "t:step", "m:hit t", "m:end", "t:end",
-                                                 "m:draw", "t:draw"}));
+                                                 "m:before-draw", "t:before-draw", "m:draw", "t:draw"}));
     EXPECT_EQ(mover.x, 120);
 }
 
@@ -464,6 +597,37 @@ TEST_F(WorldTest, EachSurvivesACallbackThatAsksForKindsNotSeenBefore) {
         }
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"e1", "e2", "e3"}));
+}
+
+// Settings of a layer above the World, which it holds by type without reading them.
+struct upper_settings {
+    std::string address;
+};
+struct other_settings {
+    int n = 0;
+};
+
+TEST_F(WorldTest, WhatALayerAboveHandsOverIsFoundByItsTypeAlone) {
+    EXPECT_EQ(w.attached<const upper_settings>(), nullptr) << "nothing handed over yet";
+    const upper_settings first{"one"};
+    const upper_settings second{"two"};
+    other_settings other{7};
+    w.attach(&first);
+    w.attach(&other);
+    ASSERT_EQ(w.attached<const upper_settings>(), &first);
+    EXPECT_EQ(w.attached<const upper_settings>()->address, "one");
+    EXPECT_EQ(w.attached<other_settings>(), &other);
+    // Handed over read-only, it is not given back writable: another slot, empty.
+    EXPECT_EQ(w.attached<upper_settings>(), nullptr);
+    // A second handing over replaces the first; null takes it back; the others stay.
+    w.attach(&second);
+    EXPECT_EQ(w.attached<const upper_settings>(), &second);
+    w.attach<const upper_settings>(nullptr);
+    EXPECT_EQ(w.attached<const upper_settings>(), nullptr);
+    EXPECT_EQ(w.attached<other_settings>(), &other);
+    // Each World holds its own.
+    Harness elsewhere(PlatformKind::linux, probe_screens());
+    EXPECT_EQ(elsewhere.world.attached<other_settings>(), nullptr);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ int serve(const Options& o, const std::string& db) {
     const bool made = store.ensure_boards(system_random_chars);
     if (o.print_config) {
         std::fputs(board_ini(store.boards(), endpoint_for(o.bind, o.port)).c_str(), stdout);
-        return 0;
+        return stdout_flushed() ? 0 : 1;
     }
 
     // The signals are taken by one thread of our own, so stopping happens outside a signal
@@ -108,11 +108,11 @@ int main(int argc, char** argv) {
     const Options& o = *parsed.options;
     if (o.help) {
         std::fputs(usage_text().c_str(), stdout);
-        return 0;
+        return stdout_flushed() ? 0 : 1;
     }
     if (o.version) {
         std::printf("quorvex-board %s\n", QUORVEX_BOARD_VERSION);
-        return 0;
+        return stdout_flushed() ? 0 : 1;
     }
 
     // The database holds the tags, which let anyone post: readable by this user alone.

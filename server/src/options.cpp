@@ -1,7 +1,14 @@
 #include "options.h"
 
+#include <getopt.h>
+
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 
 namespace quorvex::board {
 
@@ -17,56 +24,110 @@ bool parse_number(const std::string& text, T min, T max, T& out) {
 }
 }  // namespace
 
-ParsedOptions parse_options(const std::vector<std::string>& args) {
-    Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::optional<std::string> inline_value;
-        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inline_value = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-        const auto value = [&]() -> std::optional<std::string> {
-            if (inline_value) return inline_value;
-            if (i + 1 < args.size()) return args[++i];
-            return std::nullopt;
-        };
-        const auto flag = [&](bool& target) {
-            if (inline_value) return false;
-            target = true;
-            return true;
-        };
-        const auto bad = [&](const std::string& why) {
-            return ParsedOptions{std::nullopt, "quorvex-board: " + why + " (see --help)"};
-        };
+namespace {
+// What getopt_long hands back for each option: a long name's own number, never a letter,
+// so that its complaints about a long option and a short one are told apart.
+enum : int { opt_help = 256, opt_version, opt_print_config, opt_bind, opt_port, opt_db, opt_rate, opt_burst };
 
-        if (arg == "--help" || arg == "-h") {
-            if (!flag(o.help)) return bad("--help takes no value");
-        } else if (arg == "--version") {
-            if (!flag(o.version)) return bad("--version takes no value");
-        } else if (arg == "--print-config") {
-            if (!flag(o.print_config)) return bad("--print-config takes no value");
-        } else if (arg == "--bind" || arg == "--db" || arg == "--port" || arg == "--rate" ||
-                   arg == "--burst") {
-            const auto v = value();
-            if (!v || v->empty()) return bad(arg + " needs a value");
-            if (arg == "--bind") {
-                o.bind = *v;
-            } else if (arg == "--db") {
-                o.db = *v;
-            } else if (arg == "--port") {
-                if (!parse_number(*v, 0, 65535, o.port)) return bad("--port wants 0 to 65535");
-            } else if (arg == "--rate") {
-                if (!parse_number(*v, 0.001, 1e9, o.flood.rate))
-                    return bad("--rate wants requests per second above 0");
-            } else if (!parse_number(*v, 1.0, 1e9, o.flood.burst)) {
-                return bad("--burst wants a number of requests from 1");
-            }
-        } else {
-            return bad("unknown option '" + arg + "'");
+constexpr option long_options[] = {
+    {"help", no_argument, nullptr, opt_help},
+    {"version", no_argument, nullptr, opt_version},
+    {"print-config", no_argument, nullptr, opt_print_config},
+    {"bind", required_argument, nullptr, opt_bind},
+    {"port", required_argument, nullptr, opt_port},
+    {"db", required_argument, nullptr, opt_db},
+    {"rate", required_argument, nullptr, opt_rate},
+    {"burst", required_argument, nullptr, opt_burst},
+    {nullptr, 0, nullptr, 0},
+};
+// The table is in the numbers' order, so an option's name is found from its number.
+static_assert(long_options[opt_burst - opt_help].val == opt_burst);
+
+// The option getopt_long complained of: the word for a long one, "-x" for a letter.
+std::string offending(const std::vector<char*>& argv) {
+    if (optopt == 0 || optopt >= opt_help) return argv[static_cast<std::size_t>(optind - 1)];
+    return std::string("-") + static_cast<char>(optopt);
+}
+
+// Why a value does not fit its option, or empty when it fits (and is kept in `o`).
+std::string take_value(int option, const std::string& v, Options& o) {
+    if (v.empty()) return "needs a value";
+    switch (option) {
+    case opt_bind: o.bind = v; return {};
+    case opt_db: o.db = v; return {};
+    case opt_port: return parse_number(v, 0, 65535, o.port) ? "" : "wants 0 to 65535";
+    case opt_rate: return parse_number(v, 0.001, 1e9, o.flood.rate) ? "" : "wants requests per second above 0";
+    default: return parse_number(v, 1.0, 1e9, o.flood.burst) ? "" : "wants a number of requests from 1";
+    }
+}
+}  // namespace
+
+std::optional<std::string> process_environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+ParsedOptions parse_options(const std::vector<std::string>& args, const Environment& environment) {
+    Options o;
+    // getopt_long reorders the words it is given: it works on a copy of its own.
+    std::vector<std::string> words{"quorvex-board"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    const auto bad = [](const std::string& why) {
+        return ParsedOptions{std::nullopt, "quorvex-board: " + why + " (see --help)"};
+    };
+
+    // Quiet (the messages are the service's own), from the start (a second parse in the
+    // same process begins afresh), ':' for a value that is missing.
+    opterr = 0;
+    optind = 0;
+    std::map<int, std::string> given;  // the values on the command line, the last of each
+    for (int c = 0; (c = getopt_long(argc, argv.data(), ":h", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 'h':
+        case opt_help: o.help = true; break;
+        case opt_version: o.version = true; break;
+        case opt_print_config: o.print_config = true; break;
+        case ':': return bad(offending(argv) + " needs a value");
+        case '?': {
+            const std::string word = offending(argv);
+            if (optopt >= opt_help) return bad(word.substr(0, word.find('=')) + " takes no value");
+            return bad("unknown option '" + word + "'");
+        }
+        default: given[c] = optarg;
         }
     }
+    if (optind < argc) return bad("unexpected operand '" + std::string(argv[static_cast<std::size_t>(optind)]) + "'");
+
+    // Each setting from its option, or else from its variable in the environment.
+    for (const int option : {opt_bind, opt_port, opt_db, opt_rate, opt_burst}) {
+        const std::string name = long_options[option - opt_help].name;
+        std::string from;
+        std::optional<std::string> value;
+        if (const auto it = given.find(option); it != given.end()) {
+            from = "--" + name;
+            value = it->second;
+        } else {
+            from = "QUORVEX_BOARD_" + name;
+            for (char& ch : from) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            value = environment(from);
+        }
+        if (!value) continue;
+        if (const std::string why = take_value(option, *value, o); !why.empty()) return bad(from + " " + why);
+    }
     return {o, {}};
+}
+
+bool stdout_flushed() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+    std::fprintf(stderr, "quorvex-board: cannot write to standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return false;
 }
 
 std::string default_db_path() {
@@ -93,6 +154,10 @@ std::string usage_text() {
            "  --print-config   print the board.ini lines for the game and exit\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
+           "\n"
+           "QUORVEX_BOARD_BIND, _PORT, _DB, _RATE and _BURST in the environment stand for\n"
+           "their options; an option given wins. The packaged service has them from\n"
+           "/etc/quorvex-board/quorvex-board.conf.\n"
            "\n"
            "On its first start it makes the three boards and prints the lines to put in the\n"
            "game's ~/.config/quorvex/board.ini. The tags in them let anyone post: share them\n"

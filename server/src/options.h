@@ -1,5 +1,7 @@
 #pragma once
-// The command line of quorvex-board.
+// The command line of quorvex-board, read by glibc's getopt_long: "--name VALUE" or
+// "--name=VALUE", a long name may be shortened while it stays unique, "--" ends the options.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +25,21 @@ struct ParsedOptions {
     std::string error;  // one line, when options is empty
 };
 
-[[nodiscard]] ParsedOptions parse_options(const std::vector<std::string>& args);
+// The settings a variable of the environment may give, each as its option would: the
+// packaged service's configuration file (/etc/quorvex-board/quorvex-board.conf) is read
+// by its systemd unit into these, and an option on the command line wins over its variable.
+//   QUORVEX_BOARD_BIND, QUORVEX_BOARD_PORT, QUORVEX_BOARD_DB, QUORVEX_BOARD_RATE,
+//   QUORVEX_BOARD_BURST
+// An empty variable counts as unset.
+using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+[[nodiscard]] std::optional<std::string> process_environment(const std::string& name);
+
+[[nodiscard]] ParsedOptions parse_options(const std::vector<std::string>& args,
+                                          const Environment& environment = process_environment);
+
+// Whether everything written to standard output reached it; if not (a full disk, a closed
+// pipe), one line on standard error says so.
+[[nodiscard]] bool stdout_flushed();
 
 // $XDG_DATA_HOME/quorvex-board/board.db, or ~/.local/share/quorvex-board/board.db; empty
 // when neither variable is set.

@@ -1,7 +1,10 @@
 #pragma once
 // The command line of `quorvex`. With no options the game opens its window; the options
-// below run it in other ways. Each option is one entry in `parse_command_line`, so adding one
-// is a field here and a branch there.
+// below run it in other ways. The words are read by glibc's getopt_long, so they follow
+// the usual rules: "--name VALUE" or "--name=VALUE", a long name may be shortened while it
+// stays unique, and "--" ends the options. Adding an option is a field here, an entry in
+// the option table and a branch in `parse_command_line`.
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,11 +21,16 @@ struct CommandLine {
     bool version = false;  // --version: the version, then exit
     // --frame-stats: the game's own frame timing, printed when it ends (app/frame_stats.h).
     bool frame_stats = false;
+    // --no-interpolation: each step drawn once, as it stands (app/presentation.h).
+    bool no_interpolation = false;
+    // --present-rate N: presented frames a second where the display gives no rate.
+    std::optional<int> present_rate;
 };
 
 struct ParsedCommandLine {
     CommandLine options;
-    std::string error;  // empty when the line made sense; otherwise one line for stderr
+    // Empty when the line made sense; otherwise one line for stderr, ending in "(see --help)".
+    std::string error;
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
@@ -37,5 +45,9 @@ struct ParsedCommandLine {
 
 // Exit code for a command line that makes no sense.
 inline constexpr int usage_error = 2;
+
+// `code`, once everything written to `out` has reached it; otherwise (a full disk, a
+// closed pipe) one line on `err` and 1, as no answer is worse than a wrong one.
+[[nodiscard]] int flushed_or_failed(int code, std::FILE* out, std::FILE* err);
 
 }  // namespace quorvex

@@ -325,8 +325,8 @@ void hand_over(Clock::duration& spent, SlowestCall& slowest, FrameParts& parts, 
 
 }  // namespace
 
-std::unique_ptr<IniDocument> ClockedStorage::open_ini(std::string_view name) {
-    return timed(spent_, slowest_, "open_ini", name, [&] { return s_.open_ini(name); });
+std::unique_ptr<IniDocument> ClockedStorage::open_ini(std::string_view name, const IniLayout& layout) {
+    return timed(spent_, slowest_, "open_ini", name, [&] { return s_.open_ini(name, layout); });
 }
 bool ClockedStorage::exists(std::string_view name) const {
     return timed(spent_, slowest_, "exists", name, [&] { return s_.exists(name); });

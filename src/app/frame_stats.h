@@ -211,7 +211,7 @@ private:
 class ClockedStorage final : public Storage {
 public:
     explicit ClockedStorage(Storage& s) : s_(s) {}
-    std::unique_ptr<IniDocument> open_ini(std::string_view name) override;
+    std::unique_ptr<IniDocument> open_ini(std::string_view name, const IniLayout& layout) override;
     [[nodiscard]] bool exists(std::string_view name) const override;
     std::unique_ptr<TextReader> open_read(std::string_view name) override;
     std::unique_ptr<TextWriter> open_write(std::string_view name) override;

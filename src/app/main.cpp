@@ -13,7 +13,9 @@
 #include "app/command_line.h"
 #include "app/frame_stats.h"
 #include "app/controller_mappings.h"
-#include "app/replay_runner.h"
+#include "app/presentation.h"
+#include "runner/replay_runner.h"
+#include "app/window_icon.h"
 #include "art/catalogue.h"
 #include "audio/library.h"
 #include "core/world.h"
@@ -22,8 +24,10 @@
 #include "shared/board.h"
 #include "platform/curl/curl_http.h"
 #include "platform/posix/board_config.h"
+#include "platform/posix/cache_folder.h"
 #include "platform/posix/file_storage.h"
 #include "platform/posix/quit_signals.h"
+#include "platform/posix/save_directory.h"
 #include "platform/sdl/display_lost.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
@@ -80,15 +84,20 @@ using Frame = std::chrono::duration<std::int64_t, std::ratio<1, 30>>;
 // many frames at once and lets the rest go, rather than racing through seconds of play.
 constexpr int max_catch_up = 5;
 
-int run(bool frame_stats) {
+int run(bool frame_stats, const CommandLine& options) {
     // First of all, so that the menu's images are being painted while SDL starts.
     PaintAhead paintings(sprites_in_order_of_need());
     SdlRuntime sdl;
-    const std::string dir = save_directory();
-    FileStorage storage(dir);
+    // Without a save directory the game plays on, saving nothing, and says so once.
+    const SaveDirectory where = save_directory();
+    if (where.path.empty()) std::fprintf(stderr, "quorvex: no save directory (%s); playing without saving\n", where.problem.c_str());
+    FileStorage storage(where.path);
+    // The save directory's other files: screenshots, the player's controller mappings.
+    const std::string dir = storage.saving() ? where.path : std::string();
     // A sync of the save can take tens of milliseconds: it happens beside the frames.
     storage.write_in_background();
     SdlWindow window(854, 480);
+    window.set_icon(window_icon_png());
     SdlDisplay display(window);
     // Shown as the main menu's first opening will set it up, so the window never jumps.
     const WindowSetup opening = opening_window(build_platform(), display, storage);
@@ -102,7 +111,8 @@ int run(bool frame_stats) {
     const ScreenTable screens = make_screen_table();
     sdl_canvas.stretch_ahead(view_sizes(screens), tiled_backgrounds());
     // The music and effects are made (or read from the disk) on a worker while the menu runs.
-    AudioLibrary sounds(true, AudioLibrary::Keep::cached);
+    CacheFolder music_cache(cache_directory());
+    AudioLibrary sounds(true, AudioLibrary::Keep::cached, &music_cache);
     SdlAudio audio(sounds);
     SdlSystem system;
     SdlInput input(controller_mappings(dir));
@@ -115,7 +125,7 @@ int run(bool frame_stats) {
     // Without an address there is nothing to send, and no network thread either.
     std::optional<CurlHttp> http;
     if (!board.endpoint().empty()) world.http = &http.emplace();
-    world.board = &board;
+    use_board(world, &board);
     world.textentry = &input;
     catch_quit_signals();
     on_display_lost([&storage] { storage.drain(); });
@@ -124,6 +134,8 @@ int run(bool frame_stats) {
         window.window_to_view(wx, wy, world.view.w, world.view.h, vx, vy);
     });
     world.start(Screen::boot);
+    const Presentation shown = Presentation::choose(window.refresh_rate(), window.vsync(), options.present_rate,
+                                                    options.no_interpolation || no_interpolation_by_environment());
 
     using Clock = std::chrono::steady_clock;
     using Span = std::common_type_t<Clock::duration, Frame>;
@@ -135,6 +147,9 @@ int run(bool frame_stats) {
     std::optional<FrameStats> stats;
     if (frame_stats) stats.emplace();
     canvas.clock_each_call(frame_stats);
+    PresentStats presents(shown.rate);
+    const auto present_period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / shown.rate));
+    auto present_due = last;  // when the next picture between the steps is to reach the screen
     while (!system.quit_requested()) {
         const auto now = Clock::now();
         owed += now - last;
@@ -170,43 +185,85 @@ int run(bool frame_stats) {
             ++steps;
         }
         if (owed >= Frame(1)) owed = owed % Frame(1);
-        // The simulation has drawn its last frame into the renderer; show it.
-        if (steps > 0) {
-            if (stats) stats->present_begins();
-            window.present();
-            if (stats) stats->present_ends(due, drawn == Screen::menu);
+        if (!shown.interpolate) {
+            // Each step drawn once, as it stands; only the last of the steps is drawn: steps
+            // caught up after a stall are not.
+            if (steps > 0) {
+                if (stats) stats->present_begins();
+                world.draw();
+                window.present();
+                if (stats) stats->present_ends(due, drawn == Screen::menu);
+                if (stats && stats->started()) presents.presented(Clock::now(), due);
+            }
+            if (!system.quit_requested()) {
+                const auto wake = last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed);
+                std::this_thread::sleep_until(wake);
+                if (stats) stats->woke(Clock::now() - wake);
+            }
+            continue;
         }
+        // A picture in every round, of the moment as far past the last step as the clock is
+        // into the next one: the steps' motion shown at the display's pace, a step behind.
+        if (stats && steps > 0) stats->present_begins();
+        const auto drawn_at = Clock::now();
+        const double blend = std::min(1.0, std::chrono::duration<double>(owed + (drawn_at - last)) / Frame(1));
+        world.draw(blend);
+        window.present();
+        const auto on_screen = Clock::now();
+        if (stats && steps > 0) stats->present_ends(due, drawn == Screen::menu);
+        if (stats && stats->started()) presents.presented(on_screen, present_due);
+        // The display's vsync paces the presents where it has one; the loop's timer otherwise.
+        // A round that fell behind starts the count again rather than rushing to catch up.
+        present_due = shown.timed ? present_due + present_period : on_screen + present_period;
+        if (present_due < on_screen) present_due = on_screen + present_period;
         if (!system.quit_requested()) {
-            const auto wake = last + std::chrono::duration_cast<Clock::duration>(Frame(1) - owed);
+            // Half a refresh short where vsync waits for the rest, leaving the drawing its
+            // time; on time where the timer paces.
+            const auto wake = shown.timed ? present_due : present_due - present_period / 2;
             std::this_thread::sleep_until(wake);
             if (stats) stats->woke(Clock::now() - wake);
         }
     }
-    if (stats) stats->print(stderr);
+    if (stats) {
+        stats->print(stderr);
+        presents.print(stderr, shown);
+    }
     return 0;
 }
 
 }  // namespace
 }  // namespace quorvex
 
-int main(int argc, char** argv) {
-    const quorvex::ParsedCommandLine line = quorvex::parse_command_line(argc, argv);
+namespace quorvex {
+namespace {
+
+int run_command_line(int argc, char** argv) {
+    const ParsedCommandLine line = parse_command_line(argc, argv);
     if (!line.ok()) {
         std::fprintf(stderr, "quorvex: %s\n", line.error.c_str());
-        return quorvex::usage_error;
+        return usage_error;
     }
     if (line.options.help || line.options.version) {
-        std::cout << (line.options.help ? quorvex::usage_text() : quorvex::version_text());
+        std::cout << (line.options.help ? usage_text() : version_text());
         return 0;
     }
     try {
         // A replay check needs no window, no sound and no save directory.
         if (line.options.replay)
-            return quorvex::replay_command(*line.options.replay, *line.options.mode,
-                                           quorvex::build_platform(), std::cout, std::cerr);
-        return quorvex::run(line.options.frame_stats || quorvex::frame_stats_wanted_by_environment());
+            return replay_command(*line.options.replay, *line.options.mode, build_platform(), std::cout, std::cerr);
+        return run(line.options.frame_stats || frame_stats_wanted_by_environment(), line.options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex: %s\n", e.what());
         return 1;
     }
+}
+
+}  // namespace
+}  // namespace quorvex
+
+int main(int argc, char** argv) {
+    const int code = quorvex::run_command_line(argc, argv);
+    // The standard streams share stdout's buffer: its flush is the answer's last write.
+    std::cout.flush();
+    return quorvex::flushed_or_failed(code, stdout, stderr);
 }

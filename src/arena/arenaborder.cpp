@@ -5,7 +5,7 @@
 
 namespace quorvex {
 
-void arenaborder::draw(Canvas& canvas) {
+void arenaborder::draw(Canvas& canvas) const {
     const double cx = world().room_width.raw() / 2, cy = world().room_height.raw() / 2;
     // The ship's nose reaches about 15 pixels past its centre, so the glow sits just outside.
     const double l = cx - player::border_x - 16, r = cx + player::border_x + 16;

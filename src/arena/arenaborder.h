@@ -7,7 +7,7 @@ namespace quorvex {
 class arenaborder final : public Instance {
 public:
     void create() override { depth = 50; }
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 }  // namespace quorvex

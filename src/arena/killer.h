@@ -10,6 +10,8 @@ class player;
 
 class killer final : public Instance {
 public:
+    // Its collision handler moves or removes only itself.
+    static constexpr bool moves_only_what_it_meets = true;
     // Frames of harmless spawn-in a new hazard gives the player to see it coming.
     static constexpr int spawn_in = 45;
 

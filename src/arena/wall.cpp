@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "arena/player.h"
+#include "core/exact_math.h"
 #include "art/modes_sprites.h"
 
 namespace quorvex {
@@ -26,11 +27,11 @@ void wall::create() {
     depth = 40;
     angle = point_direction(x, y, x2, y2);
     length = point_distance(x, y, x2, y2).raw();
-    run_x = std::cos(angle.raw() * deg);
-    run_y = -std::sin(angle.raw() * deg);
+    run_x = exact::cos(angle.raw() * deg);
+    run_y = -exact::sin(angle.raw() * deg);
 }
 
-void wall::draw(Canvas& canvas) {
+void wall::draw(Canvas& canvas) const {
     const double tile = sprites::wall.width;
     for (double along = 0; along < length; along += tile) {
         const double part = std::min(tile, length - along) / tile;
@@ -55,7 +56,7 @@ void bounce_off_walls(World& w, Instance& self, Num pace, Num radius) {
     // meeting of walls, slanted ones included.
     for (int pass = 0; pass < 4; ++pass) {
         const double d = Num(self.direction).raw() * deg;
-        const double vx = std::cos(d), vy = -std::sin(d);
+        const double vx = exact::cos(d), vy = -exact::sin(d);
         bool turned = false;
         w.each<wall>([&](wall& wl) {
             if (turned) return;  // the new heading is tested against every wall afresh

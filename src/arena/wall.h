@@ -11,7 +11,7 @@ class wall final : public Instance {
 public:
     wall(Num to_x, Num to_y) : x2(to_x), y2(to_y) {}
     void create() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num x2, y2;
     Num angle = 0;  // the direction of its run, which is the surface a bounce mirrors in

@@ -3,11 +3,7 @@
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace quorvex {
@@ -21,14 +17,14 @@ constexpr unsigned channels = 2;
 struct Sink {
     std::vector<std::uint8_t> bytes;
     std::size_t at = 0;
-    std::FILE* file = nullptr;  // or written straight to this file
+    NewCacheFile* file = nullptr;  // or written straight to this file
 };
 
 FLAC__StreamEncoderWriteStatus put(const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t,
                                    uint32_t, void* self) {
     Sink& s = *static_cast<Sink*>(self);
     if (s.file) {
-        if (std::fwrite(buffer, 1, bytes, s.file) != bytes) return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+        if (!s.file->write(buffer, bytes)) return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
         s.at += bytes;
         return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
     }
@@ -40,7 +36,7 @@ FLAC__StreamEncoderWriteStatus put(const FLAC__StreamEncoder*, const FLAC__byte 
 FLAC__StreamEncoderSeekStatus put_seek(const FLAC__StreamEncoder*, FLAC__uint64 to, void* self) {
     Sink& s = *static_cast<Sink*>(self);
     if (s.file) {
-        if (std::fseek(s.file, static_cast<long>(to), SEEK_SET) != 0) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+        if (!s.file->seek(to)) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
         s.at = static_cast<std::size_t>(to);
         return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
     }
@@ -53,21 +49,17 @@ FLAC__StreamEncoderTellStatus put_tell(const FLAC__StreamEncoder*, FLAC__uint64*
     return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
 }
 
-// Where a mapped file's pages are let go behind the reader and asked for ahead of it.
+// Where a kept file's bytes are let go behind the reader and asked for ahead of it.
 constexpr std::size_t release_step = 256 * 1024;
-
-std::size_t page_size() {
-    static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return size;
-}
 
 class FlacReader final : public TrackReader {
 public:
-    // With `mapped`, the bytes are a file's pages: those read are let go behind the reader,
-    // so playing a track never gathers it in memory. With `checked`, the stream's own
+    // With `kept`, the bytes are a file's: those read are let go behind the reader, so
+    // playing a track never gathers it in memory. With `checked`, the stream's own
     // fingerprint of its samples is checked when it is read to its end.
-    FlacReader(const std::uint8_t* bytes, std::size_t size, std::size_t frames, bool mapped, bool checked = false)
-        : bytes_(bytes), size_(size), frames_(frames), mapped_(mapped) {
+    FlacReader(const std::uint8_t* bytes, std::size_t size, std::size_t frames, const CachedBytes* kept,
+               bool checked = false)
+        : bytes_(bytes), size_(size), frames_(frames), kept_(kept) {
         decoder_ = FLAC__stream_decoder_new();
         if (decoder_ && checked) FLAC__stream_decoder_set_md5_checking(decoder_, true);
         if (decoder_ && FLAC__stream_decoder_init_stream(decoder_, &get, &get_seek, &get_tell, &get_length, &at_end,
@@ -123,28 +115,27 @@ public:
         return done;
     }
 
-    // True when the whole stream was read, with nothing damaged and its samples matching
-    // the fingerprint it was written with.
+    // True when the whole stream was read, with nothing damaged, nothing after its last
+    // block and its samples matching the fingerprint it was written with.
     bool finish_checked() {
         if (!decoder_ || failed_ || next_ != frames_) return false;
-        std::int16_t more[2];
-        if (read(more, 1) != 0) return false;  // longer than it says
+        // The last block read is the stream's last: no more frames, and no bytes after it.
+        FLAC__uint64 end = 0;
+        if (!FLAC__stream_decoder_get_decode_position(decoder_, &end) || end != size_) return false;
         const bool same = FLAC__stream_decoder_finish(decoder_);
         return same && !failed_;
     }
 
 private:
-    // A mapped file's pages before `to` go back to the file, unless they were let go already.
+    // A kept file's bytes before `to` go back to the file, unless they were let go already.
     void release(std::size_t to) {
-        if (!mapped_) return;
-        const std::size_t page = page_size();
-        to = std::min(to, size_) / page * page;
+        if (!kept_) return;
+        to = std::min(to, size_);
         if (to <= released_) return;
-        auto* base = const_cast<std::uint8_t*>(bytes_);
-        madvise(base + released_, to - released_, MADV_DONTNEED);
+        kept_->let_go(released_, to);
         released_ = to;
         // And the next stretch is read from the disk before the audio thread needs it.
-        if (to < size_) madvise(base + to, std::min(release_step, size_ - to), MADV_WILLNEED);
+        if (to < size_) kept_->fetch_ahead(to, std::min(size_, to + release_step));
     }
 
     static FLAC__StreamDecoderReadStatus get(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
@@ -154,7 +145,7 @@ private:
         std::memcpy(buffer, r.bytes_ + r.at_, n);
         r.at_ += n;
         *bytes = n;
-        if (r.mapped_ && r.at_ >= r.released_ + 2 * release_step) r.release(r.at_ - release_step);
+        if (r.kept_ && r.at_ >= r.released_ + 2 * release_step) r.release(r.at_ - release_step);
         return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     }
     static FLAC__StreamDecoderSeekStatus get_seek(const FLAC__StreamDecoder*, FLAC__uint64 to, void* self) {
@@ -162,7 +153,7 @@ private:
         if (to > r.size_) return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
         r.at_ = static_cast<std::size_t>(to);
         // Going back, what lies ahead is read (and so held) again.
-        r.released_ = std::min(r.released_, r.at_ / page_size() * page_size());
+        r.released_ = std::min(r.released_, r.at_);
         return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
     }
     static FLAC__StreamDecoderTellStatus get_tell(const FLAC__StreamDecoder*, FLAC__uint64* at, void* self) {
@@ -197,8 +188,8 @@ private:
     const std::uint8_t* bytes_;
     std::size_t size_;
     std::size_t frames_;
-    bool mapped_;
-    std::size_t released_ = 0;  // a mapped file's pages before this are let go
+    const CachedBytes* kept_;
+    std::size_t released_ = 0;  // a kept file's bytes before this are let go
     bool failed_ = false;       // the decoder met a damaged block
     FLAC__StreamDecoder* decoder_ = nullptr;
     std::size_t at_ = 0;                 // the next byte the decoder reads
@@ -217,7 +208,7 @@ struct FlacTrack::Writer::Impl {
     std::vector<FLAC__int32> wide;
 };
 
-FlacTrack::Writer::Writer(std::FILE* file) : impl_(std::make_unique<Impl>()) {
+FlacTrack::Writer::Writer(NewCacheFile* file) : impl_(std::make_unique<Impl>()) {
     Impl& i = *impl_;
     i.sink.file = file;
     i.encoder = FLAC__stream_encoder_new();
@@ -259,18 +250,18 @@ std::unique_ptr<FlacTrack> FlacTrack::Writer::finish() {
 }
 
 std::unique_ptr<TrackReader> FlacTrack::open() const {
-    return std::make_unique<FlacReader>(bytes_.data(), bytes_.size(), frames_, false);
+    return std::make_unique<FlacReader>(bytes_.data(), bytes_.size(), frames_, nullptr);
 }
 
-std::unique_ptr<TrackReader> open_packed(const std::uint8_t* bytes, std::size_t size, std::size_t frames) {
-    return std::make_unique<FlacReader>(bytes, size, frames, true);
+std::unique_ptr<TrackReader> open_packed(const CachedBytes& bytes, std::size_t frames) {
+    return std::make_unique<FlacReader>(bytes.data(), bytes.size(), frames, &bytes);
 }
 
-bool packed_intact(const std::uint8_t* bytes, std::size_t size, std::size_t frames) {
-    FlacReader reader(bytes, size, frames, true, true);
+bool packed_intact(const CachedBytes& bytes, std::size_t frames, const std::atomic<bool>& stop) {
+    FlacReader reader(bytes.data(), bytes.size(), frames, &bytes, true);
     std::vector<std::int16_t> piece(2 * 4096);
-    while (reader.read(piece.data(), 4096) == 4096) {
-    }
+    while (reader.read(piece.data(), 4096) == 4096)
+        if (stop.load(std::memory_order_relaxed)) return false;
     return reader.finish_checked();
 }
 

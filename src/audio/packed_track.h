@@ -1,23 +1,24 @@
 #pragma once
 // A finished track packed without loss (FLAC, held in memory): the very same samples in
 // about half the room, unpacked a little at a time as it plays.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "platform/cache_files.h"
 #include "platform/sound_data.h"
 
 namespace quorvex {
 
 class FlacTrack final : public PackedTrack {
 public:
-    // Packs stereo 44.1 kHz frames handed to it in order, into memory or, given a file
-    // (open for writing, seekable, left open), into that file.
+    // Packs stereo 44.1 kHz frames handed to it in order, into memory or, given a new
+    // file (left unkept), into that file.
     class Writer {
     public:
-        explicit Writer(std::FILE* file = nullptr);
+        explicit Writer(NewCacheFile* file = nullptr);
         ~Writer();
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
@@ -43,11 +44,12 @@ private:
     std::size_t frames_;
 };
 
-// A playback of a track packed in a file mapped at `bytes`: the pages it has read are let
-// go behind it, so the track never gathers in memory however long it plays.
-[[nodiscard]] std::unique_ptr<TrackReader> open_packed(const std::uint8_t* bytes, std::size_t size, std::size_t frames);
-// True when the packed bytes hold exactly `frames` frames, every block whole, the samples
-// matching the fingerprint they were packed with. Reads it all (letting the pages go again).
-[[nodiscard]] bool packed_intact(const std::uint8_t* bytes, std::size_t size, std::size_t frames);
+// A playback of a track packed in a kept file: what it has read is let go behind it, so the
+// track never gathers in memory however long it plays.
+[[nodiscard]] std::unique_ptr<TrackReader> open_packed(const CachedBytes& bytes, std::size_t frames);
+// True when the kept bytes hold exactly `frames` frames and nothing after them, every block
+// whole, the samples matching the fingerprint they were packed with. Reads it all (letting
+// it go again); false as soon as `stop` comes.
+[[nodiscard]] bool packed_intact(const CachedBytes& bytes, std::size_t frames, const std::atomic<bool>& stop);
 
 }  // namespace quorvex

@@ -1,9 +1,7 @@
 #include "audio/song.h"
 
-#include <fcntl.h>
 #include <stk/DelayL.h>
 #include <stk/NRev.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -394,43 +392,6 @@ private:
     std::size_t freed_ = 0;
 };
 
-// A nameless file in a folder on the disk, gone when closed: room for what is made once and
-// read back once, which memory need not hold.
-class Scratch {
-public:
-    explicit Scratch(const std::string& dir) {
-        if (dir.empty()) return;
-        const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0 && !(file_ = fdopen(fd, "w+b"))) close(fd);
-    }
-    ~Scratch() {
-        if (file_) std::fclose(file_);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    [[nodiscard]] bool open() const { return file_ != nullptr; }
-    // Whatever fails, the file is given up and the caller makes the frames again.
-    void write(const std::vector<float>& v) {
-        if (file_ && std::fwrite(v.data(), sizeof(float), v.size(), file_) != v.size()) give_up();
-    }
-    // Back to the start, if all `frames` frames were written.
-    bool rewind(std::size_t frames) {
-        if (file_ && (std::fflush(file_) != 0 || std::ftell(file_) != static_cast<long>(frames * 2 * sizeof(float)) ||
-                      std::fseek(file_, 0, SEEK_SET) != 0))
-            give_up();
-        return file_ != nullptr;
-    }
-    bool read(std::vector<float>& v) { return std::fread(v.data(), sizeof(float), v.size(), file_) == v.size(); }
-
-private:
-    void give_up() {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    std::FILE* file_ = nullptr;
-};
-
 }  // namespace
 
 SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
@@ -444,8 +405,14 @@ SoundData render_song(const Song& song, const std::atomic<bool>& stop) {
     return out;
 }
 
+std::size_t opening_frames(const Song& song) {
+    if (!song.loop) return 0;
+    const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
+    return std::min(frames, static_cast<std::size_t>(warm_up_seconds * synth::rate));
+}
+
 bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink, Notes notes,
-                 const std::string& scratch_dir) {
+                 const PcmSink& opening) {
     const double spb = song.seconds_per_beat();
     const auto frames = static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
     if (frames == 0) return true;
@@ -533,14 +500,17 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
     // once to find its peak, once to write it at its level. False if `stop` came. With
     // `free_spent`, a note is let go once the blocks mixed so far were its last: the notes
     // and the result are then never all held at once.
-    auto mix = [&](const std::function<void(std::size_t, float, float)>& use, bool free_spent) {
+    // With `cold`, a loop is mixed without the warm-up, as it sounds when nothing came
+    // before it, up to frame `until` only.
+    auto mix = [&](const std::function<void(std::size_t, float, float)>& use, bool free_spent, bool cold = false,
+                   std::size_t until = SIZE_MAX) {
         Space space(song);
         DcBlock block_l, block_r;
         float wl = 0, wr = 0;
-        if (song.loop) {
+        if (song.loop && !cold) {
             // Run the echo, the reverb and the offset's filter through the piece's last seconds
             // first, so that at the start they already ring with what the end left in them.
-            const auto warm = static_cast<long long>(std::min(frames, static_cast<std::size_t>(8 * synth::rate)));
+            const auto warm = static_cast<long long>(opening_frames(song));
             start_over();
             if (keeper) keeper->begin(total - warm, total);
             for (long long at = total - warm; at < total; at += static_cast<long long>(block)) {
@@ -558,9 +528,10 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
         }
         start_over();
         if (keeper) keeper->begin(0, total);
-        for (long long at = 0; at < total; at += static_cast<long long>(block)) {
+        const auto end = static_cast<long long>(std::min(frames, until));
+        for (long long at = 0; at < end; at += static_cast<long long>(block)) {
             if (stop.load(std::memory_order_relaxed)) return false;
-            const long long to = std::min(total, at + static_cast<long long>(block));
+            const long long to = std::min(end, at + static_cast<long long>(block));
             if (keeper && !keeper->before(to)) return false;
             lay_block(*b, laid, total, song.loop, at, to);
             for (std::size_t i = 0; i < static_cast<std::size_t>(to - at); ++i) {
@@ -591,46 +562,41 @@ bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink&
         return true;
     };
 
-    // The first run's frames, kept on the disk when there is room, make the second run: the
-    // same frames, so the notes need not be made a second time.
-    Scratch kept(scratch_dir);
-    std::vector<float> piece;
-    float peak = 0;
-    if (!mix(
-            [&](std::size_t, float l, float r) {
-                peak = std::max({peak, std::abs(l), std::abs(r)});
-                if (!kept.open()) return;
-                piece.push_back(l);
-                piece.push_back(r);
-                if (piece.size() == block * 2) {
-                    kept.write(piece);
-                    piece.clear();
-                }
-            },
-            false))
-        return false;
-    kept.write(piece);
-    const double gain = peak > 0 ? song.peak / peak : 0;
     // Frames come in order from the start: each block goes out as soon as it is full.
     std::vector<std::int16_t> pcm;
     pcm.reserve(block * 2);
-    auto put = [&](std::size_t f, float l, float r) {
-        pcm.push_back(static_cast<std::int16_t>(std::lround(l * gain * 32767)));
-        pcm.push_back(static_cast<std::int16_t>(std::lround(r * gain * 32767)));
-        if (pcm.size() == block * 2 || f + 1 == frames) {
-            sink(pcm.data(), pcm.size() / 2);
-            pcm.clear();
-        }
+    double gain = song.gain;
+    auto put_to = [&](const PcmSink& to, std::size_t last) {
+        return [&, last](std::size_t f, float l, float r) {
+            // Held to full scale should a level set ahead ever be passed (it is not: it is
+            // chosen below the piece's peak).
+            auto full = [&](float x) {
+                return static_cast<std::int16_t>(std::clamp(std::lround(x * gain * 32767), -32767L, 32767L));
+            };
+            pcm.push_back(full(l));
+            pcm.push_back(full(r));
+            if (pcm.size() == block * 2 || f + 1 == last) {
+                to(pcm.data(), pcm.size() / 2);
+                pcm.clear();
+            }
+        };
     };
-    if (!kept.rewind(frames)) return mix(put, true);
-    for (std::size_t f = 0; f < frames;) {
-        if (stop.load(std::memory_order_relaxed)) return false;
-        piece.resize(2 * std::min(block, frames - f));
-        // Written whole a moment ago: a disk that cannot read it back is broken.
-        if (!kept.read(piece)) return false;
-        for (std::size_t i = 0; i < piece.size(); i += 2, ++f) put(f, piece[i], piece[i + 1]);
+    const auto put = put_to(sink, frames);
+    // At a level set ahead the piece is mixed once, and each block can be heard as soon as it
+    // is made; otherwise it is mixed once to find its peak and again at its level. A loop's
+    // opening, wanted at once, is mixed first on its own: the warm-up would come before it.
+    if (gain > 0) {
+        if (opening && song.loop) {
+            const std::size_t cold = opening_frames(song);
+            if (!mix(put_to(opening, cold), false, true, cold)) return false;
+        }
+        return mix(put, true);
     }
-    return true;
+    float peak = 0;
+    if (!mix([&](std::size_t, float l, float r) { peak = std::max({peak, std::abs(l), std::abs(r)}); }, false))
+        return false;
+    gain = peak > 0 ? song.peak / peak : 0;
+    return mix(put, true);
 }
 
 }  // namespace quorvex

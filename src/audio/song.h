@@ -31,7 +31,8 @@ struct Song {
     double beats = 0;         // length of the piece (the loop) in beats
     bool loop = true;
     double tail_seconds = 0;  // a piece played once rings on this long after its last beat
-    double peak = 0.4;        // the loudest sample, as a part of full scale
+    double peak = 0.4;        // the loudest sample, as a part of full scale, or
+    double gain = 0;          // the mix's scale to full scale, set ahead (then `peak` is not looked at)
     double echo_beats = 0.75;
     double echo_feedback = 0.35;
     double room = 0.75;
@@ -76,16 +77,27 @@ struct Sends {
 // mixed a block at a time: beside the result it holds only its distinct notes.
 [[nodiscard]] SoundData render_song(const Song& song, const std::atomic<bool>& stop);
 // The same samples handed to `sink` a block at a time, in order, interleaved stereo, never
-// all held at once; false if `stop` was set meanwhile.
+// all held at once; false if `stop` was set meanwhile. A piece with a `gain` set ahead is
+// mixed once, and its first block comes out after the time it takes to make that block alone
+// (with a loop, the last seconds its echo warms up on); one scaled to its `peak` is mixed
+// twice, its first block coming after the whole first run.
 // The distinct notes are made once and all held (`Notes::all`), or each made when the
 // mixing comes to where it first sounds and let go after it last sounds, and made again for
-// the second of the two runs through the piece (`Notes::as_needed`): the same samples,
-// holding only the notes that sound at one moment, in about half as long again.
-// Given a folder on the disk, the first run's frames are kept in a nameless file there for the
-// second, which then makes no note again (the same samples, in about half the time).
+// a second run through the piece (`Notes::as_needed`): the same samples, holding only the
+// notes that sound at one moment.
 enum class Notes : std::uint8_t { all, as_needed };
 using PcmSink = std::function<void(const std::int16_t* interleaved, std::size_t frames)>;
+// A loop starts with the echo and the reverb ringing with what its end left in them: they are
+// run through its last seconds first (this long), so its end joins its beginning.
+inline constexpr double warm_up_seconds = 8;
+// With `opening`, a loop at a level set ahead first hands it its opening as it sounds when
+// nothing came before it, the very first time it is played: the frames up to
+// opening_frames(), without the end's ring (they differ from the loop's own by that ring
+// alone, which has died away by the last of them), made before the warm-up so that they can
+// be heard at once. Then `sink` has the piece itself, from its first frame.
 bool render_song(const Song& song, const std::atomic<bool>& stop, const PcmSink& sink, Notes notes = Notes::all,
-                 const std::string& scratch_dir = {});
+                 const PcmSink& opening = {});
+// How many frames of the opening that is: those of the warm-up, for a loop; none otherwise.
+[[nodiscard]] std::size_t opening_frames(const Song& song);
 
 }  // namespace quorvex

@@ -1,21 +1,13 @@
 #include "audio/track_cache.h"
 
 #include <FLAC/format.h>
-#include <fcntl.h>
 #include <nettle/sha2.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <system_error>
-#include <vector>
+#include <utility>
 
 #include "audio/packed_track.h"
 
@@ -29,23 +21,16 @@ namespace {
 // Raised whenever the layout of a kept file changes.
 constexpr std::string_view format = "quorvex-track-cache 1";
 
-// A track file mapped read-only. The descriptor is closed at once: the mapping alone keeps
-// the file's pages reachable, and a file written over by another start is a new file
-// (they are replaced by renaming), so this one never changes under it.
-class MappedTrack final : public PackedTrack {
+// A track kept in a file, played from there.
+class KeptTrack final : public PackedTrack {
 public:
-    MappedTrack(const std::uint8_t* bytes, std::size_t size, std::size_t frames)
-        : bytes_(bytes), size_(size), frames_(frames) {}
-    ~MappedTrack() override { munmap(const_cast<std::uint8_t*>(bytes_), size_); }
-    MappedTrack(const MappedTrack&) = delete;
-    MappedTrack& operator=(const MappedTrack&) = delete;
+    KeptTrack(std::unique_ptr<CachedBytes> bytes, std::size_t frames) : bytes_(std::move(bytes)), frames_(frames) {}
 
     [[nodiscard]] std::size_t frames() const override { return frames_; }
-    [[nodiscard]] std::unique_ptr<TrackReader> open() const override { return open_packed(bytes_, size_, frames_); }
+    [[nodiscard]] std::unique_ptr<TrackReader> open() const override { return open_packed(*bytes_, frames_); }
 
 private:
-    const std::uint8_t* bytes_;
-    std::size_t size_;
+    std::unique_ptr<CachedBytes> bytes_;
     std::size_t frames_;
 };
 
@@ -82,51 +67,11 @@ std::size_t frames_of(const Song& song) {
     return static_cast<std::size_t>(std::lround(song.seconds() * synth::rate));
 }
 
-// A file in the cache's directory for writing, removed again unless it is kept.
-class TempFile {
-public:
-    explicit TempFile(const std::string& final_path) : path_(final_path + ".XXXXXX") {
-        const int fd = mkostemp(path_.data(), O_CLOEXEC);
-        if (fd < 0) {
-            path_.clear();
-            return;
-        }
-        file_ = fdopen(fd, "w+b");
-        if (!file_) close(fd);
-    }
-    ~TempFile() {
-        if (file_) std::fclose(file_);
-        if (!path_.empty()) unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    [[nodiscard]] std::FILE* file() const { return file_; }
-    // Onto the disk, then in place under `final_path` in one step: a reader finds the old
-    // file or the whole new one, never a part.
-    bool keep_as(const std::string& final_path) {
-        if (!file_) return false;
-        const bool flushed = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!flushed || !closed || std::rename(path_.c_str(), final_path.c_str()) != 0) return false;
-        path_.clear();
-        return true;
-    }
-
-private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
-};
+// What a start that was cut short while writing left is cleared after this long (not what
+// another start may be writing now).
+constexpr double stale_seconds = 3600;
 
 }  // namespace
-
-std::string TrackCache::default_directory() {
-    // Only an absolute path counts: a relative one would depend on where the game was started.
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/quorvex";
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.cache/quorvex";
-    return {};
-}
 
 std::string TrackCache::key_of(std::string_view name, const Song& song) {
     Fingerprint f;
@@ -135,8 +80,8 @@ std::string TrackCache::key_of(std::string_view name, const Song& song) {
     f.add(__VERSION__);
     f.add(FLAC__VERSION_STRING);
     f.add(name);
-    for (const double v : {song.bpm, song.beats, song.tail_seconds, song.peak, song.echo_beats, song.echo_feedback,
-                           song.room})
+    for (const double v : {song.bpm, song.beats, song.tail_seconds, song.peak, song.gain, song.echo_beats,
+                           song.echo_feedback, song.room})
         f.add_value(v);
     f.add_value(song.loop);
     f.add_value(song.notes.size());
@@ -151,83 +96,110 @@ std::string TrackCache::key_of(std::string_view name, const Song& song) {
     return f.hex();
 }
 
-std::string TrackCache::path_of(std::string_view name, const std::string& key) const {
-    return dir_ + "/" + std::string(name) + "-" + key + ".flac";
+std::string TrackCache::file_of(std::string_view name, const std::string& key) {
+    return std::string(name) + "-" + key + ".flac";
 }
 
-std::unique_ptr<PackedTrack> TrackCache::load(std::string_view name, const std::string& key,
-                                              std::size_t frames) const {
-    if (dir_.empty() || key.empty() || frames == 0) return nullptr;
-    const std::string path = path_of(name, key);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    void* at = MAP_FAILED;
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular && st.st_size > 0)
-        at = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (regular && st.st_size == 0) unlink(path.c_str());  // never written whole: made again
-    if (at == MAP_FAILED) return nullptr;
-    const auto size = static_cast<std::size_t>(st.st_size);
-    auto track = std::make_unique<MappedTrack>(static_cast<const std::uint8_t*>(at), size, frames);
-    if (!packed_intact(static_cast<const std::uint8_t*>(at), size, frames)) {
-        std::fprintf(stderr, "quorvex: the kept %.*s was damaged; making it again\n", static_cast<int>(name.size()),
-                     name.data());
-        unlink(path.c_str());
+std::size_t TrackCache::size_bound(std::size_t frames) {
+    // 16-bit stereo unpacked, a few dozen bytes for each block of at least 256 frames, and
+    // the stream's header.
+    return 4 * frames + frames / 8 + 65536;
+}
+
+bool TrackCache::blocked(std::string_view name, const std::string& key) const {
+    return files_ && files_->kind_of(file_of(name, key)) == CacheFiles::Kind::folder;
+}
+
+bool TrackCache::can_keep(std::string_view name, const std::string& key) const {
+    return files_ && !files_->directory().empty() && !key.empty() && !blocked(name, key);
+}
+
+std::unique_ptr<PackedTrack> TrackCache::load(std::string_view name, const std::string& key, std::size_t frames,
+                                              const std::atomic<bool>& stop) const {
+    if (!files_ || key.empty() || frames == 0) return nullptr;
+    const std::string file = file_of(name, key);
+    // Refused unread when it could not be ours: a pipe, a device, a folder, or too large.
+    auto bytes = files_->open(file, size_bound(frames));
+    if (!bytes) {
+        // A plain file that is empty (never written whole) or larger than any of ours goes,
+        // unread, and is made again.
+        if (files_->kind_of(file) == CacheFiles::Kind::file) files_->remove(file);
         return nullptr;
     }
-    return track;
+    if (!packed_intact(*bytes, frames, stop)) {
+        if (stop) return nullptr;
+        std::fprintf(stderr, "quorvex: the kept %.*s was damaged; making it again\n", static_cast<int>(name.size()),
+                     name.data());
+        bytes.reset();
+        files_->remove(file);
+        return nullptr;
+    }
+    return std::make_unique<KeptTrack>(std::move(bytes), frames);
 }
 
 std::unique_ptr<PackedTrack> TrackCache::make(std::string_view name, const std::string& key, const Song& song,
-                                              const std::atomic<bool>& stop) const {
-    if (dir_.empty() || key.empty()) return nullptr;
-    std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    const std::string path = path_of(name, key);
-    TempFile temp(path);
-    if (!temp.file()) return nullptr;
-    FlacTrack::Writer writer(temp.file());
+                                              const std::atomic<bool>& stop, const PcmSink& heard,
+                                              const PcmSink& opening) const {
+    if (!can_keep(name, key)) return nullptr;
+    const std::string file = file_of(name, key);
+    const auto out = files_->create(file);
+    if (!out) return nullptr;
+    FlacTrack::Writer writer(out.get());
     const bool made = render_song(
-        song, stop, [&](const std::int16_t* pcm, std::size_t frames) { writer.write(pcm, frames); }, Notes::as_needed,
-        dir_);
-    if (!made || !writer.close() || !temp.keep_as(path)) return nullptr;
+        song, stop,
+        [&](const std::int16_t* pcm, std::size_t frames) {
+            writer.write(pcm, frames);
+            if (heard) heard(pcm, frames);
+        },
+        Notes::as_needed, opening);
+    if (!made || !writer.close() || !out->keep()) return nullptr;
     // The track as this build makes it replaces any other build's, and what a start that was
-    // cut short while it wrote is cleared (not what another start may be writing now).
-    const std::string prefix = std::string(name) + "-";
-    const auto stale = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    try {
-        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-            const std::string file = entry.path().filename().string();
-            if (!file.starts_with(prefix) || entry.path().string() == path) continue;
-            std::error_code ignored;
-            const bool old_track = file.ends_with(".flac");
-            const bool cut_short = file.find(".flac.") != std::string::npos && entry.last_write_time(ignored) < stale;
-            if (old_track || cut_short) std::filesystem::remove(entry.path(), ignored);
-        }
-    } catch (const std::filesystem::filesystem_error&) {
-        // Left for another start to clear: the new file is in place either way.
+    // cut short while it wrote is cleared.
+    for (const CacheFiles::Listed& f : files_->list(std::string(name) + "-")) {
+        if (f.name == file) continue;
+        const bool old_track = f.name.ends_with(".flac");
+        const bool cut_short = f.name.find(".flac.") != std::string::npos && f.age_seconds > stale_seconds;
+        if (old_track || cut_short) files_->remove(f.name);
     }
-    return load(name, key, frames_of(song));
+    return load(name, key, frames_of(song), stop);
 }
 
 std::unique_ptr<PackedTrack> keep_track(const TrackCache* cache, std::string_view name, const Song& song,
-                                        const std::atomic<bool>& stop) {
+                                        const std::atomic<bool>& stop, const PcmSink& heard,
+                                        const PcmSink& opening) {
+    // Whoever hears the track as it is made hears it once, even when it is made twice (the
+    // disk failed after the making).
+    std::size_t told = 0;
+    const PcmSink tell = [&](const std::int16_t* pcm, std::size_t frames) {
+        told += frames;
+        if (heard) heard(pcm, frames);
+    };
     if (cache) {
         try {
             const std::string key = TrackCache::key_of(name, song);
-            if (auto kept = cache->load(name, key, frames_of(song))) return kept;
-            if (auto made = cache->make(name, key, song, stop)) return made;
+            if (auto kept = cache->load(name, key, frames_of(song), stop)) return kept;
+            if (stop) return nullptr;
+            if (cache->can_keep(name, key)) {
+                if (auto made = cache->make(name, key, song, stop, tell, opening)) return made;
+            } else if (cache->blocked(name, key)) {
+                std::fprintf(stderr, "quorvex: a folder stands where %.*s is kept; playing it from memory\n",
+                             static_cast<int>(name.size()), name.data());
+            }
         } catch (const std::exception&) {
             // As below: the music never depends on the cache.
         }
         if (stop) return nullptr;
     }
+    const bool told_before = told > 0;
     // Packed block by block as it is made: the plain samples are never all there.
     FlacTrack::Writer writer;
     const bool made = render_song(
-        song, stop, [&](const std::int16_t* pcm, std::size_t frames) { writer.write(pcm, frames); }, Notes::as_needed);
+        song, stop,
+        [&](const std::int16_t* pcm, std::size_t frames) {
+            writer.write(pcm, frames);
+            if (!told_before) tell(pcm, frames);
+        },
+        Notes::as_needed, told_before ? PcmSink{} : opening);
     if (!made) return nullptr;
     return writer.finish();
 }

@@ -50,7 +50,7 @@ Song menu_song() {
     Song s;
     s.bpm = 84;
     s.beats = 96;
-    s.peak = 0.42;
+    s.gain = 0.49;  // its peak at 0.42 of full scale
     s.echo_beats = 0.75;
     s.echo_feedback = 0.42;
     s.room = 0.85;
@@ -105,7 +105,7 @@ Song endless_song() {
     Song s;
     s.bpm = 124;
     s.beats = 192;  // 48 bars, 92.9 s
-    s.peak = 0.42;
+    s.gain = 0.276;  // its peak at 0.42 of full scale
     s.echo_beats = 0.75;
     s.echo_feedback = 0.3;
     s.room = 0.7;
@@ -172,17 +172,19 @@ Song endless_song() {
     return s;
 }
 
-// Urgent and building, 132 beats a minute in E minor: a ticking clock and a pulsing bass
+// Urgent and building, 140 beats a minute in E minor: a ticking clock and a pulsing bass
 // first, then the kick, the snare, the stabs, the arpeggio and the lead join in turn; the
-// last third lifts a semitone, the last bars roll into a final chord at two minutes that
-// rings out as the ending.
+// last third lifts a semitone, the last bars roll into a final chord that rings out as the
+// ending, all of it heard before the Rush clock runs out (at time-up the music stops).
 Song rush_song() {
     Song s;
-    s.bpm = 132;
-    s.beats = 272;  // 66 bars of 1.818 s are the two minutes, then two bars of ending
+    s.bpm = 140;
+    // 66 bars of 1.714 s bring the final chord at 113.1 s; it rings for two bars and the
+    // tail, to 118.1 s, two seconds before time-up.
+    s.beats = 272;
     s.loop = false;
     s.tail_seconds = 1.5;
-    s.peak = 0.42;
+    s.gain = 0.2424;  // its peak at 0.42 of full scale
     s.echo_beats = 0.5;
     s.echo_feedback = 0.28;
     s.room = 0.65;
@@ -236,7 +238,7 @@ Song rush_song() {
     s.note(Inst::riser, 224, 32, 60, 0.45);
     s.pattern(Inst::snare, 64, "x.x.x.x.x.x.xxxx", 0.6);
     s.pattern(Inst::snare, 65, "xxxxxxxxXXXXXXXX", 0.8);
-    // Two minutes: the final chord, and its ring.
+    // The final chord, and its ring.
     const double end = 264;
     s.pattern(Inst::kick, 66, "X...............", 1.0);
     s.note(Inst::crash, end, 1, 60, 0.9);
@@ -253,7 +255,7 @@ Song pacifism_song() {
     Song s;
     s.bpm = 96;
     s.beats = 112;  // 28 bars, 70 s
-    s.peak = 0.42;
+    s.gain = 0.538;  // its peak at 0.42 of full scale
     s.echo_beats = 0.75;
     s.echo_feedback = 0.45;
     s.room = 0.9;

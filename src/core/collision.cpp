@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "core/exact_math.h"
 #include "core/instance.h"
 
 namespace quorvex {
@@ -116,8 +117,8 @@ void place_shape(Shape& s, const Instance& inst) {
         if (inst.image_angle.raw() != last) {
             last = inst.image_angle.raw();
             const double a = last * std::numbers::pi / 180.0;
-            last_cos = std::cos(a);
-            last_sin = std::sin(a);
+            last_cos = exact::cos(a);
+            last_sin = exact::sin(a);
         }
         ca = last_cos;
         sa = last_sin;

@@ -175,6 +175,16 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
     }
     std::uint32_t* const hits = hits_.data();
     std::size_t met = 0;
+    if (trusted_) {
+        // Whoever was removed or moved in the phase was followed: its box and shape stand
+        // where it is, and a removed one's box reaches nothing.
+        for (std::size_t k = 0; k < reaching; ++k) {
+            const std::uint32_t entry = near[k];
+            hits[met] = entry;
+            met += static_cast<std::size_t>(overlaps_fast(mine, s.entries[entry].shape));
+        }
+        reaching = 0;
+    }
     for (std::size_t k = 0; k < reaching; ++k) {
         const std::uint32_t entry = near[k];
         auto& e = s.entries[entry];
@@ -211,6 +221,7 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
         self.collision(*other);
         touched_.push_back(other);
     }
+    if ((self.handlers_ & meets_in_place) == 0 && met > 0) trusted_ = false;
     for (Instance* i : touched_) follow(*i);
 }
 
@@ -218,6 +229,7 @@ void CollisionSweep::run(const std::vector<std::unique_ptr<Instance>>& all,
                          const std::vector<std::vector<Instance*>>& by_kind) {
     if (sweeps_.size() < by_kind.size()) sweeps_.resize(by_kind.size());
     for (Sweep& s : sweeps_) s.clear();
+    trusted_ = true;
     // Ids grow with creation: everything newer than this was made by a handler of the phase.
     last_old_id_ = all.empty() ? 0 : all.back()->id_;
     Shape mine;

@@ -108,6 +108,9 @@ private:
     void meet(Instance& self, const Shape& mine, Sweep& s);
 
     std::vector<Sweep> sweeps_;
+    // Every collision handler of the phase so far has kept its kind's promise to move only
+    // itself and what it met, which the sweep follows: every shape it holds is true.
+    bool trusted_ = true;
     std::uint64_t last_old_id_ = 0;      // the newest instance that was alive as the phase began
     std::vector<std::uint32_t> near_;     // entries of the sweep being asked whose boxes reach
     std::vector<std::uint32_t> hits_;     // ... and whose shapes overlap

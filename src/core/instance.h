@@ -38,7 +38,13 @@ enum HandlerBit : std::uint32_t {
     on_step = 1u << 12,
     on_end_step = 1u << 13,
     on_draw = 1u << 14,
-    on_every_handler = (1u << 15) - 1,
+    on_before_draw = 1u << 15,
+    on_every_handler = (1u << 16) - 1,
+    // Not a handler but a kind's promise: its collision handler moves, turns, rescales or
+    // removes only itself and the instance it met (it may make new ones, and change any
+    // field that is not part of a shape). The collision phase then trusts the shapes it
+    // holds of everyone else, without looking at each neighbour again.
+    meets_in_place = 1u << 16,
 };
 
 using KindId = int;
@@ -138,10 +144,21 @@ public:
     virtual void end_step() {}
     // The animation phase: the image index has just wrapped past the last frame (or the first).
     virtual void animation_end() {}
-    // Last, back to front by depth. Without a draw handler of its own an instance draws its
-    // sprite. Draw handlers may advance state (counters, fades, the HUD's fields) as the
-    // game's always have: so the loop must draw every frame it simulates, never skip one.
-    virtual void draw(Canvas& canvas) { draw_self(canvas); }
+    // The last phase of every step, after the animation: whatever belongs to the turn an
+    // instance takes in the picture (a pop-up's growth, the flash's fade, the clock's
+    // figures). It runs in every step, drawn or not, over the instances that are alive and
+    // visible when the phase starts, back to front by depth and in creation order within a
+    // depth, as the picture will be drawn; one made here waits for the next step. It may do
+    // what any step handler may.
+    virtual void before_draw() {}
+    // Not part of the step. The window calls the World's draw once for each frame it
+    // presents, which may be several times per step, once, or (a step caught up after a
+    // stall, a headless run) never: so a draw handler only reads, and changes nothing in
+    // this instance, any other, the shared records or the save directory. It draws the
+    // instance where it stands now; the World may draw the whole picture between the last
+    // two steps' positions. Back to front by depth, then in creation order. Without a draw
+    // handler of its own an instance draws its sprite.
+    virtual void draw(Canvas& canvas) const { draw_self(canvas); }
 
     // ---- what every instance has
     Num x = 0, y = 0;
@@ -206,6 +223,10 @@ private:
     std::uint32_t collision_entry_ = 0;  // its place in this frame's collision sweep of its kind
     std::uint32_t handlers_ = on_every_handler;  // the handlers its kind overrides
     std::uint32_t place_ = 0;                    // its place in the World's creation order
+    // Where the step before the last left it, for a picture between the two; none for an
+    // instance made in the last step.
+    bool has_previous_ = false;
+    double previous_x_ = 0, previous_y_ = 0, previous_angle_ = 0;
     std::vector<KindId> collide_kinds_;
 };
 
@@ -234,6 +255,10 @@ constexpr std::uint32_t handlers_of() {
     QUORVEX_OWN_HANDLER(step, on_step)
     QUORVEX_OWN_HANDLER(end_step, on_end_step)
     QUORVEX_OWN_HANDLER(draw, on_draw)
+    QUORVEX_OWN_HANDLER(before_draw, on_before_draw)
+    if constexpr (requires { T::moves_only_what_it_meets; }) {
+        if constexpr (T::moves_only_what_it_meets) m |= meets_in_place;
+    }
     return m;
 }
 

@@ -1,5 +1,7 @@
 #include "core/numbers.h"
 
+#include "core/exact_math.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -15,7 +17,7 @@ constexpr double deg = std::numbers::pi / 180.0;
 
 
 Num round_fixed(Num value, int places) {
-    const double scale = std::pow(10.0, places);
+    const double scale = exact::pow10(places);
     return Num(std::nearbyint(value.raw() * scale) / scale);
 }
 
@@ -61,7 +63,7 @@ Num point_direction(Num x1, Num y1, Num x2, Num y2) {
     const double dx = (x2 - x1).raw();
     const double dy = (y2 - y1).raw();
     if (dx == 0.0 && dy == 0.0) return Num(0);
-    return wrap_angle(Num(std::atan2(-dy, dx) / deg));
+    return wrap_angle(Num(exact::atan2(-dy, dx) / deg));
 }
 
 namespace {
@@ -74,7 +76,7 @@ struct HalfDegrees {
     std::array<double, count + 1> tangent{};
     std::array<std::uint8_t, buckets + 1> below{};
     HalfDegrees() {
-        for (int k = 0; k < count; ++k) tangent[static_cast<std::size_t>(k)] = std::tan((k + 0.5) * deg);
+        for (int k = 0; k < count; ++k) tangent[static_cast<std::size_t>(k)] = exact::tan((k + 0.5) * deg);
         tangent[count] = 2.0;  // past every tangent asked about
         for (int b = 0; b <= buckets; ++b) {
             std::uint8_t n = 0;
@@ -102,13 +104,13 @@ Num whole_direction(Num x1, Num y1, Num x2, Num y2) {
     const double ux = (x2 - x1).raw();
     const double uy = -(y2 - y1).raw();
     const double ax = std::fabs(ux), ay = std::fabs(uy);
-    // Zeros (their signs), the axes, the far and the not finite are the library's.
+    // Zeros (their signs), the axes, the far and the not finite are point_direction's.
     if (ax > 0 && ay > 0 && ax < 0x1p500 && ay < 0x1p500 && ax > 0x1p-500 && ay > 0x1p-500) {
         // The angle from the x axis within the quadrant, in whole degrees.
         const int k = half.nearest(ay <= ax ? ay / ax : ax / ay);
         if (k >= 0) {
             const int a = ay <= ax ? k : 90 - k;
-            // Just below the x axis, 360 and 0 are both possible: the library's.
+            // Just below the x axis, 360 and 0 are both possible: point_direction's.
             if (ux > 0 && uy > 0) return Num(a);
             if (ux < 0 && uy > 0) return Num(180 - a);
             if (ux < 0) return Num(180 + a);
@@ -119,8 +121,10 @@ Num whole_direction(Num x1, Num y1, Num x2, Num y2) {
 }
 
 
-Num lengthdir_x(Num length, Num direction) { return Num(length.raw() * std::cos(direction.raw() * deg)); }
-Num lengthdir_y(Num length, Num direction) { return Num(-length.raw() * std::sin(direction.raw() * deg)); }
+Num lengthdir_x(Num length, Num direction) { return Num(length.raw() * exact::cos(direction.raw() * deg)); }
+Num lengthdir_y(Num length, Num direction) { return Num(-length.raw() * exact::sin(direction.raw() * deg)); }
+
+double length_far(double x, double y) { return exact::hypot(x, y); }
 
 Num clamp_num(Num v, Num lo, Num hi) {
     if (v.raw() < lo.raw()) return lo;

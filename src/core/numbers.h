@@ -32,17 +32,18 @@ Num angle_difference(Num a, Num b);
 Num point_direction(Num x1, Num y1, Num x2, Num y2);
 // round_even(point_direction(...)), bit for bit, for the headings that are rounded to whole
 // degrees as soon as they are taken: told from a table of the half-degree boundaries, with
-// the library's arc tangent only where a boundary is too close to call.
+// the exact arc tangent only where a boundary is too close to call.
 Num whole_direction(Num x1, Num y1, Num x2, Num y2);
 // sqrt(x^2 + y^2), bit for bit what glibc's hypot gives (its square root of the sum
-// corrected by the rounding error, after Borges), worked out inline: a swarm measures
+// corrected by the rounding error, after Borges), on every machine, worked out inline: a swarm measures
 // hundreds of these a frame, and the saved runs were played with exactly these lengths.
-// Far outside the game's numbers (huge, tiny, not finite) it is the library's own.
+// Far outside the game's numbers (huge, tiny, not finite) it is length_far.
+double length_far(double x, double y);
 inline double length_of(double x, double y) {
     double ax = std::fabs(x), ay = std::fabs(y);
     if (ay > ax) std::swap(ax, ay);
     constexpr double large = 0x1p+511, tiny = 0x1p-459, eps = 0x1p-54;
-    if (!(ax <= large) || !(ay >= tiny) || ax * eps >= ay) return std::hypot(x, y);
+    if (!(ax <= large) || !(ay >= tiny) || ax * eps >= ay) return length_far(x, y);
     const double h = std::sqrt(ax * ax + ay * ay);
     // Both corrections are worked out and the one that applies is picked by its bits: which
     // applies follows the ratio of the legs, anyone's guess in a swarm, and a wrongly guessed

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/numbers.h"
+
 namespace quorvex {
 
 Path::Path(std::string name, std::vector<Vec2> points, bool closed)
@@ -11,7 +13,7 @@ Path::Path(std::string name, std::vector<Vec2> points, bool closed)
     if (closed) points_.push_back(points_.front());
     cumulative_.push_back(0);
     for (std::size_t i = 1; i < points_.size(); ++i) {
-        length_ += std::hypot(points_[i].x - points_[i - 1].x, points_[i].y - points_[i - 1].y);
+        length_ += length_of(points_[i].x - points_[i - 1].x, points_[i].y - points_[i - 1].y);
         cumulative_.push_back(length_);
     }
 }

@@ -1,14 +1,21 @@
 #include "core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "core/collision.h"
 #include "core/collision_sweep.h"
+#include "core/exact_math.h"
 
 namespace quorvex {
+
+int next_attachment_slot() {
+    static std::atomic<int> next{0};
+    return next++;
+}
 
 World::World(Services services, PlatformKind platform, ScreenTable screens)
     : services_(services),
@@ -90,6 +97,7 @@ void World::start(Screen first) {
 }
 
 void World::enter(Screen s) {
+    entered_ = true;
     for (auto& p : all_)
         if (!p->persistent && p->alive_) p->destroy();
     reclaim();
@@ -118,6 +126,16 @@ void World::reclaim() {
 void World::frame(const InputFrame& input) {
     input_ = input;
     ++frame_number_;
+    // What this step starts from, for pictures between it and the one before.
+    for (const auto& p : all_) {
+        Instance& i = *p;
+        i.has_previous_ = true;
+        i.previous_x_ = i.x.raw();
+        i.previous_y_ = i.y.raw();
+        i.previous_angle_ = i.image_angle.raw();
+    }
+    previous_view_ = view;
+    entered_ = false;
 
     network_phase();
     begin_step_phase();
@@ -130,7 +148,7 @@ void World::frame(const InputFrame& input) {
     collision_phase();
     end_step_phase();
     animation_phase();
-    draw_phase();
+    before_draw_phase();
     end_of_frame();
 }
 
@@ -201,7 +219,7 @@ struct Heading {
     double cos, sin;
     static Heading of(double degrees) {
         const double a = degrees * std::numbers::pi / 180.0;
-        return {std::cos(a), std::sin(a)};
+        return {exact::cos(a), exact::sin(a)};
     }
 };
 
@@ -212,7 +230,7 @@ Heading heading_of(double degrees) {
     static const std::array<Heading, 360> whole = [] {
         std::array<Heading, 360> t{};
         // Read back through memory, so the compiler cannot work the table out by its own
-        // arithmetic: it must hold what the library gives at run time.
+        // arithmetic: it must hold what the motion's own functions give.
         volatile int first = 0;
         for (int d = first; d < 360; ++d) t[static_cast<std::size_t>(d)] = Heading::of(d);
         return t;
@@ -274,24 +292,16 @@ void World::animation_phase() {
     });
 }
 
-void World::draw_phase() {
-    // Back to front, and in creation order within a depth. A screen uses a handful of
-    // depths, so the instances are dealt out by depth rather than sorted.
-    Canvas& c = services_.canvas;
-    // On a canvas that keeps nothing, an instance that only draws its sprite shows nothing
-    // and changes nothing: only the kinds with draw handlers of their own take their turn.
-    const bool own_draw_only = c.discards_everything();
-    // The World's list of live handlers tells those apart without touching the others.
-    auto drawn = [this, own_draw_only](std::size_t k) {
-        if (own_draw_only) return (live_handlers_[k] & on_draw) != 0 && all_[k]->visible;
-        return all_[k]->alive_ && all_[k]->visible;
-    };
-    std::vector<Instance*>& order = draw_order_;
+// Back to front, and in creation order within a depth, the instances `wanted` picks by
+// their place. A screen uses a handful of depths, so the instances are dealt out by depth
+// rather than sorted.
+template <class Wanted>
+void World::depth_order(Wanted&& wanted, std::vector<Instance*>& order) {
     std::vector<std::pair<int, std::size_t>>& depths = draw_depths_;  // depth, first place
     order.clear();
     depths.clear();
     for (std::size_t k = 0; k < all_.size(); ++k) {
-        if (!drawn(k)) continue;
+        if (!wanted(k)) continue;
         const int d = all_[k]->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
         if (at == depths.end()) depths.push_back({d, 0});
@@ -306,15 +316,76 @@ void World::draw_phase() {
     }
     order.resize(place);
     for (std::size_t k = 0; k < all_.size(); ++k) {
-        if (!drawn(k)) continue;
+        if (!wanted(k)) continue;
         const int d = all_[k]->depth;
         auto at = std::find_if(depths.begin(), depths.end(), [d](const auto& e) { return e.first == d; });
         order[at->second++] = all_[k].get();
     }
+}
+
+// The picture's turns, in the order the picture is drawn: the visible instances with a
+// handler for it, the order fixed as the phase starts.
+void World::before_draw_phase() {
+    depth_order([this](std::size_t k) { return (live_handlers_[k] & on_before_draw) != 0 && all_[k]->visible; },
+                before_draw_order_);
+    for (Instance* i : before_draw_order_)
+        if (i->alive_) i->before_draw();
+}
+
+namespace {
+
+double between(double from, double to, double blend) { return from + (to - from) * blend; }
+
+}  // namespace
+
+void World::draw(double blend) {
+    Canvas& c = services_.canvas;
+    // The picture between two steps lends the handlers the positions of that moment and
+    // gives them back, to the bit, once it is drawn.
+    const bool blending = blend < 1 && !entered_ && !run.pause.on();
+    stood_.clear();
+    const ViewRect stood_view = view;
+    if (blending) {
+        for (const auto& p : all_) {
+            Instance& i = *p;
+            if (!i.alive_ || !i.has_previous_) continue;
+            const double x = i.x.raw(), y = i.y.raw(), angle = i.image_angle.raw();
+            if (x == i.previous_x_ && y == i.previous_y_ && angle == i.previous_angle_) continue;
+            const double moved = length_of(x - i.previous_x_, y - i.previous_y_);
+            if (moved > std::abs(i.speed.raw()) + 1) continue;  // a jump is drawn where it landed
+            stood_.push_back({&i, x, y, angle});
+            i.x = between(i.previous_x_, x, blend);
+            i.y = between(i.previous_y_, y, blend);
+            // The short way round: a heading from 359 to 1 turns by 2 degrees, not back by 358.
+            i.image_angle = angle - (1 - blend) * angle_difference(angle, i.previous_angle_).raw();
+        }
+        const ViewRect& was = previous_view_;
+        const bool same_size = was.w == view.w && was.h == view.h;
+        if (same_size && length_of(view.x - was.x, view.y - was.y) <= view_reach) {
+            view.x = between(was.x, view.x, blend);
+            view.y = between(was.y, view.y, blend);
+        }
+    }
+    // On a canvas that keeps nothing, an instance that only draws its sprite shows nothing:
+    // only the kinds with draw handlers of their own take their turn. The World's list of
+    // live handlers tells those apart without touching the others.
+    const bool own_draw_only = c.discards_everything();
+    depth_order(
+        [this, own_draw_only](std::size_t k) {
+            if (own_draw_only) return (live_handlers_[k] & on_draw) != 0 && all_[k]->visible;
+            return all_[k]->alive_ && all_[k]->visible;
+        },
+        draw_order_);
     c.begin_frame(view);
-    for (Instance* i : order)
+    for (const Instance* i : draw_order_)
         if (i->alive_) i->draw(c);
     c.end_frame();
+    for (const Stood& s : stood_) {
+        s.inst->x = s.x;
+        s.inst->y = s.y;
+        s.inst->image_angle = s.angle;
+    }
+    view = stood_view;
 }
 
 // What the frame's handlers removed is gone, a screen change asked for takes effect, and

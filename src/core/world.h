@@ -22,8 +22,9 @@
 namespace quorvex {
 
 class World;
-class BoardSettings;
 class CollisionSweep;
+
+int next_attachment_slot();
 
 // What a screen is: its area, its view and the instances it starts with, in order.
 struct ScreenDef {
@@ -52,8 +53,20 @@ public:
 
     // Enters the first screen (its instances are created at once).
     void start(Screen first);
-    // One frame of the game: every phase over every instance, then a screen change if asked.
+    // One step of the game: every phase over every instance, then a screen change if asked.
+    // It draws nothing.
     void frame(const InputFrame& input);
+    // The picture of the screen as the steps have left it, on the canvas: called once for
+    // each frame the window presents, never by a handler, and not at all by a headless run.
+    // It changes nothing the game holds, so how often it is called changes nothing either.
+    // With `blend` below 1 it pictures the moment that far from the step before the last to
+    // the last: positions, image angles and the view in between. Drawn as they stand are
+    // an instance made in the last step, one that jumped in it (moved farther than its
+    // speed and a pixel: a respawn, a wrap), a view that jumped, every instance after a
+    // screen change, and a paused game; texts are drawn where their handlers put them.
+    void draw(double blend = 1);
+    // How far a view may move in one step and still be pictured in between.
+    static constexpr double view_reach = 32;
 
     // ---- creation and queries
     template <class T, class... Args>
@@ -137,10 +150,23 @@ public:
     AppState app;
     Random random;
     // Services a build may lack. With none wired nothing is sent, posted or typed.
-    Http* http = nullptr;                 // replies reach the instances as events
-    const BoardSettings* board = nullptr;  // the online board's address and tags (shared/board.h)
-    GameService* gameservice = nullptr;   // Game Center on ios
+    Http* http = nullptr;                // replies reach the instances as events
+    GameService* gameservice = nullptr;  // Game Center on ios
     TextEntry* textentry = nullptr;
+    // What a layer above hands its own instances (the online board's settings, say), held
+    // by its type alone: the World neither knows nor reads it. One thing of each type; a
+    // type never handed over, or handed over as null, reads as null.
+    template <class T>
+    void attach(T* thing) {
+        const auto slot = static_cast<std::size_t>(attachment_slot<T>());
+        if (attachments_.size() <= slot) attachments_.resize(slot + 1, nullptr);
+        attachments_[slot] = const_cast<void*>(static_cast<const void*>(thing));
+    }
+    template <class T>
+    [[nodiscard]] T* attached() const {
+        const auto slot = static_cast<std::size_t>(attachment_slot<T>());
+        return slot < attachments_.size() ? static_cast<T*>(attachments_[slot]) : nullptr;
+    }
     [[nodiscard]] PlatformKind platform() const { return platform_; }
     void set_platform(PlatformKind k) { platform_ = k; }
     [[nodiscard]] const InputFrame& input() const { return input_; }
@@ -153,6 +179,13 @@ public:
 
 private:
     friend class Instance;
+    // A number of its own for each type handed over; `const T` and `T` are told apart, so
+    // what was handed over read-only is only given back read-only.
+    template <class T>
+    static int attachment_slot() {
+        static const int slot = next_attachment_slot();
+        return slot;
+    }
     void adopt(std::unique_ptr<Instance> inst, KindId kind, std::uint32_t handlers, Num x, Num y);
     std::vector<Instance*>& bucket(KindId kind) {
         const auto k = static_cast<std::size_t>(kind);
@@ -195,7 +228,9 @@ private:
     void collision_phase();
     void end_step_phase();
     void animation_phase();
-    void draw_phase();
+    void before_draw_phase();
+    template <class Wanted>
+    void depth_order(Wanted&& wanted, std::vector<Instance*>& order);
     void end_of_frame();
 
     Services services_;
@@ -210,9 +245,18 @@ private:
     std::vector<std::uint32_t> live_handlers_;      // by place in all_: its handlers, 0 once removed
     std::vector<std::vector<Instance*>> by_kind_;
     std::vector<Instance*> draw_order_;
+    std::vector<Instance*> before_draw_order_;
+    ViewRect previous_view_;
+    bool entered_ = true;  // the last step entered a screen
+    struct Stood {
+        Instance* inst;
+        double x, y, angle;
+    };
+    std::vector<Stood> stood_;  // where the instances a blended picture moved really stand
     std::vector<std::pair<int, std::size_t>> draw_depths_;
     bool dirty_ = false;  // something was removed and awaits reclaiming
     std::unique_ptr<CollisionSweep> sweep_;  // kept between frames to spare the heap
+    std::vector<void*> attachments_;        // by attachment slot
 };
 
 inline RunState& Instance::run() const { return world_->run; }

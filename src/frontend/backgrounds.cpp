@@ -50,7 +50,7 @@ void bgcontroller::create() {
 
 // Each layer scrolls against the view at its own rate: the nebula slowest, the arena
 // layer fastest, so the field reads deep.
-void bgcontroller::draw(Canvas& canvas) {
+void bgcontroller::draw(Canvas& canvas) const {
     World& w = world();
     const Num vx = w.view.x, vy = w.view.y, vw = w.view.w, vh = w.view.h;
     nebula_rows(w, canvas, vx / 1.15, vy / 1.15);
@@ -74,7 +74,7 @@ void bgcontrollermenu::step() {
     quit_on_back_keys(*this);
 }
 
-void bgcontrollermenu::draw(Canvas& canvas) {
+void bgcontrollermenu::draw(Canvas& canvas) const {
     World& w = world();
     nebula_rows(w, canvas, nebhspd, nebvspd);
     star_rows(w, canvas, sprites::layer2, hspeed, vspeed3 - 256);
@@ -106,7 +106,7 @@ void bgcontrollerstats::end_step() {
 }
 
 // Still layers that sway with the nebula, the nearer ones further.
-void SwayingField::draw(Canvas& canvas) {
+void SwayingField::draw(Canvas& canvas) const {
     World& w = world();
     nebula_rows(w, canvas, nebhspd, nebvspd);
     star_rows(w, canvas, sprites::layer2, nebhspd, nebvspd - 256);

@@ -15,14 +15,14 @@ inline constexpr int background_depth = 100000;
 class bgcontroller final : public Instance {
 public:
     void create() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 class bgcontrollermenu final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num hspeed = 0;
     Num vspeed1 = 0, vspeed2 = 0, vspeed3 = 0;
@@ -35,7 +35,7 @@ class SwayingField : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num nebhspd = 0, nebvspd = 0;
     Num goinguph = 0, goingupv = 0;

@@ -53,7 +53,7 @@ std::string_view hint_of(World& w) {
 
 }  // namespace
 
-void controlpaddebug::draw(Canvas& canvas) {
+void controlpaddebug::draw(Canvas& canvas) const {
     const std::string_view hint = hint_of(world());
     if (!hint.empty()) draw_hint(world(), canvas, hint);
 }

@@ -10,7 +10,7 @@ class controlpaddebug final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num tryconnect = 0;
 };

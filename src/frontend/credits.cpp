@@ -20,7 +20,7 @@ void creditstext::step() {
     if (back_pressed(*this)) world().goto_screen(Screen::menu);
 }
 
-void creditstext::draw(Canvas& canvas) {
+void creditstext::draw(Canvas& canvas) const {
     World& w = world();
     draw_title(w, canvas, "Credits");
     const double cx = w.view.x + w.view.w / 2, cy = w.view.y + w.view.h / 2;

@@ -18,7 +18,7 @@ class creditstext final : public Instance {
 public:
     void create() override { thanks = 0; }
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num thanks = 0;  // 1 once the second page shows; it never turns back
 };

@@ -51,7 +51,7 @@ public:
 // nothing.
 class drawfix final : public Instance {
 public:
-    void draw(Canvas&) override {}
+    void draw(Canvas&) const override {}
 };
 
 }  // namespace quorvex

@@ -100,7 +100,7 @@ void helpconductor::step() {
     if (back_pressed(*this)) world().goto_screen(Screen::menu);
 }
 
-void helpconductor::draw(Canvas& canvas) {
+void helpconductor::draw(Canvas& canvas) const {
     World& w = world();
     draw_title(w, canvas, "Help");
     draw_heading(w, canvas, "Rush & Endless");
@@ -184,7 +184,7 @@ void helppacconductor::step() {
     if (accept_pressed(*this) || back_pressed(*this)) world().goto_screen(Screen::menu);
 }
 
-void helppacconductor::draw(Canvas& canvas) {
+void helppacconductor::draw(Canvas& canvas) const {
     World& w = world();
     draw_title(w, canvas, "Help");
     draw_heading(w, canvas, "Pacifism");

@@ -31,7 +31,7 @@ class helpconductor final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 class helpplayer final : public Instance {
@@ -76,7 +76,7 @@ class helppacconductor final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 class pachelpplayer final : public Instance {

@@ -54,7 +54,7 @@ void keyfocus::step() {
     }
 }
 
-void keyfocus::draw(Canvas& canvas) {
+void keyfocus::draw(Canvas& canvas) const {
     if (!shown) return;
     if (const Focusable* f = focused()) draw_focus_frame(canvas, f->focus_box());
 }

@@ -52,7 +52,7 @@ public:
 class keyfocus : public Instance {
 public:
     void step() final;
-    void draw(Canvas& canvas) final;
+    void draw(Canvas& canvas) const final;
 
     [[nodiscard]] virtual Focusable* focused() const = 0;
 

@@ -4,6 +4,6 @@
 
 namespace quorvex {
 
-void gctext::draw(Canvas& canvas) { draw_title(world(), canvas, "Game Center"); }
+void gctext::draw(Canvas& canvas) const { draw_title(world(), canvas, "Game Center"); }
 
 }  // namespace quorvex

@@ -7,7 +7,7 @@ namespace quorvex {
 
 class gctext final : public Instance {
 public:
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 }  // namespace quorvex

@@ -96,11 +96,11 @@ void leadercontrol::http_reply(const HttpReply& reply) {
     }
 }
 
-void leadercontrol::draw(Canvas& canvas) { getscore_draw(*this, canvas); }
+void leadercontrol::draw(Canvas& canvas) const { getscore_draw(*this, canvas); }
 
 // ---- texts and buttons
 
-void leadertext::draw(Canvas& canvas) {
+void leadertext::draw(Canvas& canvas) const {
     World& w = world();
     draw_title(w, canvas, "Leaderboards");
     canvas.text(Font::regular, w.view.x + w.view.w - 24, w.view.y + 104, app().scoretitle, Align::right, white, 1);
@@ -209,7 +209,7 @@ void namedialog::close() {
     destroy();
 }
 
-void namedialog::draw(Canvas& canvas) {
+void namedialog::draw(Canvas& canvas) const {
     const ViewRect& v = world().view;
     canvas.rect(v.x, v.y, v.x + v.w, v.y + v.h, black, 0.6, false);
     const double cx = v.x + v.w / 2, cy = v.y + v.h / 2;

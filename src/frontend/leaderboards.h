@@ -19,7 +19,7 @@ class leadercontrol final : public Instance {
 public:
     void create() override;
     void http_reply(const HttpReply& reply) override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     // Sends the mode's request for its ten best; its reply is the one the table waits for.
     void ask(const ModeInfo& mode);
@@ -39,7 +39,7 @@ void getscore_draw(const leadercontrol& table, Canvas& canvas);
 // The page's texts: the title, the mode shown and the buttons' labels.
 class leadertext final : public Instance {
 public:
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 // The three mode buttons: a press sets the heading at once, the rows follow the reply.
@@ -82,7 +82,7 @@ public:
     void create() override;
     void begin_step() override;
     void end_step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     std::string text;
 

@@ -97,7 +97,7 @@ void menudraw::act(int position) {
     }
 }
 
-void menudraw::draw(Canvas& canvas) {
+void menudraw::draw(Canvas& canvas) const {
     const ViewRect& v = world().view;
     for (int k = 1; k <= entries; ++k) {
         const Entry& e = entry(k);

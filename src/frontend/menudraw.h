@@ -13,7 +13,7 @@ public:
     static constexpr int entries = 8;
 
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num counter = 0;
     Num mutecounter = 0;

@@ -50,7 +50,7 @@ void menurowfocus::step() {
         if (TouchButton* b = focused()) b->activate();
 }
 
-void menurowfocus::draw(Canvas& canvas) {
+void menurowfocus::draw(Canvas& canvas) const {
     if (const TouchButton* b = focused()) draw_focus_frame(canvas, b->focus_box());
 }
 

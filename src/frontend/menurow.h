@@ -15,7 +15,7 @@ class menurowfocus final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     int place = -1;  // the framed button's place in the row, or -1 while the list has the keys
     FocusKeys keys;  // the row reads only their sideways moves

@@ -21,7 +21,7 @@ void optionstext::create() {
     world().each<fullscreen>([](Instance& b) { b.destroy(); });
 }
 
-void optionstext::draw(Canvas& canvas) {
+void optionstext::draw(Canvas& canvas) const {
     draw_title(world(), canvas, "Options");
     auto label = [&](auto* button, std::string_view text) {
         if (button) draw_label(canvas, *button, text);
@@ -49,10 +49,7 @@ void optionsslider::create() {
     dragging = false;
 }
 
-void optionsslider::draw(Canvas& canvas) {
-    canvas.sprite(sprites::wall_strip, 0, x.raw(), y.raw(), track_w / sprites::wall_strip.width,
-                  track_h / sprites::wall_strip.height, 0, white, 1);
-
+void optionsslider::before_draw() {
     const InputFrame& in = input();
     if (dragging) {
         knob = clamp_num(world().mouse_x() - x, 0, track_w);
@@ -63,13 +60,16 @@ void optionsslider::draw(Canvas& canvas) {
         dragging = true;
     }
 
+    store();
+}
+
+void optionsslider::draw(Canvas& canvas) const {
+    canvas.sprite(sprites::wall_strip, 0, x.raw(), y.raw(), track_w / sprites::wall_strip.width,
+                  track_h / sprites::wall_strip.height, 0, white, 1);
     const double knob_size = 32;
     canvas.sprite(sprites::preview_padtop, 0, (x + knob).raw(), (y + knob_size / 2).raw(),
                   knob_size / sprites::preview_padtop.width, knob_size / sprites::preview_padtop.height,
                   0, white, 1);
-
-    store();
-
     canvas.text(Font::regular, (x + 96).raw(), (y - 60).raw(), "Pad Scale", Align::center, white, 1);
     canvas.text(Font::regular, (x + 80).raw(), (y + 48).raw(), "X " + to_text(scale()), Align::left,
                 white, 1);

@@ -10,19 +10,20 @@ namespace quorvex {
 class optionstext final : public Instance {
 public:
     void create() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
-// The pad-scale slider. The pointer drags it in its draw, so the knob and the scale it
-// shows are those of the very frame the pointer moved in. The keys move it a tenth of
-// the scale at a time.
+// The pad-scale slider. It follows the pointer in its turn just before the picture, so the
+// knob and the scale it shows are those of the very frame the pointer moved in. The keys
+// move it a tenth of the scale at a time.
 class optionsslider final : public Instance, public Focusable {
 public:
     static constexpr double track_w = 192, track_h = 32;
     static constexpr double step_w = track_w / 10;  // one key's move: 0.1 of the scale
 
     void create() override;
-    void draw(Canvas& canvas) override;
+    void before_draw() override;
+    void draw(Canvas& canvas) const override;
 
     // The frame goes round the track and the knob's overhang at either end.
     [[nodiscard]] FocusBox focus_box() const override;

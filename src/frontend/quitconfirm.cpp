@@ -15,7 +15,7 @@ void quitconfirmcontrol::step() {
 }
 
 // The question floats with the logo, 32 pixels above it.
-void quitconfirmcontrol::draw(Canvas& canvas) {
+void quitconfirmcontrol::draw(Canvas& canvas) const {
     const floatinglogo* logo = world().first<floatinglogo>();
     const double x = logo ? logo->x.raw() : quit_logo_x;
     const double y = logo ? logo->y.raw() : quit_logo_y;

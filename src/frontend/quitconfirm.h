@@ -8,7 +8,7 @@ class quitconfirmcontrol final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 }  // namespace quorvex

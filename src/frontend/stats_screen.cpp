@@ -45,7 +45,7 @@ struct StatLine {
 
 }  // namespace
 
-void statstext::draw(Canvas& canvas) {
+void statstext::draw(Canvas& canvas) const {
     canvas.sprite(sprites::statspanel, 0, 0, 80, 1, 1, 0, white, 1);
     draw_title(world(), canvas, "Stats");
 

@@ -10,7 +10,7 @@ class statstext final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num rushhs = 0, rushplays = 0;
     Num hscore = 0, normplays = 0;

@@ -96,7 +96,7 @@ void replayscreentext::create() {
         world().audio().play_music("music_menu", true);
 }
 
-void replayscreentext::draw(Canvas& canvas) {
+void replayscreentext::draw(Canvas& canvas) const {
     for (const ModeInfo& info : mode_table)
         canvas.sprite(picture_of(info.mode), 0, picture_x[column_of(info.mode)], picture_y,
                       picture_scale, picture_scale, 0, white, picture_alpha);
@@ -110,7 +110,7 @@ void noreplay::create() { alarms[0] = frames; }
 
 void noreplay::alarm(int) { destroy(); }
 
-void noreplay::draw(Canvas& canvas) {
+void noreplay::draw(Canvas& canvas) const {
     const ViewRect& v = world().view;
     canvas.text(Font::regular, v.x + v.w / 2, v.y + v.h - 64, "No Replay Saved", Align::center, white, 1);
 }
@@ -168,7 +168,7 @@ void replayindicator::step() {
     }
 }
 
-void replayindicator::draw(Canvas& canvas) {
+void replayindicator::draw(Canvas& canvas) const {
     const ViewRect& v = world().view;
     canvas.sprite(sprites::replay_badge, 0, v.x + v.w / 2, v.y + v.h - 128, 1, 1, 0, white, opacity.raw());
 }

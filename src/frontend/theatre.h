@@ -58,7 +58,7 @@ void place_theatre_buttons(World& w);
 class replayscreentext final : public Instance {
 public:
     void create() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 // "No Replay Saved" for 60 frames. A second press while it shows neither adds a notice nor
@@ -68,7 +68,7 @@ public:
     static constexpr int frames = 60;
     void create() override;
     void alarm(int n) override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 // Every visit to the Theatre and to the main menu starts with no playback armed and no
@@ -100,7 +100,7 @@ class replayindicator final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num count = 0;
     Num opacity = 0;

@@ -26,7 +26,7 @@ const MilestoneBanner::Milestone* MilestoneBanner::milestone_for(Num multiplier)
 
 void MilestoneBanner::create() { depth = banner_depth; }
 
-void MilestoneBanner::draw(Canvas& canvas) {
+void MilestoneBanner::before_draw() {
     if (!run().pause.on()) {
         timer -= 1;
         popup::grow(scaling, setalpha);
@@ -38,6 +38,11 @@ void MilestoneBanner::draw(Canvas& canvas) {
         shown = 1;
         popup::start(timer, scaling, setalpha);
     }
+}
+
+void MilestoneBanner::draw(Canvas& canvas) const {
+    const Milestone* m = milestone_for(run().multiplier);
+    if (!m) return;
     const player* ship = world().first<player>();
     if (timer > 0 && ship)
         popup::draw(canvas, m->text, ship->x, ship->y + below_ship_, scaling, setalpha, 200);

@@ -20,7 +20,8 @@ public:
     static const Milestone* milestone_for(Num multiplier);
 
     void create() override;
-    void draw(Canvas& canvas) override;
+    void before_draw() override;
+    void draw(Canvas& canvas) const override;
 
     Num timer = 0;  // frames left of the banner showing; one countdown for all of them
     Num scaling = 0;

@@ -70,7 +70,7 @@ void GameOverController::mouse_pressed() {
     world().goto_screen(mode.arena);
 }
 
-void GameOverController::draw(Canvas& canvas) {
+void GameOverController::draw(Canvas& canvas) const {
     const ViewRect& v = world().view;
     const double cx = v.x + v.w / 2;
     const double mid = v.y + v.h / 2;

@@ -17,7 +17,7 @@ public:
     void create() override;
     void step() override;
     void mouse_pressed() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     const ModeInfo& mode;
     const KindId backbutton;

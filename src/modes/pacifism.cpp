@@ -45,7 +45,7 @@ void pacenergymonitor::mode_step() {
     }
 }
 
-void pacenergymonitor::draw_mode_hud(Canvas& canvas) {
+void pacenergymonitor::draw_mode_hud(Canvas& canvas) const {
     const player* ship = world().first<player>();
     if (!ship || run().pause.on() || ship->died.on()) return;
     canvas.text(Font::hud, ship->x.raw(), ship->y.raw() + 18, to_text(run().rempoints),
@@ -131,7 +131,7 @@ void nextpointer::step() {
     pointeralpha = (!run().pause.on() && !ship->died.on()) ? 1 : 0;
 }
 
-void nextpointer::draw(Canvas& canvas) {
+void nextpointer::draw(Canvas& canvas) const {
     const player* ship = world().first<player>();
     if (!ship) return;
     canvas.sprite(sprites::nextpointer, 0, ship->x.raw(), ship->y.raw(), 1, 1,

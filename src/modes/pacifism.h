@@ -21,7 +21,7 @@ public:
 
 private:
     void mode_step() override;
-    void draw_mode_hud(Canvas& canvas) override;
+    void draw_mode_hud(Canvas& canvas) const override;
 };
 
 // Keeps one orb in the arena, at the walk's point.
@@ -33,6 +33,8 @@ public:
 // The orb. It drifts on the bombs' wobble path.
 class pacbomb final : public Instance {
 public:
+    // Its collision handler moves or removes only itself.
+    static constexpr bool moves_only_what_it_meets = true;
     static constexpr double drift = 0.2;  // path speed, pixels per frame
 
     void create() override;
@@ -51,7 +53,7 @@ class nextpointer final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 
     Num pointerdirection = 0;
     Num pointeralpha = 0;

@@ -49,14 +49,37 @@ void RunController::step() {
     if (rules_.counts_chaintimer && !run().pause.on()) run().chaintimer -= 1;
 }
 
-void RunController::draw(Canvas& canvas) {
+void RunController::before_draw() {
+    if (!run().pause.on()) {
+        timer -= 1;
+        chaintimer -= 1;
+        popup::grow(scaling, setalpha);
+    }
+    if (newhs == 1) {
+        popup::start(timer, scaling, setalpha);
+        newhs = 2;
+    }
+    highscorescaling = 0;
+    highscorealpha = 0;
+    if (!rules_.chain_popup) return;
+    if (run().chained == 1) {
+        if (timer > 0) {
+            highscorescaling = scaling;
+            highscorealpha = setalpha;
+        }
+        popup::start(chaintimer, scaling, setalpha);
+        run().chained = 0;
+    }
+}
+
+void RunController::draw(Canvas& canvas) const {
     draw_hud(canvas);
     if (run().pause.on()) draw_pause(canvas);
     draw_mode_hud(canvas);
     draw_popups(canvas);
 }
 
-void RunController::draw_hud(Canvas& canvas) {
+void RunController::draw_hud(Canvas& canvas) const {
     if (canvas.discards_everything()) return;  // a headless run: figures that nobody reads
     const ViewRect& v = world().view;
     canvas.text(Font::hud, v.x + 40, v.y + 8, "x " + delimit(run().multiplier), Align::left,
@@ -68,31 +91,22 @@ void RunController::draw_hud(Canvas& canvas) {
                 white, 1);
 }
 
-void RunController::draw_pause(Canvas& canvas) {
+void RunController::draw_pause(Canvas& canvas) const {
     const ViewRect& v = world().view;
     canvas.rect(0, 0, world().room_width.raw(), world().room_height.raw(), black, 0.5, false);
     canvas.sprite(sprites::pausebanner, 0, v.x + v.w / 2, v.y + v.h / 3.25, 1, 1, 0, white, 0.6);
     canvas.text(Font::hud, v.x + v.w / 2, v.y + v.h / 1.5, "A = MENU", Align::center, white, 0.5);
 }
 
-void RunController::draw_popups(Canvas& canvas) {
-    if (!run().pause.on()) {
-        timer -= 1;
-        chaintimer -= 1;
-        popup::grow(scaling, setalpha);
-    }
+void RunController::draw_popups(Canvas& canvas) const {
     const player* ship = world().first<player>();
-    if (newhs == 1) {
-        popup::start(timer, scaling, setalpha);
-        newhs = 2;
+    if (!ship) return;
+    if (timer > 0) {
+        const bool restarted_under_it = highscorescaling != 0;
+        popup::draw(canvas, "HIGH SCORE", ship->x, ship->y - 64, restarted_under_it ? highscorescaling : scaling,
+                    restarted_under_it ? highscorealpha : setalpha);
     }
-    if (timer > 0 && ship) popup::draw(canvas, "HIGH SCORE", ship->x, ship->y - 64, scaling, setalpha);
-    if (!rules_.chain_popup) return;
-    if (run().chained == 1) {
-        popup::start(chaintimer, scaling, setalpha);
-        run().chained = 0;
-    }
-    if (chaintimer > 0 && ship) popup::draw(canvas, "CHAIN", ship->x, ship->y - 64, scaling, setalpha);
+    if (rules_.chain_popup && chaintimer > 0) popup::draw(canvas, "CHAIN", ship->x, ship->y - 64, scaling, setalpha);
 }
 
 }  // namespace quorvex

@@ -64,11 +64,16 @@ std::string clock_text(Num secondsleft) {
     return std::to_string(s / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }
 
-void timer::draw(Canvas& canvas) {
+// The clock's figures stand as the clock shows them, and stop with it when time is up.
+void timer::before_draw() {
     if (timeup.on()) return;
     const int s = whole_seconds(secondsleft);
     minutes = s / 60;
     seconds = s % 60;
+}
+
+void timer::draw(Canvas& canvas) const {
+    if (timeup.on()) return;
     const ViewRect& v = world().view;
     canvas.text(Font::hud, v.x + v.w / 2, v.y + 8, clock_text(secondsleft), Align::center, white, 1);
 }

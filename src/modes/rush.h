@@ -24,7 +24,8 @@ class timer final : public Instance {
 public:
     void create() override;
     void step() override;
-    void draw(Canvas& canvas) override;
+    void before_draw() override;
+    void draw(Canvas& canvas) const override;
 
     Num secondsleft = 3600;  // frames of play left
     Num seconds = 0, minutes = 0;

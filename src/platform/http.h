@@ -3,10 +3,20 @@
 // handed over and its reply comes back later, at the start of some frame, as an event.
 #include <cstdint>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvex {
+
+// A request as the game puts it: the address it goes to, as configured (which may carry a
+// query or a fragment of its own), and the fields to add to that address's query, in order.
+// The platform builds the address from these and encodes every value as it goes, so no
+// layer of the game pastes an address together.
+struct HttpRequest {
+    std::string endpoint;
+    std::vector<std::pair<std::string, std::string>> query;  // name (plain), value (any bytes)
+    friend bool operator==(const HttpRequest&, const HttpRequest&) = default;
+};
 
 struct HttpReply {
     std::uint64_t request = 0;  // what `post` returned for the request answered
@@ -17,9 +27,10 @@ struct HttpReply {
 class Http {
 public:
     virtual ~Http() = default;
-    // Sends a POST with an empty body to `url` and returns at once. The number names the
-    // request in its reply; it is never 0.
-    virtual std::uint64_t post(std::string_view url) = 0;
+    // Sends a POST with an empty body to the request's address and returns at once. The
+    // number names the request in its reply; it is never 0. An endpoint that is no address
+    // is answered with no answer (status 0).
+    virtual std::uint64_t post(const HttpRequest& request) = 0;
     // The replies that have come in since the last call, in the order they came. Never waits.
     virtual std::vector<HttpReply> poll() = 0;
 };

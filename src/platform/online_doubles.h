@@ -15,8 +15,8 @@ namespace quorvex {
 
 class ScriptedHttp final : public Http {
 public:
-    std::uint64_t post(std::string_view url) override {
-        sent.emplace_back(url);
+    std::uint64_t post(const HttpRequest& request) override {
+        sent.push_back(request);
         return ++last;
     }
     std::vector<HttpReply> poll() override { return std::exchange(due, {}); }
@@ -27,7 +27,7 @@ public:
     }
     void answer_last(int status, std::string body) { answer(last, status, std::move(body)); }
 
-    std::vector<std::string> sent;  // every url, in order
+    std::vector<HttpRequest> sent;  // every request, in order
     std::uint64_t last = 0;         // the number of the latest request
     std::vector<HttpReply> due;
 };

@@ -4,10 +4,19 @@
 // replaced as a whole when it is closed.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace quorvex {
+
+// What an INI file of the game holds: one section, and the keys the game knows in it. When
+// the file is written, whatever else it held (other sections, keys of no use to the game,
+// comments) is left out: the game writes back only what it reads.
+struct IniLayout {
+    std::string_view section;
+    std::span<const std::string_view> keys;
+};
 
 // One opening of an INI file: reads and writes, then close() makes the writes permanent.
 class IniDocument {
@@ -45,7 +54,7 @@ public:
 class Storage {
 public:
     virtual ~Storage() = default;
-    virtual std::unique_ptr<IniDocument> open_ini(std::string_view name) = 0;
+    virtual std::unique_ptr<IniDocument> open_ini(std::string_view name, const IniLayout& layout) = 0;
     [[nodiscard]] virtual bool exists(std::string_view name) const = 0;
     virtual std::unique_ptr<TextReader> open_read(std::string_view name) = 0;
     virtual std::unique_ptr<TextWriter> open_write(std::string_view name) = 0;

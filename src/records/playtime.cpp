@@ -78,7 +78,7 @@ void playtimecounter::step() {
     }
 }
 
-void statsdisplay::draw(Canvas& canvas) {
+void statsdisplay::draw(Canvas& canvas) const {
     const Num best = SaveFile(world().storage()).read(mode_info(Mode::endless).best_key, 0);
     canvas.text(Font::hud, 128, (world().room_height - 64).raw(), "TOP SCORE: " + to_text(best),
                 Align::left, white, 1);

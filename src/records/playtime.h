@@ -38,7 +38,7 @@ public:
 // "TOP SCORE: " and the stored Endless best, read afresh at every draw.
 class statsdisplay final : public Instance {
 public:
-    void draw(Canvas& canvas) override;
+    void draw(Canvas& canvas) const override;
 };
 
 }  // namespace quorvex

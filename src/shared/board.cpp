@@ -31,25 +31,6 @@ const std::string& BoardSettings::tag(const ModeInfo& mode) const {
 
 bool BoardSettings::serves(const ModeInfo& mode) const { return !endpoint_.empty() && !tag(mode).empty(); }
 
-std::string percent_encode(std::string_view value) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size() * 3);
-    for (const char ch : value) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string score_text(Num score) {
     const double whole = round_even(score).raw();
     if (!(whole > 0)) return "0";
@@ -58,23 +39,24 @@ std::string score_text(Num score) {
     return std::to_string(static_cast<long long>(capped));
 }
 
-std::string post_url(const BoardSettings& s, const ModeInfo& mode, std::string_view player, Num score) {
-    return s.endpoint() + "?tagid=" + percent_encode(s.tag(mode)) + "&player=" + percent_encode(player) +
-           "&score=" + percent_encode(score_text(score));
+HttpRequest post_request(const BoardSettings& s, const ModeInfo& mode, std::string_view player, Num score) {
+    return {s.endpoint(), {{"tagid", s.tag(mode)}, {"player", std::string(player)}, {"score", score_text(score)}}};
 }
 
-std::string scores_url(const BoardSettings& s, const ModeInfo& mode) {
-    return s.endpoint() + "?tagid=" + percent_encode(s.tag(mode)) + "&getscore=10";
+HttpRequest scores_request(const BoardSettings& s, const ModeInfo& mode) {
+    return {s.endpoint(), {{"tagid", s.tag(mode)}, {"getscore", "10"}}};
 }
 
 void update_score(World& w, const ModeInfo& mode, std::string_view player, Num score) {
-    if (!w.http || !w.board || !w.board->serves(mode)) return;
-    w.http->post(post_url(*w.board, mode, player, score));
+    const BoardSettings* board = board_of(w);
+    if (!w.http || !board || !board->serves(mode)) return;
+    w.http->post(post_request(*board, mode, player, score));
 }
 
 std::uint64_t get_score(World& w, const ModeInfo& mode) {
-    if (!w.http || !w.board || !w.board->serves(mode)) return 0;
-    return w.http->post(scores_url(*w.board, mode));
+    const BoardSettings* board = board_of(w);
+    if (!w.http || !board || !board->serves(mode)) return 0;
+    return w.http->post(scores_request(*board, mode));
 }
 
 }  // namespace quorvex

@@ -1,6 +1,6 @@
 #pragma once
-// The online score board as the game talks to it: its settings, the two requests and how
-// every value travels in the query string.
+// The online score board as the game talks to it: its settings and the two requests, each
+// the board's address and the fields of its query (the platform builds the address).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/world.h"
+#include "platform/http.h"
 #include "shared/mode_table.h"
 
 namespace quorvex {
@@ -35,14 +36,16 @@ private:
     std::array<std::string, mode_table.size()> tags_;
 };
 
-// RFC 3986: letters, digits and "-._~" stay, every other byte becomes %XX.
-[[nodiscard]] std::string percent_encode(std::string_view value);
 // A score as the board reads it: a whole decimal number, no separators, no sign.
 [[nodiscard]] std::string score_text(Num score);
 
-[[nodiscard]] std::string post_url(const BoardSettings& s, const ModeInfo& mode,
-                                   std::string_view player, Num score);
-[[nodiscard]] std::string scores_url(const BoardSettings& s, const ModeInfo& mode);
+[[nodiscard]] HttpRequest post_request(const BoardSettings& s, const ModeInfo& mode, std::string_view player,
+                                       Num score);
+[[nodiscard]] HttpRequest scores_request(const BoardSettings& s, const ModeInfo& mode);
+
+// The board the program hands the game's instances; without one nothing is sent.
+inline void use_board(World& w, const BoardSettings* board) { w.attach(board); }
+[[nodiscard]] inline const BoardSettings* board_of(const World& w) { return w.attached<const BoardSettings>(); }
 
 // Posts a score to the mode's board (the game-over screens' post). Fire and forget: the
 // reply is not used.

@@ -2,21 +2,43 @@
 // The save file "savedata.ini", section "Quorvex". Each handler opens it, reads or writes
 // the keys it needs and closes it before it returns; no handler keeps values of it. (The
 // storage keeps the file's current content, so an opening costs no read of the disk.)
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/num.h"
+#include "shared/mode_table.h"
 #include "platform/storage.h"
 
 namespace quorvex {
+
+// The save's keys other than the modes' own, which the mode table names: the settings
+// and the lifetime statistics.
+inline constexpr std::array<std::string_view, 19> setting_and_statistic_keys{
+    "musicmute",     "soundmute",    "controlscale", "sliderdistance", "tilt",
+    "resw",          "resh",         "fullscreen",   "playername",     "gclogin",
+    "enemieskilled", "lifetimenorm", "bombs",        "multipliers",    "pointseaten",
+    "cleanpacpoints", "lifetimepacs", "averagepointseaten", "playtime"};
+
+// Every key the save file holds; nothing else in the file is kept when the game writes it,
+// so a key the game reads or writes must be here, or the next start drops it.
+inline constexpr auto save_keys = [] {
+    std::array<std::string_view, setting_and_statistic_keys.size() + 3 * mode_table.size()> keys{};
+    std::size_t n = 0;
+    for (const std::string_view key : setting_and_statistic_keys) keys[n++] = key;
+    for (const ModeInfo& m : mode_table)
+        for (const std::string_view key : {m.best_key, m.multi_key, m.plays_key}) keys[n++] = key;
+    return keys;
+}();
 
 class SaveFile {
 public:
     static constexpr std::string_view file_name = "savedata.ini";
     static constexpr std::string_view section = "Quorvex";
+    static constexpr IniLayout layout{section, save_keys};
 
-    explicit SaveFile(Storage& storage) : doc_(storage.open_ini(file_name)) {}
+    explicit SaveFile(Storage& storage) : doc_(storage.open_ini(file_name, layout)) {}
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
     ~SaveFile() { close(); }

@@ -8,7 +8,8 @@ namespace quorvex {
 class screenflash final : public Instance {
 public:
     void create() override;
-    void draw(Canvas& canvas) override;
+    void before_draw() override;
+    void draw(Canvas& canvas) const override;
 
     Num fadeIn = 1;
 };

@@ -2,6 +2,8 @@
 // clean stop on SIGTERM.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -117,11 +119,13 @@ TEST(BoardProgram, CommandLine) {
         EXPECT_EQ(p.out(), std::string("quorvex-board ") + QUORVEX_BOARD_VERSION + "\n");
     }
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--frobnicate"}, {"--port", "70000"}, {"--port"}, {"--bind="}, {"--help=yes"}, {"stray"}}) {
+             {"--frobnicate"}, {"--port", "70000"}, {"--port"}, {"--bind="}, {"--help=yes"}, {"stray"},
+             {"--", "--help"}}) {
         Program p(dir, args);
         EXPECT_EQ(p.wait(), 2) << args[0];
         const std::string err = p.err();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("(see --help)"), std::string::npos) << err;
         EXPECT_TRUE(p.out().empty());
     }
 }
@@ -177,6 +181,31 @@ TEST(BoardProgram, ShowsTheTagsOnceServesAndStopsCleanly) {
         EXPECT_EQ(tag_lines(printed).size(), 3u);
         EXPECT_NE(printed.find("board_endpoint = http://127.0.0.1:9000/handle_score.php\n"),
                   std::string::npos);
+    }
+}
+
+// The packaged service's settings reach it through its environment, as its unit hands
+// them over; an option given wins.
+TEST(BoardProgram, TakesItsSettingsFromTheEnvironment) {
+    TempDir dir;
+    const std::string db = dir.file("from-env.db");
+    {
+        Program p(dir, {"--print-config"}, {"QUORVEX_BOARD_DB=" + db, "QUORVEX_BOARD_PORT=9100"});
+        EXPECT_EQ(p.wait(), 0) << p.err();
+        EXPECT_NE(p.out().find("board_endpoint = http://127.0.0.1:9100/handle_score.php\n"), std::string::npos)
+            << p.out();
+        EXPECT_TRUE(std::filesystem::exists(db));
+    }
+    {
+        Program p(dir, {"--print-config", "--port", "9200"}, {"QUORVEX_BOARD_DB=" + db, "QUORVEX_BOARD_PORT=9100"});
+        EXPECT_EQ(p.wait(), 0) << p.err();
+        EXPECT_NE(p.out().find("board_endpoint = http://127.0.0.1:9200/handle_score.php\n"), std::string::npos)
+            << p.out();
+    }
+    {
+        Program p(dir, {"--print-config"}, {"QUORVEX_BOARD_DB=" + db, "QUORVEX_BOARD_PORT=high"});
+        EXPECT_EQ(p.wait(), 2);
+        EXPECT_EQ(p.err(), "quorvex-board: QUORVEX_BOARD_PORT wants 0 to 65535 (see --help)\n");
     }
 }
 

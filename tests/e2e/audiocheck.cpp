@@ -1,6 +1,6 @@
 // Reads what the game played through SDL's disk audio driver (raw 16-bit stereo at 44.1 kHz)
 // and tells whether the menu's track is in it: a stretch of the recording must match the
-// track, at some point of it, as closely as a copy does.
+// track as first heard, at some point of it, as closely as a copy does.
 //
 //   quorvex_audiocheck <recording.raw>
 #include <algorithm>
@@ -72,8 +72,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The track as it is heard on its first time round: its opening as it first sounds (with
+    // nothing before it to ring into it), then the loop itself.
     const std::atomic<bool> never{false};
-    const quorvex::SoundData menu = quorvex::render_song(quorvex::menu_song(), never);
+    quorvex::SoundData menu;
+    std::vector<std::int16_t> opening;
+    quorvex::render_song(
+        quorvex::menu_song(), never,
+        [&](const std::int16_t* pcm, std::size_t n) { menu.samples.insert(menu.samples.end(), pcm, pcm + 2 * n); },
+        quorvex::Notes::as_needed,
+        [&](const std::int16_t* pcm, std::size_t n) { opening.insert(opening.end(), pcm, pcm + 2 * n); });
+    std::copy(opening.begin(), opening.end(), menu.samples.begin());
     const std::vector<double> track = mono_decimated(menu.samples);
     double best = 0;
     std::size_t best_at = 0;

@@ -63,12 +63,15 @@ step_start() {  # the game, with the same home and data directory as any run bef
     # The sanitizer build keeps the GL driver loaded to the end (scripts/sanitize.sh).
     local preload=()
     [[ -n ${QUORVEX_E2E_PRELOAD:-} ]] && preload=(env "LD_PRELOAD=$QUORVEX_E2E_PRELOAD")
+    # Variables a step_start_env sets over these; {data} in them is the data directory.
+    local extra=("${@//\{data\}/$data}")
     # The game reports its own frame timing when it ends (checked by wait_exit).
-    HOME=$home XDG_DATA_HOME=$data XDG_CONFIG_HOME=$home/.config QUORVEX_FRAME_STATS=1 "${preload[@]}" "$bin" \
-        >>"$tmp/game.log" 2>&1 &
+    HOME=$home XDG_DATA_HOME=$data XDG_CONFIG_HOME=$home/.config QUORVEX_FRAME_STATS=1 "${preload[@]}" \
+        env "${extra[@]}" "$bin" >>"$tmp/game.log" 2>&1 &
     game_pid=$!
     win=""
 }
+step_start_env() { step_start "$@"; }  # [-u VAR]... VAR=VALUE...: the game with these unset or set
 need_window() { [[ -n $win ]] || fail "no window yet (a 'window' step must come first)"; }
 running() { kill -0 "$game_pid" 2>/dev/null; }
 
@@ -340,7 +343,33 @@ step_expect_no_log() {  # text the game must not have printed
 }
 step_signal() {  # NAME: send the running game a signal (HUP, QUIT, TERM, ...)
     running || fail "the game is not running"
+    signalled_at=$EPOCHREALTIME
     kill -s "$1" "$game_pid"
+}
+step_wait_exit_within() {  # seconds code: the game quits that soon after the last signal
+    local limit_ms=$(( ${1%.*} * 1000 )) took_ms
+    # A sanitized build is several times slower by design, and checks for leaks at the end.
+    [[ ${QUORVEX_E2E_NO_FRAME_BUDGET:-0} == 1 ]] && limit_ms=$(( limit_ms * 5 ))
+    while running; do
+        took_ms=$(( (${EPOCHREALTIME/./} - ${signalled_at/./}) / 1000 ))
+        (( took_ms <= limit_ms )) || fail "the game did not quit within $1 seconds of the signal"
+        sleep 0.05
+    done
+    took_ms=$(( (${EPOCHREALTIME/./} - ${signalled_at/./}) / 1000 ))
+    echo "e2e: the game quit ${took_ms} ms after the signal"
+    step_wait_exit "$2"
+}
+step_put() {  # FILE TEXT...: a regular file holding the text, under the data directory
+    mkdir -p "$(dirname "$data/$1")"
+    local file=$1
+    shift
+    printf '%s\n' "$*" >"$data/$file"
+}
+step_mkdir() {  # DIR: a directory under the data directory
+    mkdir -p "$data/$1"
+}
+step_expect_fifo() {  # FILE: still a named pipe under the data directory
+    [[ -p $data/$1 ]] || fail "$1 is no longer a named pipe"
 }
 step_fifo() {  # FILE: a named pipe in place of a file under the data directory
     mkdir -p "$(dirname "$data/$1")"

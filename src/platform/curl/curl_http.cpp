@@ -18,6 +18,11 @@ void global_init() {
 
 CURLM* multi(void* m) { return static_cast<CURLM*>(m); }
 
+struct UrlFree {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+    void operator()(char* text) const { curl_free(text); }
+};
+
 }  // namespace
 
 struct CurlHttp::Transfer {
@@ -66,7 +71,23 @@ bool CurlHttp::resolves_asynchronously() {
     return v && (v->features & CURL_VERSION_ASYNCHDNS) != 0;
 }
 
-std::uint64_t CurlHttp::post(std::string_view url) {
+std::string CurlHttp::address_of(const HttpRequest& request) {
+    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, request.endpoint.c_str(), 0) != CURLUE_OK) return {};
+    for (const auto& [name, value] : request.query) {
+        // Appended to whatever query the endpoint has; the first "=" stays, the value is
+        // encoded.
+        const std::string field = name + "=" + value;
+        if (curl_url_set(url.get(), CURLUPART_QUERY, field.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
+            return {};
+    }
+    char* text = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return {};
+    const std::unique_ptr<char, UrlFree> owned(text);
+    return text;
+}
+
+std::uint64_t CurlHttp::post(const HttpRequest& request) {
     std::uint64_t id = 0;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -76,7 +97,7 @@ std::uint64_t CurlHttp::post(std::string_view url) {
             return id;
         }
         ++in_flight_;
-        queued_.emplace_back(id, std::string(url));
+        queued_.emplace_back(id, request);
     }
     curl_multi_wakeup(multi(multi_));
     return id;
@@ -92,10 +113,11 @@ void CurlHttp::run() {
     CURLM* m = multi(multi_);
     std::vector<std::unique_ptr<Transfer>> running;
 
-    auto start = [&](std::uint64_t id, std::string url) {
+    auto start = [&](std::uint64_t id, const HttpRequest& request) {
         auto t = std::make_unique<Transfer>();
         t->id = id;
-        t->url = std::move(url);
+        t->url = address_of(request);
+        if (t->url.empty()) return false;
         t->cap = limits_.max_reply;
         t->easy = curl_easy_init();
         CURL* e = t->easy;
@@ -127,14 +149,14 @@ void CurlHttp::run() {
     };
 
     for (;;) {
-        std::deque<std::pair<std::uint64_t, std::string>> incoming;
+        std::deque<std::pair<std::uint64_t, HttpRequest>> incoming;
         {
             std::lock_guard<std::mutex> hold(lock_);
             if (stopping_) break;
             incoming.swap(queued_);
         }
-        for (auto& [id, url] : incoming)
-            if (!start(id, std::move(url))) finish(id, 0, {});
+        for (const auto& [id, request] : incoming)
+            if (!start(id, request)) finish(id, 0, {});
 
         int still = 0;
         curl_multi_perform(m, &still);

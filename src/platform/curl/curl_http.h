@@ -3,7 +3,8 @@
 // hands a request over and picks up what has come in, so a dead, slow or hostile server
 // never costs a frame any time. Name lookups run on curl's resolver threads, every
 // transfer has a connect and a total timeout, https is verified against the system's
-// certificates, and a reply longer than the cap is cut off and counts as no answer.
+// certificates, and a reply longer than the cap is cut off and counts as no answer. The
+// addresses are built by libcurl's URL API.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -33,7 +34,11 @@ public:
     CurlHttp(const CurlHttp&) = delete;
     CurlHttp& operator=(const CurlHttp&) = delete;
 
-    std::uint64_t post(std::string_view url) override;
+    std::uint64_t post(const HttpRequest& request) override;
+    // The address libcurl's URL API makes of a request: the endpoint's own query kept, the
+    // fields added after it (each value encoded, a space as "+"), its fragment kept last.
+    // Empty when the endpoint is no address.
+    [[nodiscard]] static std::string address_of(const HttpRequest& request);
     std::vector<HttpReply> poll() override;
 
     // Whether this libcurl looks names up without blocking (its threaded resolver).
@@ -51,7 +56,7 @@ private:
     bool stopping_ = false;
     std::uint64_t next_id_ = 1;
     std::size_t in_flight_ = 0;
-    std::deque<std::pair<std::uint64_t, std::string>> queued_;  // handed over, not yet started
+    std::deque<std::pair<std::uint64_t, HttpRequest>> queued_;  // handed over, not yet started
     std::vector<HttpReply> done_;                               // answered, not yet polled
 };
 

@@ -11,17 +11,21 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <sys/file.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <cstring>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -32,64 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string error_text(int e) { return std::strerror(e); }
-
-// Reads a whole file without ever blocking: a FIFO or a device put where a save belongs
-// would otherwise hang the start or read for ever. Only a regular file of a sane size is read.
-FileRead read_file(const std::string& path, std::size_t max_size) {
-    FileRead r;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return r;
-        r.outcome = FileRead::Outcome::unreadable;
-        r.why = error_text(errno);
-        return r;
-    }
-    r.outcome = FileRead::Outcome::unreadable;
-    if (!S_ISREG(st.st_mode)) {
-        r.why = "not a regular file";
-        return r;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) r.outcome = FileRead::Outcome::missing;
-        r.why = error_text(errno);
-        return r;
-    }
-    // What was opened is what counts: the name may have been swapped since the stat.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        r.why = "not a regular file";
-        ::close(fd);
-        return r;
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > max_size) {
-        r.why = "too large";
-        ::close(fd);
-        return r;
-    }
-    std::string content;
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            r.why = error_text(errno);
-            ::close(fd);
-            return r;
-        }
-        if (n == 0) break;
-        content.append(buf, static_cast<std::size_t>(n));
-        if (content.size() > max_size) {
-            r.why = "too large";
-            ::close(fd);
-            return r;
-        }
-    }
-    ::close(fd);
-    r.outcome = FileRead::Outcome::read;
-    r.content = std::move(content);
-    r.why.clear();
-    return r;
-}
 
 // Whole numbers stay whole; others keep every bit so they read back as written.
 std::string number_text(double v) {
@@ -115,56 +61,102 @@ std::optional<double> parse_number(std::string_view text) {
     return v;
 }
 
-// A parsed document, in plain UTF-8.
-std::unique_ptr<CSimpleIniA> empty_document() {
-    auto doc = std::make_unique<CSimpleIniA>();
-    doc->SetUnicode(true);
-    return doc;
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// One key of a document and its value as the file writes it.
+struct IniEntry {
+    std::string key, value;
+};
+
+// The text of a document: its section and its keys, one a line.
+std::string compose(std::string_view section, const std::vector<IniEntry>& entries) {
+    std::size_t size = section.size() + 3;
+    for (const IniEntry& e : entries) size += e.key.size() + e.value.size() + 4;
+    std::string text;
+    text.reserve(size);
+    text.append("[").append(section).append("]\n");
+    for (const IniEntry& e : entries) text.append(e.key).append(" = ").append(e.value).append("\n");
+    return text;
 }
 
 }  // namespace
 
 struct FileStorage::Held {
-    // The text of the file: as read, as staged, or as last made from `doc`; stale while
-    // `doc` holds changes not yet made into text.
+    // The file as read, or as staged, until an opening parses it; empty after.
     std::string text;
-    bool text_stale = false;
-    // Parsed by the first opening that reads it; null until then, and while `text` is not
-    // a save file.
-    std::unique_ptr<CSimpleIniA> doc;
+    bool parsed = false;
+    // The text is no save file: every opening reads the defaults, and a write sets it aside.
+    bool unparseable = false;
+    // Once parsed: the document's section, whether the file had it, and its values: the
+    // keys of the layout the file held, in the file's order, then those the game added.
+    std::string section;
+    bool has_section = false;
+    std::vector<IniEntry> entries;
     // The file had nothing but blanks, or was not there: an empty save, not a bad one.
     bool blank = true;
     // The file is there, or is to be at the next flush.
     bool present = false;
-    // Values changed in `doc` since it was parsed. The document keeps every value it ever
-    // held until it is parsed anew, so it is, from time to time, from its own text.
-    int changes = 0;
-    static constexpr int changes_kept = 256;
+};
+
+// What the writer thread makes a document's text of: a copy, taken at the flush, so that
+// the frame pays for the copy only and the game goes on changing its own values meanwhile.
+struct FileStorage::Values {
+    bool parsed = false;
+    std::string text;  // when not parsed: as staged
+    std::string section;
+    std::vector<IniEntry> entries;
+    [[nodiscard]] std::string compose() const { return parsed ? quorvex::compose(section, entries) : text; }
 };
 
 namespace {
+
+// Parses a held text into the values of the layout: the layout's section only, and in it
+// only the keys the layout names (a key reads whatever its case in the file, as the INI
+// reader reads it). False when the text is no INI file at all.
+bool parse(FileStorage::Held& h, const IniLayout& layout) {
+    if (h.text.find('\0') != std::string::npos) return false;
+    CSimpleIniA doc;
+    doc.SetUnicode(true);
+    if (doc.LoadData(h.text.data(), h.text.size()) < 0) return false;
+    h.section = std::string(layout.section);
+    h.has_section = doc.GetSection(h.section.c_str()) != nullptr;
+    CSimpleIniA::TNamesDepend keys;
+    doc.GetAllKeys(h.section.c_str(), keys);
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    for (const auto& k : keys) {
+        const auto known = std::find_if(layout.keys.begin(), layout.keys.end(),
+                                        [&](std::string_view name) { return same_ignoring_case(name, k.pItem); });
+        if (known == layout.keys.end()) continue;
+        if (const char* v = doc.GetValue(h.section.c_str(), k.pItem, nullptr)) h.entries.push_back({std::string(*known), v});
+    }
+    h.text = std::string();
+    h.parsed = true;
+    return true;
+}
 
 // One opening of a held document. Its writes are kept apart and read back by it, and only
 // its close puts them in the document: an opening that is never closed changes nothing.
 class FileIni final : public IniDocument {
 public:
-    FileIni(FileStorage& storage, std::string name) : storage_(storage), name_(std::move(name)) {
+    FileIni(FileStorage& storage, std::string name, const IniLayout& layout)
+        : storage_(storage), name_(std::move(name)), section_(layout.section) {
         std::string why;
         held_ = storage_.held(name_, why);
         if (!held_) {
             mark_bad(why);
             return;
         }
-        if (!held_->doc) {
-            auto doc = empty_document();
-            const SI_Error rc = doc->LoadData(held_->text.data(), held_->text.size());
-            if (rc < 0 || held_->text.find('\0') != std::string::npos) {
-                mark_bad("not a save file");
-                return;
-            }
-            held_->doc = std::move(doc);
+        if (!held_->parsed && !held_->unparseable && !parse(*held_, layout)) held_->unparseable = true;
+        if (held_->unparseable) {
+            mark_bad("not a save file");
+            return;
         }
-        doc_ = held_->doc.get();
+        entries_ = &held_->entries;
     }
 
     [[nodiscard]] double read_number(std::string_view section, std::string_view key,
@@ -207,9 +199,14 @@ public:
             std::string why;
             held_ = storage_.held(name_, why);  // the file is gone now: an empty save
             if (!held_) return false;
-            held_->doc = std::move(own_);
+            held_->text.clear();
+            held_->parsed = true;
+            held_->unparseable = false;
+            held_->section = section_;
+            held_->has_section = true;
             held_->blank = false;
-            doc_ = held_->doc.get();
+            held_->entries = std::move(own_);
+            entries_ = &held_->entries;
             apply();
             storage_.stage_held(name_);
             return true;
@@ -222,85 +219,79 @@ public:
 
 private:
     struct Write {
-        std::string section, key, value;
+        std::string key, value;
     };
 
     // The writes into the document, in their order; whether any of them changed it.
     bool apply() {
         bool changed = false;
-        for (const Write& w : writes_) {
-            const char* now = doc_->GetValue(w.section.c_str(), w.key.c_str(), nullptr);
-            if (now && w.value == now) continue;
-            doc_->SetValue(w.section.c_str(), w.key.c_str(), w.value.c_str());
-            ++held_->changes;
+        for (Write& w : writes_) {
+            const auto now = std::find_if(entries_->begin(), entries_->end(), [&](const IniEntry& e) { return e.key == w.key; });
+            if (now == entries_->end()) {
+                entries_->push_back({std::move(w.key), std::move(w.value)});
+            } else if (now->value != w.value) {
+                now->value = std::move(w.value);
+            } else {
+                continue;
+            }
             changed = true;
         }
         writes_.clear();
         return changed;
     }
+    // A write to another section than the document's is of nothing the file keeps.
     void keep(std::string_view section, std::string_view key, std::string value) {
+        if (section != section_) return;
         for (Write& w : writes_)
-            if (w.section == section && w.key == key) {
+            if (w.key == key) {
                 w.value = std::move(value);
                 return;
             }
-        writes_.push_back({std::string(section), std::string(key), std::move(value)});
+        writes_.push_back({std::string(key), std::move(value)});
     }
     void mark_bad(const std::string& why) const {
         bad_ = true;
-        own_ = empty_document();
-        doc_ = own_.get();
+        own_.clear();
+        entries_ = &own_;
         storage_.notice_unreadable(name_, why);
     }
     // Every opening names its section; a file with text but without it is not ours.
     void check_section(std::string_view section) const {
         if (section_checked_ || bad_) return;
         section_checked_ = true;
-        if (!held_->blank && doc_->GetSection(std::string(section).c_str()) == nullptr)
+        if (section == section_ && !held_->blank && !held_->has_section)
             mark_bad("no [" + std::string(section) + "] section");
     }
     [[nodiscard]] const char* value(std::string_view section, std::string_view key) const {
         check_section(section);
+        if (section != section_) return nullptr;
         for (const Write& w : writes_)
-            if (w.section == section && w.key == key) return w.value.c_str();
-        return doc_->GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+            if (w.key == key) return w.value.c_str();
+        for (const IniEntry& e : *entries_)
+            if (e.key == key) return e.value.c_str();
+        return nullptr;
     }
 
     FileStorage& storage_;
     std::string name_;
+    const std::string section_;
     FileStorage::Held* held_ = nullptr;
-    // What the reads look at: the held document, or, when the file is bad, one of our own
-    // that starts empty. The reads of a const opening may still find, at their first look,
-    // that the file is bad.
-    mutable CSimpleIniA* doc_ = nullptr;
-    mutable std::unique_ptr<CSimpleIniA> own_;
+    // What the reads look at: the held document's values, or, when the file is bad, ones
+    // of our own that start empty. The reads of a const opening may still find, at their
+    // first look, that the file is bad.
+    mutable std::vector<IniEntry>* entries_ = nullptr;
+    mutable std::vector<IniEntry> own_;
     mutable bool bad_ = false;
     mutable bool section_checked_ = false;
     std::vector<Write> writes_;
 };
 
-
-// A descriptor on `path` only if it is a regular file, or -1. The open itself never
-// blocks, so a pipe in the file's place can neither hang the game nor be read or written;
-// what was opened is what is checked, whatever the name pointed at a moment before.
-int open_regular_fd(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// The same, as a stream.
+// A stream on `path` only if it is a regular file, opened without blocking; null otherwise.
 std::FILE* open_regular_stream(const std::string& path, int flags, const char* mode) {
-    const int fd = open_regular_fd(path, flags);
-    if (fd < 0) return nullptr;
-    std::FILE* stream = ::fdopen(fd, mode);
-    if (!stream) ::close(fd);
+    const RegularFile file = open_regular_file(path, flags, any_size);
+    if (file.outcome != RegularFile::Outcome::opened) return nullptr;
+    std::FILE* stream = ::fdopen(file.fd, mode);
+    if (!stream) ::close(file.fd);
     return stream;
 }
 
@@ -420,7 +411,8 @@ FileStorage::~FileStorage() {
 
 FileStorage::Held* FileStorage::held(std::string_view name, std::string& why) {
     if (const auto it = held_.find(name); it != held_.end()) return it->second.get();
-    FileRead r = read_file(path(name), max_file_size);
+    // Without a save directory there is nothing on the disk to read.
+    FileRead r = saving_ ? read_regular_file(path(name), max_file_size) : FileRead{};
     // A file that cannot be read is looked at again at each opening, as the player may
     // mend it; the game goes on with the defaults meanwhile.
     if (r.outcome == FileRead::Outcome::unreadable) {
@@ -445,38 +437,36 @@ void FileStorage::stage(std::string_view name, std::string content) {
 
 void FileStorage::stage_held(std::string_view name) {
     Held& h = *held_.find(name)->second;
-    h.text_stale = true;
     h.present = true;
     staged_.emplace(name);
 }
 
-const std::string& FileStorage::text_of(std::string_view name) {
-    Held& h = *held_.find(name)->second;
-    if (h.text_stale) {
-        h.text.clear();
-        h.doc->Save(h.text);
-        h.text_stale = false;
+FileStorage::Values FileStorage::values_of(std::string_view name) {
+    const Held& h = *held_.find(name)->second;
+    Values v;
+    v.parsed = h.parsed;
+    if (h.parsed) {
+        v.section = h.section;
+        v.entries = h.entries;
+    } else {
+        v.text = h.text;
     }
-    return h.text;
-}
-
-const std::string& FileStorage::text_to_write(std::string_view name) {
-    Held& h = *held_.find(name)->second;
-    const std::string& text = text_of(name);
-    // No opening is open at a flush: the document can be parsed anew from its text.
-    if (h.changes > Held::changes_kept) {
-        auto fresh = empty_document();
-        if (fresh->LoadData(text.data(), text.size()) >= 0) h.doc = std::move(fresh);
-        h.changes = 0;
-    }
-    return text;
+    return v;
 }
 
 bool FileStorage::flush() {
+    // Without a save directory the game keeps its values in memory only, as it said.
+    if (!saving_) {
+        staged_.clear();
+        return true;
+    }
     if (!writer_) {
         bool ok = true;
         for (auto it = staged_.begin(); it != staged_.end();) {
-            if (replace_file(*it, text_to_write(*it))) {
+            std::string why;
+            const bool written = put_values(*it, values_of(*it), why);
+            note_result(*it, written, why);
+            if (written) {
                 it = staged_.erase(it);
             } else {
                 ok = false;
@@ -486,8 +476,9 @@ bool FileStorage::flush() {
         return ok;
     }
     take_outcomes();
+    // The frame copies the values; the writer thread makes the text and writes it.
     for (const std::string& name : staged_)
-        hand(name, [this, name, text = text_to_write(name)](std::string& why) { return put(name, text, why); });
+        hand(name, [this, name, values = values_of(name)](std::string& why) { return put_values(name, values, why); });
     staged_.clear();
     return failing_.empty();
 }
@@ -527,29 +518,42 @@ void FileStorage::settle(std::string_view name) const {
 }
 
 FileStorage::FileStorage(std::string directory) : dir_(std::move(directory)) {
+    if (dir_.empty()) {
+        saving_ = false;
+        return;
+    }
     std::error_code ec;
     fs::create_directories(dir_, ec);
+    if (!ec && !fs::is_directory(dir_, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+        saving_ = false;
+        std::fprintf(notices, "quorvex: cannot make the save directory %s (%s); playing without saving\n", dir_.c_str(),
+                     ec.message().c_str());
+    }
 }
 
 std::string FileStorage::path(std::string_view name) const { return (fs::path(dir_) / name).string(); }
 
-std::unique_ptr<IniDocument> FileStorage::open_ini(std::string_view name) {
-    return std::make_unique<FileIni>(*this, std::string(name));
+std::unique_ptr<IniDocument> FileStorage::open_ini(std::string_view name, const IniLayout& layout) {
+    return std::make_unique<FileIni>(*this, std::string(name), layout);
 }
 
 bool FileStorage::exists(std::string_view name) const {
     settle(name);
     if (const auto it = held_.find(name); it != held_.end()) return it->second->present;
+    if (!saving_) return false;
     std::error_code ec;
     return fs::is_regular_file(path(name), ec);
 }
 
 std::unique_ptr<TextReader> FileStorage::open_read(std::string_view name) {
+    if (!saving_) return nullptr;
     settle(name);
     return open_line_reader(path(name));
 }
 
 std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
+    if (!saving_) return nullptr;
     // A copy of the file that is still under way reads it to the end first.
     settle(name);
     if (writer_) {
@@ -574,13 +578,20 @@ std::unique_ptr<TextWriter> FileStorage::open_write(std::string_view name) {
 }
 
 bool FileStorage::copy(std::string_view from, std::string_view to) {
+    if (!saving_) return false;
     settle(from);
     const auto it = held_.find(from);
     const bool held = it != held_.end() && it->second->present;
-    if (!writer_) return held ? replace_file(to, text_of(from)) : replace_file_from(to, path(from));
     const std::string target(to);
+    if (!writer_) {
+        if (!held) return replace_file_from(to, path(from));
+        std::string why;
+        const bool ok = put(target, values_of(from).compose(), why);
+        note_result(target, ok, why);
+        return ok;
+    }
     if (held) {
-        hand(target, [this, target, text = text_of(from)](std::string& why) { return put(target, text, why); });
+        hand(target, [this, target, values = values_of(from)](std::string& why) { return put(target, values.compose(), why); });
     } else {
         hand(target, [this, target, source = path(from)](std::string& why) { return put_from(target, source, why); });
         copies_.insert_or_assign(target, std::string(from));
@@ -641,6 +652,16 @@ bool FileStorage::replace_file(std::string_view name, const std::string& content
     return ok;
 }
 
+bool FileStorage::put_values(std::string_view name, const Values& values, std::string& why) const {
+    const std::string text = values.compose();
+    // A text the next start would refuse is not written: the file keeps what it holds.
+    if (text.size() > max_file_size) {
+        why = "it would be larger than the " + std::to_string(max_file_size) + " bytes a save may have";
+        return false;
+    }
+    return put(name, text, why);
+}
+
 bool FileStorage::put(std::string_view name, const std::string& content, std::string& why) const {
     return try_replace(path(name), [&](int fd, std::string& failed) {
         std::size_t done = 0;
@@ -674,12 +695,12 @@ bool FileStorage::replace_file_from(std::string_view name, const std::string& so
 
 // Only a regular file is read, opened without blocking: a pipe in its place would hang the game.
 bool FileStorage::put_from(std::string_view name, const std::string& source, std::string& why) const {
-    const int in = open_regular_fd(source, O_RDONLY);
-    if (in < 0) return false;
+    const RegularFile in = open_regular_file(source, O_RDONLY, any_size);
+    if (in.outcome != RegularFile::Outcome::opened) return false;
     const bool ok = try_replace(path(name), [&](int fd, std::string& failed) {
         char block[1 << 16];
         for (;;) {
-            const ssize_t got = ::read(in, block, sizeof block);
+            const ssize_t got = ::read(in.fd, block, sizeof block);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
                 failed = "read: " + error_text(errno);
@@ -702,7 +723,7 @@ bool FileStorage::put_from(std::string_view name, const std::string& source, std
             }
         }
     }, why);
-    ::close(in);
+    ::close(in.fd);
     return ok;
 }
 
@@ -722,13 +743,102 @@ std::string write_target(const std::string& path) {
     return p;
 }
 
+// A replace's temporary file is the file's name, this, and a few letters of its own.
+constexpr std::string_view temp_mark = ".tmp-";
+
+// Whether `entry` is a temporary file of a replace of `file`: of the name made below, or
+// of the one fixed name that earlier versions of the game used.
+bool temp_of(std::string_view entry, std::string_view file) {
+    if (entry.size() <= file.size() || entry.substr(0, file.size()) != file) return false;
+    entry.remove_prefix(file.size());
+    if (entry == ".tmp") return true;
+    if (entry.size() <= temp_mark.size() || entry.substr(0, temp_mark.size()) != temp_mark) return false;
+    entry.remove_prefix(temp_mark.size());
+    return std::all_of(entry.begin(), entry.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// A few letters no other save of this or any other copy of the game picks: drawn afresh in
+// each process, so that a forked child does not repeat its parent's.
+std::string temp_letters() {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local pid_t drawn_in = 0;
+    thread_local std::mt19937_64 rng;
+    if (drawn_in != ::getpid()) {
+        drawn_in = ::getpid();
+        std::random_device rd;
+        std::seed_seq seed{rd(), rd(), rd(), static_cast<unsigned>(drawn_in)};
+        rng.seed(seed);
+    }
+    std::string out(12, 'a');
+    for (char& c : out) c = letters[rng() % (sizeof letters - 1)];
+    return out;
+}
+
+// At most this many names of a directory are looked at for leftovers: a folder of a million
+// files of the player's must not hold up the save, or the end of the game.
+constexpr int swept_entries = 10000;
+
 }  // namespace
+
+int FileStorage::make_temp(const std::string& target, std::string& temp) const {
+    for (int tries = 0; tries < 100; ++tries) {
+        if (const int e = injected(Step::open)) {
+            errno = e;
+            return -1;
+        }
+        temp = target + std::string(temp_mark) + temp_letters();
+        // Made new, never opened over whatever stands at a name: no pipe, link or
+        // directory in the folder can block it, redirect it or take its place.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0) {
+            // Held while it is written: another copy of the game sweeping the folder sees
+            // that it is no leftover.
+            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+void FileStorage::sweep_stale_temps(const std::string& target) const {
+    {
+        const std::lock_guard lock(swept_mutex_);
+        if (!swept_.insert(target).second) return;
+    }
+    const fs::path t(target);
+    const std::string file = t.filename().string();
+    const fs::path parent = t.has_parent_path() ? t.parent_path() : fs::path(".");
+    const auto now = clock ? clock() : std::chrono::system_clock::now();
+    std::error_code ec;
+    fs::directory_iterator it(parent, ec);
+    for (int looked = 0; !ec && it != fs::directory_iterator() && looked < swept_entries; it.increment(ec), ++looked) {
+        const std::string name = it->path().filename().string();
+        if (!temp_of(name, file)) continue;
+        const std::string p = it->path().string();
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // not of ours
+        const auto changed = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+        if (now - changed < stale_temp_age) continue;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat opened {};
+        // A copy of the game still writing it holds its lock; the lock is had only when
+        // none does, and the name still names the file that was looked at.
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(p.c_str());
+        ::close(fd);
+    }
+}
 
 bool FileStorage::try_replace(const std::string& final_path, const std::function<bool(int fd, std::string& why)>& fill,
                               std::string& why) const {
     const std::string target = write_target(final_path);
     const std::string parent = fs::path(target).parent_path().string();
-    const std::string temp = target + ".tmp";
+    std::string temp;
     auto fail = [&](const char* step, int e) {
         why = std::string(step) + ": " + error_text(e);
         return false;
@@ -739,23 +849,18 @@ bool FileStorage::try_replace(const std::string& final_path, const std::function
     // A save the player made read-only stays as it is.
     if (had_file && (st.st_mode & S_IWUSR) == 0) return fail("open", EACCES);
 
-    auto open_temp = [&]() -> int {
-        if (const int e = injected(Step::open)) {
-            errno = e;
-            return -1;
-        }
-        return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    };
-    int fd = open_temp();
+    sweep_stale_temps(target);
+    int fd = make_temp(target, temp);
     if (fd < 0 && errno == ENOENT) {
         // The save directory was removed while the game ran: make it again.
         std::error_code ec;
         fs::create_directories(parent, ec);
-        fd = open_temp();
+        fd = make_temp(target, temp);
     }
     if (fd < 0) return fail("open", errno);
     if (had_file) {
-        (void)::fchown(fd, st.st_uid, st.st_gid);
+        // As far as the game may: a file another user owned keeps the game's user.
+        [[maybe_unused]] const int owner_kept = ::fchown(fd, st.st_uid, st.st_gid);
         (void)::fchmod(fd, st.st_mode & 07777);
     }
 
@@ -780,7 +885,7 @@ bool FileStorage::try_replace(const std::string& final_path, const std::function
 
     // Make the rename itself durable. The file already holds the new text; a failure here
     // only means it may not survive a power cut, so the write is tried again later.
-    const int dfd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (dfd < 0) return true;
     int e = injected(Step::dir_fsync);
     if (e == 0 && ::fsync(dfd) != 0) e = errno;

@@ -1,39 +1,43 @@
 #pragma once
 // Files in one directory: the player's save directory in the game, a temporary one in tests.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "platform/storage.h"
+#include "platform/posix/line_reader.h"
+#include "platform/posix/regular_file.h"
 #include "platform/posix/save_writer.h"
 
 namespace quorvex {
 
-// What reading a file in the save directory gave.
-struct FileRead {
-    enum class Outcome { missing, unreadable, read };
-    Outcome outcome = Outcome::missing;
-    std::string content;  // when read
-    std::string why;      // when unreadable: a few words for the notice
-};
 
 class FileStorage final : public Storage {
 public:
-    // A real save is about a kilobyte; anything far larger is not one of ours.
+    // A real save is about a kilobyte; anything far larger is not one of ours. What the
+    // game writes keeps within it too, so that every save it writes, it reads back.
     static constexpr std::size_t max_file_size = std::size_t{1} << 20;
+    // A temporary file of a replace older than this, and held by no copy of the game, was
+    // left by one that ended mid-save.
+    static constexpr std::chrono::minutes stale_temp_age{10};
 
+    // Makes the directory when it is not there. An empty name, or a directory that cannot
+    // be made, leaves the game without saving: it plays on with what it writes kept in
+    // memory, and a directory that cannot be made is told in one line.
     explicit FileStorage(std::string directory);
     // Puts everything the game wrote on the disk before it goes.
     ~FileStorage() override;
     FileStorage(const FileStorage&) = delete;
     FileStorage& operator=(const FileStorage&) = delete;
 
-    std::unique_ptr<IniDocument> open_ini(std::string_view name) override;
+    std::unique_ptr<IniDocument> open_ini(std::string_view name, const IniLayout& layout) override;
     [[nodiscard]] bool exists(std::string_view name) const override;
     std::unique_ptr<TextReader> open_read(std::string_view name) override;
     std::unique_ptr<TextWriter> open_write(std::string_view name) override;
@@ -41,6 +45,8 @@ public:
     // file it reads or makes waits for it before it is opened again.
     bool copy(std::string_view from, std::string_view to) override;
     [[nodiscard]] std::string directory() const override { return dir_; }
+    // Whether anything reaches the disk at all (see the constructor).
+    [[nodiscard]] bool saving() const { return saving_; }
     // Writes every staged document with `replace_file`, or hands it to the writer thread
     // when there is one. One that fails is tried again at the next flush; nothing the game
     // wrote is dropped while it runs. False when a file is known not to be written.
@@ -58,6 +64,8 @@ public:
     // yet, read and parsed once. The game is the only writer of its own files, so the disk
     // is read only the first time (and again while the file there cannot be read).
     struct Held;
+    // Its values as they stand at a flush, from which the writer thread makes the text.
+    struct Values;
     // Null when the file on the disk cannot be read; `why` says why.
     Held* held(std::string_view name, std::string& why);
     // The document now holds `content` as it stands, to be written at the next flush.
@@ -72,9 +80,13 @@ public:
     void notice_unreadable(std::string_view name, const std::string& why);
 
     // Writes `content` to `name` so that at every moment the file holds either its old or
-    // its new content: a temporary file in the same directory, flushed, synced, renamed.
-    // A symlinked file is written in its target's directory; the file keeps its mode, and
-    // a file without its owner's write permission is left as the player made it.
+    // its new content: a temporary file of a name of its own in the same directory (made
+    // new, held by a lock while it is written), flushed, synced, renamed. Temporary files
+    // of the same name that a copy of the game left when it ended mid-save are removed at
+    // the first replace of a session, once they are older than `stale_temp_age` and no
+    // copy of the game holds them. A symlinked file is written in its target's directory;
+    // the file keeps its mode, and a file without its owner's write permission is left as
+    // the player made it.
     bool replace_file(std::string_view name, const std::string& content);
     // The same, with the content of the file at `source`, copied a block at a time.
     bool replace_file_from(std::string_view name, const std::string& source);
@@ -85,6 +97,9 @@ public:
     // Returns the errno a step fails with, or 0 to let it run. With a writer thread it is
     // called on that thread: set it while nothing is being written.
     std::function<int(Step)> inject;
+    // The time a leftover temporary file's age is told by; the system's clock when unset.
+    // With a writer thread it is called on that thread: set it before the first save.
+    std::function<std::chrono::system_clock::time_point()> clock;
 
     // Where the one-line notices about unreadable and unwritable files go.
     std::FILE* notices = stderr;
@@ -99,6 +114,15 @@ private:
                      std::string& why) const;
     // The replace of `name` by `content` alone, with nothing noted: safe on the writer thread.
     bool put(std::string_view name, const std::string& content, std::string& why) const;
+    // The same with the text of a document's values, made here; a text the game could not
+    // read back is not written.
+    bool put_values(std::string_view name, const Values& values, std::string& why) const;
+    // What `name` holds now, to be made into text (held documents only).
+    Values values_of(std::string_view name);
+    // A new temporary file beside `target`, locked; -1 with errno when none can be made.
+    int make_temp(const std::string& target, std::string& temp) const;
+    // Removes what a copy of the game that ended mid-save left beside `target`, once a session.
+    void sweep_stale_temps(const std::string& target) const;
     // The same with the content of the file at `source`; false with no reason given when
     // the source cannot be read.
     bool put_from(std::string_view name, const std::string& source, std::string& why) const;
@@ -109,12 +133,8 @@ private:
     // Notes what the writer thread did; a file whose newest text failed is staged again.
     void take_outcomes();
 
-    // The text `name` holds now, made from its parsed document when that has changed.
-    const std::string& text_of(std::string_view name);
-    // The same at a flush, which also keeps the parsed document from growing.
-    const std::string& text_to_write(std::string_view name);
-
     std::string dir_;
+    bool saving_ = true;
     // What each INI document the game opened holds now, as read or as last written.
     std::map<std::string, std::unique_ptr<Held>, std::less<>> held_;
     // Documents closed with a change and not yet written. A chain blast that kills twenty
@@ -129,6 +149,9 @@ private:
     std::uint64_t tickets_ = 0;
     // Copies handed to the writer thread and not yet made: target, source.
     std::map<std::string, std::string, std::less<>> copies_;
+    // The files whose directory was swept of stale temporary files this session.
+    mutable std::mutex swept_mutex_;
+    mutable std::set<std::string, std::less<>> swept_;
     std::unique_ptr<SaveWriter> writer_;  // last: it writes through the members above
 };
 

@@ -5,61 +5,78 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace quorvex {
 
-int open_regular_for_reading(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-BoundedRead read_regular_file(const std::string& path, std::size_t max_size) {
-    BoundedRead r;
-    const int fd = open_regular_for_reading(path);
+RegularFile open_regular_file(const std::string& path, int flags, std::uint64_t max_size) {
+    RegularFile r;
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) r.outcome = BoundedRead::Outcome::unreadable;
+        // A pipe opened for writing with no reader says ENXIO: it is no file of ours either.
+        r.outcome = errno == ENOENT || errno == ENOTDIR ? RegularFile::Outcome::missing
+                                                        : RegularFile::Outcome::refused;
+        r.why = errno == ENXIO ? "not a regular file" : std::strerror(errno);
         return r;
     }
+    r.outcome = RegularFile::Outcome::refused;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        r.outcome = BoundedRead::Outcome::unreadable;
+        r.why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        r.why = "not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > max_size) {
+        r.why = "too large";
+    } else {
+        // Reads and writes of a regular file wait for the disk as they should.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        r.outcome = RegularFile::Outcome::opened;
+        r.fd = fd;
+        r.size = static_cast<std::uint64_t>(st.st_size);
         return r;
     }
-    if (static_cast<unsigned long long>(st.st_size) > max_size) {
-        ::close(fd);
-        r.outcome = BoundedRead::Outcome::too_large;
+    ::close(fd);
+    return r;
+}
+
+int open_regular_for_reading(const std::string& path) {
+    const RegularFile file = open_regular_file(path, O_RDONLY, any_size);
+    return file.outcome == RegularFile::Outcome::opened ? file.fd : -1;
+}
+
+FileRead read_regular_file(const std::string& path, std::size_t max_size) {
+    FileRead r;
+    RegularFile file = open_regular_file(path, O_RDONLY, max_size);
+    if (file.outcome != RegularFile::Outcome::opened) {
+        if (file.outcome == RegularFile::Outcome::refused) {
+            r.outcome = FileRead::Outcome::unreadable;
+            r.why = std::move(file.why);
+        }
         return r;
     }
-    // The file may grow while it is read: the bound holds for what is read, too.
+    r.outcome = FileRead::Outcome::unreadable;
     std::string content;
-    char block[1 << 16];
+    content.reserve(static_cast<std::size_t>(file.size));
+    char buf[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
+        const ssize_t n = ::read(file.fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            ::close(fd);
-            r.outcome = BoundedRead::Outcome::unreadable;
+            r.why = std::strerror(errno);
+            ::close(file.fd);
             return r;
         }
         if (n == 0) break;
         if (content.size() + static_cast<std::size_t>(n) > max_size) {
-            ::close(fd);
-            r.outcome = BoundedRead::Outcome::too_large;
+            r.why = "too large";
+            ::close(file.fd);
             return r;
         }
-        content.append(block, static_cast<std::size_t>(n));
+        content.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-    r.outcome = BoundedRead::Outcome::read;
+    ::close(file.fd);
+    r.outcome = FileRead::Outcome::read;
     r.content = std::move(content);
     return r;
 }

@@ -1,26 +1,45 @@
 #pragma once
-// Opening a file that the game did not just make: without blocking, and only when it is a
-// regular file. A pipe, a device or a directory put in a file's place can then neither hang
-// the game in the opening nor be read; and a file far larger than its kind ever is, is not
-// read at all.
+// Opening a file that the game did not just make itself. A player, a crash or another
+// program may have left anything at its name: a named pipe with nobody at its other end,
+// whose open would wait for ever; a device that never ends; a file of a terabyte. The open
+// here never blocks, and only a regular file within the caller's bound is taken.
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace quorvex {
 
-// A descriptor for reading `path`, or -1 when it is absent, unreadable or not a regular
-// file. What was opened is what is checked, whatever the name pointed at a moment before.
-// Once known to be a regular file it blocks again, as a read of one never waits for long.
-[[nodiscard]] int open_regular_for_reading(const std::string& path);
+// For a file read a piece at a time, whose size costs no memory.
+inline constexpr std::uint64_t any_size = std::numeric_limits<std::uint64_t>::max();
 
-struct BoundedRead {
-    enum class Outcome { missing, unreadable, too_large, read };
+// What opening a file gave.
+struct RegularFile {
+    enum class Outcome { opened, missing, refused };
     Outcome outcome = Outcome::missing;
-    std::string content;  // when read
+    int fd = -1;             // when opened: blocking again, and the caller's to close
+    std::uint64_t size = 0;  // when opened: its size then
+    std::string why;         // when refused: a few words for a notice
 };
 
-// The whole of the regular file at `path` when it holds at most `max_size` bytes; a larger
-// one is refused before a byte of it is read.
-[[nodiscard]] BoundedRead read_regular_file(const std::string& path, std::size_t max_size);
+// Opens `path` with `flags` (O_RDONLY, or O_WRONLY and the like; O_CREAT makes a missing
+// file) only if what the name leads to is a regular file of at most `max_size` bytes. What
+// was opened is what is checked, whatever the name pointed at a moment before.
+RegularFile open_regular_file(const std::string& path, int flags, std::uint64_t max_size);
+
+// A descriptor for reading the regular file at `path` (any size), or -1.
+[[nodiscard]] int open_regular_for_reading(const std::string& path);
+
+// What reading a whole file gave.
+struct FileRead {
+    enum class Outcome { missing, unreadable, read };
+    Outcome outcome = Outcome::missing;
+    std::string content;  // when read
+    std::string why;      // when unreadable: a few words for the notice
+};
+
+// The whole of a regular file of at most `max_size` bytes, opened as above; a file that
+// grows past the bound while it is read is refused too.
+FileRead read_regular_file(const std::string& path, std::size_t max_size);
 
 }  // namespace quorvex

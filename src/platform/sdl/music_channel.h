@@ -23,6 +23,12 @@ public:
         played_ = 0;
         since_ = clock_();
     }
+    // The current track from its beginning, its pause as it was (it came late, and nothing
+    // of it has been heard yet).
+    void start_over() {
+        played_ = 0;
+        since_ = clock_();
+    }
     void stop() {
         track_.clear();
         paused_ = false;

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,6 +35,27 @@ private:
     SDL_AudioDeviceID d_;
 };
 
+// ALSA prints its own complaints on standard error (eight lines of them when a machine has
+// no sound card) before SDL gives up on it; the game says what matters in one line of its
+// own. SDL opens ALSA's library itself, and every opening of it in a process is the same
+// library: a quiet handler set here is the one SDL's use of it sees. The library stays open.
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+    static const bool done = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return false;  // no ALSA, nothing to quieten
+        // Its handler's form, as the library declares it (its headers are not needed).
+        using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(ErrorHandler);
+        auto* set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        if (!set) return false;
+        set(&say_nothing);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio(const SoundBank& bank, bool use_device, MusicChannel::Clock clock)
@@ -44,6 +67,7 @@ SdlAudio::~SdlAudio() { close_device(); }
 
 bool SdlAudio::open_device() {
     if (!subsystem_) {
+        quiet_alsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
     }
@@ -94,28 +118,66 @@ void SdlAudio::reopen() {
     attach_music();
 }
 
+// A track played once that is picked up in its middle waits until this much past that point
+// is made, so it does not run dry at once.
+constexpr std::size_t made_ahead = device_rate / 10;
+
 void SdlAudio::attach_music() {
     Locked lock(device_);
     const std::string& track = channel_.track();
     const bool wanted = !track.empty() && !channel_.finished();
     const SoundData* data = wanted ? bank_.track(track) : nullptr;
     const PackedTrack* packed = wanted && !data ? bank_.packed_track(track) : nullptr;
+    if (packed && packed->frames_made() == 0) packed = nullptr;
     if (!data && !packed) {
         mixer_.stop_music();
         attached_ = false;
         return;
     }
+    // A loop that comes late starts from its beginning, as if it had been asked for now.
+    if (!heard_ && channel_.loops()) channel_.start_over();
     const auto at = static_cast<std::size_t>(std::llround(channel_.position() * device_rate));
+    if (packed && !channel_.loops() && packed->frames_made() < std::min(packed->frames(), at + made_ahead)) {
+        mixer_.stop_music();
+        attached_ = false;
+        return;
+    }
     // Picked up in its middle (made late, or a new card), it comes in without a click; paused,
     // it waits silent where it is.
     if (data) mixer_.play_music(data, channel_.loops(), at, at > 0);
     else mixer_.play_music(packed, channel_.loops(), at, at > 0);
     if (channel_.paused()) mixer_.set_music_paused(true, true);
     attached_ = true;
+    heard_ = true;
+    attached_data_ = data;
+    attached_packed_ = packed;
 }
 
 void SdlAudio::update() {
-    if (!attached_ && !channel_.track().empty() && !channel_.finished()) attach_music();
+    const std::string& track = channel_.track();
+    if (track.empty() || channel_.finished()) return;
+    if (!attached_) {
+        attach_music();
+        return;
+    }
+    // The finished track in place of what was heard of it while it was made: the same
+    // frames, so the mixer goes on from the frame it stands at, with no glide.
+    const SoundData* data = bank_.track(track);
+    const PackedTrack* packed = data ? nullptr : bank_.packed_track(track);
+    if (data == attached_data_ && packed == attached_packed_) return;
+    if (!data && !packed) return;
+    Locked lock(device_);
+    const std::size_t at = mixer_.music_frame();
+    // Only where the two are the same frame for frame (a loop's opening, heard as it first
+    // sounds, is not): a card plays on from what was heard until then.
+    if (device_ && mixer_.music_on() && attached_packed_ && at < attached_packed_->same_from()) return;
+    attached_data_ = data;
+    attached_packed_ = packed;
+    if (!mixer_.music_on()) return;  // a track played once that has just run out
+    const bool paused = channel_.paused();
+    if (data) mixer_.play_music(data, channel_.loops(), at, false);
+    else mixer_.play_music(packed, channel_.loops(), at, false);
+    if (paused) mixer_.set_music_paused(true, true);
 }
 
 void SdlAudio::play_music(std::string_view track, bool loop) {
@@ -123,8 +185,11 @@ void SdlAudio::play_music(std::string_view track, bool loop) {
     if (seconds <= 0 && unknown_.insert(std::string(track)).second)
         std::fprintf(stderr, "quorvex: no music called %.*s, playing on without it\n",
                      static_cast<int>(track.size()), track.data());
+    // A bank still making the track makes it next.
+    bank_.want(track);
     channel_.play(track, loop, seconds);
     attached_ = false;
+    heard_ = false;
     attach_music();
 }
 

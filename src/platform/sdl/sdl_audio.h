@@ -32,8 +32,10 @@ public:
     [[nodiscard]] bool music_paused() const override;
     void play_sound(std::string_view sound, int priority = 0) override;
 
-    // Once a frame: a track that was asked for before it was made starts as soon as it is,
-    // at the point the channel has reached.
+    // Once a frame: a track that was asked for before it was made starts as soon as it can
+    // be heard: a loop from its beginning; a track played once, which keeps time with the
+    // game, at the point the channel has reached, once it is made that far. A track heard
+    // while it was made goes on, on the same frame, from the finished one.
     void update();
     [[nodiscard]] bool has_device() const { return device_ != 0; }
     // A sound card came or went: close the device and open one again, picking the music up.
@@ -58,6 +60,9 @@ private:
     int buffer_frames_ = 0;    // frames the card asks for at a time
     double last_fill_ = 0;     // when it last asked (steady seconds; under the device's lock)
     bool attached_ = false;  // the channel's track is in the mixer
+    bool heard_ = false;     // something of the current track has been in the mixer
+    const SoundData* attached_data_ = nullptr;      // what the mixer plays of it
+    const PackedTrack* attached_packed_ = nullptr;
     std::set<std::string, std::less<>> unknown_;  // names already reported
 };
 

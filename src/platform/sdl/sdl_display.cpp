@@ -43,12 +43,4 @@ void SdlDisplay::set_window_size(int w, int h) {
 
 void SdlSystem::keep_screen_awake() { SDL_DisableScreenSaver(); }
 
-std::string save_directory() {
-    char* path = SDL_GetPrefPath("", "quorvex");
-    if (!path) throw PlatformError(std::string("no save directory (") + SDL_GetError() + ")");
-    std::string dir = path;
-    SDL_free(path);
-    return dir;
-}
-
 }  // namespace quorvex

@@ -33,8 +33,4 @@ private:
     bool quit_ = false;
 };
 
-// The player's save directory (the XDG data directory, ~/.local/share/quorvex/ by
-// default), created if need be. Throws PlatformError when there is none to be had.
-std::string save_directory();
-
 }  // namespace quorvex

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -65,11 +66,17 @@ public:
                         double& vy) const;
 
     void show() { SDL_ShowWindow(window_); }
+    // The window's icon, from the bytes of a PNG; false, and no icon, when they are none.
+    bool set_icon(std::span<const unsigned char> png);
 
     [[nodiscard]] bool fullscreen() const;
     void set_fullscreen(bool on);
     void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
 
+    // The refresh rate of the display the window stands on, in Hz; 0 when it gives none.
+    [[nodiscard]] int refresh_rate() const;
+    // Whether a present waits for the display's next refresh.
+    [[nodiscard]] bool vsync() const;
     // The next present also writes the frame as a PNG into `directory`, under a name of its own.
     void request_screenshot(std::string directory) { screenshot_dir_ = std::move(directory); }
     void present();

@@ -78,6 +78,7 @@ void SoundMixer::set_music_paused(bool paused, bool at_once) {
 
 void SoundMixer::Track::add(float& l, float& r, float toward) {
     if (!on() || (toward == 0 && level == 0)) return;  // paused and silent: it holds its place
+    if (reader && at >= reader->made()) return;  // not made this far yet: it waits there, silent
     if (data) {
         l += level * sample(*data, at, 0);
         r += level * sample(*data, at, 1);

@@ -1,9 +1,10 @@
-#include "app/replay_runner.h"
+#include "runner/replay_runner.h"
 
 #include <algorithm>
 #include <charconv>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 
 #include "arena/killer.h"
 #include "arena/player.h"
@@ -74,7 +75,9 @@ private:
 class PlaybackStorage final : public Storage {
 public:
     explicit PlaybackStorage(RecordSource source) : source_(std::move(source)) {}
-    std::unique_ptr<IniDocument> open_ini(std::string_view) override { return std::make_unique<MemoryIni>(keys_); }
+    std::unique_ptr<IniDocument> open_ini(std::string_view, const IniLayout&) override {
+        return std::make_unique<MemoryIni>(keys_);
+    }
     [[nodiscard]] bool exists(std::string_view) const override { return true; }
     std::unique_ptr<TextReader> open_read(std::string_view) override { return source_(); }
     std::unique_ptr<TextWriter> open_write(std::string_view) override { return nullptr; }
@@ -103,6 +106,25 @@ private:
     std::string music_;
 };
 
+// A playback checks the rules and shows nothing: it never draws, and a draw that reached
+// this canvas would be a fault, told at once.
+class NoCanvas final : public Canvas {
+public:
+    void begin_frame(const ViewRect&) override { refuse(); }
+    void sprite(const SpriteInfo&, int, double, double, double, double, double, Color, double) override { refuse(); }
+    void rect(double, double, double, double, Color, double, bool) override { refuse(); }
+    void line(double, double, double, double, Color, double, double) override { refuse(); }
+    void text(Font, double, double, std::string_view, Align, Color, double, double, double) override { refuse(); }
+    double text_width(Font, std::string_view) override { return refuse(); }
+    double text_height(Font) override { return refuse(); }
+    void layer(const LayerImage&, double, double, Color, double) override { refuse(); }
+    void end_frame() override { refuse(); }
+    [[nodiscard]] bool discards_everything() const override { return true; }
+
+private:
+    [[noreturn]] static double refuse() { throw std::logic_error("the replay runner draws nothing"); }
+};
+
 }  // namespace
 
 std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& mode, PlatformKind kind) {
@@ -117,8 +139,7 @@ ReplayResult run_replay_bytes(const std::string& records, const ModeInfo& mode, 
 
 ReplayResult run_playback(const RecordSource& source, const ModeInfo& mode, PlatformKind kind,
                           const KeepGoing& keep_going) {
-    RecordingCanvas canvas;
-    canvas.recording = false;
+    NoCanvas canvas;
     SilentAudio audio;
     FixedDisplay display;
     TestSystem system;

@@ -1,4 +1,4 @@
-#include "app/run_check.h"
+#include "runner/run_check.h"
 
 #include <algorithm>
 #include <ctime>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/replay_runner.h"
+#include "runner/replay_runner.h"
 
 namespace quorvex {
 
