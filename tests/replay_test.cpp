@@ -26,20 +26,13 @@
 #include "modes/pacifism.h"
 #include "platform/posix/line_reader.h"
 #include "records/replayrecorder.h"
+#include "replay_walk.h"
 
 namespace quorvex::testing {
 namespace {
 
 void write_file(Harness& h, std::string_view name, const std::string& content) {
     std::ofstream(h.dir.path() / name, std::ios::binary) << content;
-}
-
-// n standing-still records with walk values that differ from frame to frame.
-std::string still_records(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += "0\n0\n0\n" + std::to_string(1 + i % 90) + "\n" + std::to_string(1 + i % 90) + "\n";
-    return s;
 }
 
 int lines_of(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
@@ -118,14 +111,15 @@ TEST_F(Theatre, EachButtonPlaysItsOwnFileInItsOwnArena) {
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        // Each file holds a walk value of its own, so the ship shows which file it read.
-        write_file(h, c.file, "0\n0\n0\n" + std::to_string(10 + k) + "\n7\n");
+        // Each file holds an image angle of its own, so the ship shows which file it read.
+        write_file(h, c.file, record_lines(10 + k, 0, 0, walk_at(0)));
         (this->*c.press)();
         ASSERT_EQ(h.world.screen(), c.arena);
         EXPECT_EQ(h.world.app.replaying, 1);
         EXPECT_EQ(h.world.app.replayrecent, c.recent);
         h.step();
-        EXPECT_EQ(h.world.run.stepx, 10 + k);
+        EXPECT_EQ(h.only<player>().image_angle, 10 + k);
+        EXPECT_EQ(h.world.run.stepx, walk_at(0).stepx);
         EXPECT_TRUE(h.world.exists<replayindicator>());
         EXPECT_TRUE(h.world.exists<replayescape>());
         h.step(Frame().release(Key::escape));
@@ -138,17 +132,17 @@ TEST_F(Theatre, EachButtonPlaysItsOwnFileInItsOwnArena) {
 }
 
 TEST_F(Theatre, LastOfRushThenEscapeThenBestOfRushPlaysTheBestFile) {
-    write_file(h, "rushreplay.txt", "0\n0\n0\n11\n3\n");
-    write_file(h, "rushhsreplay.txt", "0\n0\n0\n22\n3\n");
+    write_file(h, "rushreplay.txt", record_lines(11, 0, 0, walk_at(0)));
+    write_file(h, "rushhsreplay.txt", record_lines(22, 0, 0, walk_at(0)));
     press<rushplayrecent>();
     h.step();
-    ASSERT_EQ(h.world.run.stepx, 11);
+    ASSERT_EQ(h.only<player>().image_angle, 11);
     h.step(Frame().release(Key::escape));
     ASSERT_EQ(h.world.screen(), Screen::replays);
     h.step();
     press<rushplayhs>();
     h.step();
-    EXPECT_EQ(h.world.run.stepx, 22);
+    EXPECT_EQ(h.only<player>().image_angle, 22);
 }
 
 TEST_F(Theatre, OpensWithTheMenuMusicUnlessItPlaysOrIsMuted) {
@@ -287,7 +281,8 @@ TEST_F(Playback, ThreeRecordsPlayThreeFramesAndTheFourthEndsIt) {
     play("endhsreplay.txt", still_records(3));
     h.step(3);
     EXPECT_EQ(h.world.screen(), Screen::game);
-    EXPECT_EQ(h.world.run.stepx, 3);
+    EXPECT_EQ(h.world.run.stepx, walk_at(2).stepx);
+    EXPECT_EQ(h.world.run.stepy, walk_at(2).stepy);
     h.step();
     EXPECT_EQ(h.world.screen(), Screen::gameover);
 }
@@ -303,7 +298,7 @@ TEST_F(Playback, AnEmptyFileEndsOnTheFirstFrameWithScoreZero) {
 }
 
 TEST_F(Playback, APauseConsumesNoRecordHoldsTheShipAndTheOverlayBlinksOn) {
-    play("endhsreplay.txt", "90\n90\n7\n4\n4\n90\n90\n7\n5\n5\n");
+    play("endhsreplay.txt", record_lines(90, 90, 7, walk_at(0)) + record_lines(90, 90, 7, walk_at(1)));
     h.step();
     const player& ship = h.only<player>();
     const Num y = ship.y;
@@ -316,11 +311,11 @@ TEST_F(Playback, APauseConsumesNoRecordHoldsTheShipAndTheOverlayBlinksOn) {
         shown.push_back(overlay.opacity.raw());
     }
     EXPECT_EQ(h.world.run.pause, 1);
-    EXPECT_EQ(h.world.run.stepx, 4);
+    EXPECT_EQ(h.world.run.stepx, walk_at(0).stepx);
     EXPECT_EQ(ship.y, y);  // held where the pause found it
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 0.6), 31);
     h.step(Frame().pad_press(PadButton::start));  // the pause lifts: the next record
-    EXPECT_EQ(h.world.run.stepx, 5);
+    EXPECT_EQ(h.world.run.stepx, walk_at(1).stepx);
 }
 
 TEST_F(Playback, TheOverlayIsHiddenThirtyFramesThenShownAndHiddenThirtyOneEach) {
@@ -343,15 +338,16 @@ TEST_F(Playback, TheOverlayIsHiddenThirtyFramesThenShownAndHiddenThirtyOneEach) 
 // Records that no run can make end the playback on their own frame, as a 0 does; none
 // reaches a table index.
 TEST_F(Playback, ARecordNoRunCanMakeEndsPlaybackOnItsFrame) {
-    const std::string good = "0\n0\n0\n5\n5\n";
-    for (const std::string bad : {"0\n0\n0\n0\n5\n", "0\n0\n0\n101\n5\n", "0\n0\n0\n5.5\n5\n",
-                                  "0\n0\n0\n-3\n5\n", "0\n0\n0\n5\n100\n", "0\n0\n0\n5\n0\n",
-                                  "nan\n0\n0\n5\n5\n", "0\ninf\n0\n5\n5\n", "0\n0\n-inf\n5\n5\n",
-                                  "0\n0\n0\nabc\n5\n", "0\n0\n0\n\n5\n",
-                                  "0\n0\n0\n1e308\n5\n"}) {
+    // Each bad record is the honest second record with one value spoilt.
+    const std::string x = number_line(walk_at(1).stepx), y = number_line(walk_at(1).stepy);
+    for (const std::string& bad : {"0\n0\n0\n0\n" + y, "0\n0\n0\n101\n" + y, "0\n0\n0\n5.5\n" + y,
+                                  "0\n0\n0\n-3\n" + y, "0\n0\n0\n" + x + "100\n", "0\n0\n0\n" + x + "0\n",
+                                  "nan\n0\n0\n" + x + y, "0\ninf\n0\n" + x + y, "0\n0\n-inf\n" + x + y,
+                                  "0\n0\n0\nabc\n" + y, "0\n0\n0\n\n" + y,
+                                  "0\n0\n0\n1e308\n" + y}) {
         SCOPED_TRACE(bad);
         for (const ModeInfo& m : mode_table) {
-            play(m.bestreplay, good + bad + good, m.arena);
+            play(m.bestreplay, still_records(1) + bad + still_records(1, 2), m.arena);
             h.step();
             ASSERT_EQ(h.world.screen(), m.arena);
             h.step();
@@ -379,13 +375,13 @@ TEST_F(Playback, ARecordWithAZeroWalkEndsPlaybackWhateverFollows) {
 }
 
 TEST_F(Playback, NumbersWithFractionsAndTrailingTextReadAsWritten) {
-    play("endhsreplay.txt", "12.25 degrees\n 33.5\n6.44\n7\n9\r\n");
+    play("endhsreplay.txt", "12.25 degrees\n 33.5\n6.44\n4\n6\r\n");
     h.step();
     const player& ship = h.only<player>();
     EXPECT_EQ(ship.image_angle.raw(), 12.25);
     EXPECT_EQ(Num(ship.direction).raw(), 33.5);
     EXPECT_EQ(ship.speed.raw(), 6.44);
-    EXPECT_EQ(h.world.run.stepy, 9);
+    EXPECT_EQ(h.world.run.stepy, 6);
 }
 
 // The record is what moves the ship: neither the rounding of the ship's step nor a stick
@@ -420,17 +416,17 @@ TEST_F(Playback, ALineLongerThanTheBoundEndsThePlaybackOnItsFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.size());
-        play("endhsreplay.txt", still_records(1) + c.line + "\n0\n0\n5\n9\n" + still_records(1));
+        play("endhsreplay.txt", still_records(1) + c.line + "\n0\n0\n" + walk_lines(walk_at(1)) + still_records(1, 2));
         h.step();
-        ASSERT_EQ(h.world.run.stepx, 1);
+        ASSERT_EQ(h.world.run.stepx, walk_at(0).stepx);
         h.step();
         if (c.plays) {
             EXPECT_EQ(h.world.screen(), Screen::game);
             EXPECT_EQ(h.only<player>().image_angle, 33);
-            EXPECT_EQ(h.world.run.stepx, 5);
-            EXPECT_EQ(h.world.run.stepy, 9);
+            EXPECT_EQ(h.world.run.stepx, walk_at(1).stepx);
+            EXPECT_EQ(h.world.run.stepy, walk_at(1).stepy);
             h.step();
-            EXPECT_EQ(h.world.run.stepx, 1);
+            EXPECT_EQ(h.world.run.stepx, walk_at(2).stepx);
         } else {
             EXPECT_EQ(h.world.screen(), Screen::gameover);
         }
@@ -922,6 +918,8 @@ TEST(Golden, EachModesFilePlaysToItsPinnedResult) {
 TEST(ReplayRunner, TellsAFileThatRanOutFromARecordItRefused) {
     const std::string two = still_records(2);
     const std::string overlong = std::string(LineReader::max_line + 1, '7') + "\n";
+    // The third record's honest walk lines, for the cases that spoil another value.
+    const std::string x = number_line(walk_at(2).stepx), y = number_line(walk_at(2).stepy);
     struct Case {
         std::string name, content;
         std::int64_t frames;
@@ -931,22 +929,23 @@ TEST(ReplayRunner, TellsAFileThatRanOutFromARecordItRefused) {
         {"empty", "", 1, "replay_end"},
         {"three records", still_records(3), 4, "replay_end"},
         {"cut in a record", two + "0\n0\n", 3, "replay_end"},
-        {"a zero walk", two + "0\n0\n0\n0\n7\n" + still_records(3), 3, "replay_end"},
-        {"no number for the walk", two + "0\n0\n0\nabc\n5\n" + still_records(3), 3, "replay_end"},
-        {"stepx 101", two + "0\n0\n0\n101\n5\n", 3, "bad_record"},
-        {"stepx -3", two + "0\n0\n0\n-3\n5\n", 3, "bad_record"},
-        {"stepx 5.5", two + "0\n0\n0\n5.5\n5\n", 3, "bad_record"},
-        {"stepx 1e308", two + "0\n0\n0\n1e308\n5\n", 3, "bad_record"},
-        {"stepy 0", two + "0\n0\n0\n5\n0\n", 3, "bad_record"},
-        {"stepy 100", two + "0\n0\n0\n5\n100\n", 3, "bad_record"},
-        {"stepy 9.25", two + "0\n0\n0\n5\n9.25\n", 3, "bad_record"},
-        {"angle nan", two + "nan\n0\n0\n5\n5\n", 3, "bad_record"},
-        {"direction inf", two + "0\ninf\n0\n5\n5\n", 3, "bad_record"},
-        {"speed -inf", two + "0\n0\n-inf\n5\n5\n", 3, "bad_record"},
-        {"a first record out of range", "0\n0\n0\n5\n99.5\n" + two, 1, "bad_record"},
-        {"an overlong line", two + overlong + "0\n0\n5\n5\n", 3, "bad_record"},
-        {"an overlong walk line", two + "0\n0\n0\n" + overlong + "5\n", 3, "bad_record"},
-        {"an overlong last line", two + "0\n0\n0\n5\n" + std::string(LineReader::max_line + 1, '5'), 3, "bad_record"},
+        {"a zero walk", two + "0\n0\n0\n0\n7\n" + still_records(3, 2), 3, "replay_end"},
+        {"no number for the walk", two + "0\n0\n0\nabc\n" + y + still_records(3, 2), 3, "replay_end"},
+        {"stepx 101", two + "0\n0\n0\n101\n" + y, 3, "bad_record"},
+        {"stepx -3", two + "0\n0\n0\n-3\n" + y, 3, "bad_record"},
+        {"stepx 5.5", two + "0\n0\n0\n5.5\n" + y, 3, "bad_record"},
+        {"stepx 1e308", two + "0\n0\n0\n1e308\n" + y, 3, "bad_record"},
+        {"stepy 0", two + "0\n0\n0\n" + x + "0\n", 3, "bad_record"},
+        {"stepy 100", two + "0\n0\n0\n" + x + "100\n", 3, "bad_record"},
+        {"stepy 9.25", two + "0\n0\n0\n" + x + "9.25\n", 3, "bad_record"},
+        {"angle nan", two + "nan\n0\n0\n" + x + y, 3, "bad_record"},
+        {"direction inf", two + "0\ninf\n0\n" + x + y, 3, "bad_record"},
+        {"speed -inf", two + "0\n0\n-inf\n" + x + y, 3, "bad_record"},
+        {"a first record out of range", "0\n0\n0\n" + number_line(walk_at(0).stepx) + "99.5\n" + still_records(2, 1), 1,
+         "bad_record"},
+        {"an overlong line", two + overlong + "0\n0\n" + x + y, 3, "bad_record"},
+        {"an overlong walk line", two + "0\n0\n0\n" + overlong + y, 3, "bad_record"},
+        {"an overlong last line", two + "0\n0\n0\n" + x + std::string(LineReader::max_line + 1, '5'), 3, "bad_record"},
     };
     TempDir d;
     const auto path = d.path() / "run.txt";
