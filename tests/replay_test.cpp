@@ -962,6 +962,85 @@ TEST(ReplayRunner, TellsAFileThatRanOutFromARecordItRefused) {
     }
 }
 
+// The first frame, in the first of honest_walk's runs that has one, at which `at` holds,
+// with that run's records up to and including the frame after it: a file that carries
+// that step of the walk.
+struct WalkCut {
+    std::string records;
+    int frames = 0;
+};
+template <class At>
+WalkCut cut_after(At at) {
+    for (std::uint64_t seed = 1; seed < 100; ++seed) {
+        const std::vector<WalkStep> walk = honest_walk(300, seed);
+        for (std::size_t k = 0; k + 1 < walk.size(); ++k)
+            if (at(walk[k]))
+                return {still_records_of({walk.begin(), walk.begin() + static_cast<long>(k) + 2}), static_cast<int>(k) + 2};
+    }
+    return {};
+}
+
+// A record no ship could make: a speed beyond the steering's 7 or below 0, a direction
+// outside [0, 360), a motion into a wall the border rule would have turned, a walk that is
+// not one coin step on. Each ends the playback on its own frame, as the runner's
+// "bad_record"; the same values a ship can make play on to the end of the file.
+TEST(ReplayRunner, RefusesAMotionOrWalkNoShipCouldMakeAndPlaysTheHonestOnes) {
+    const std::string two = still_records(2);
+    const WalkStep before = walk_at(1), third = walk_at(2);
+    auto moving = [&](double direction, double speed) { return two + record_lines(direction, direction, speed, third); };
+    // Straight up from the centre: 656 - 3 after the first frame, then 7 a frame, so the
+    // 34th record finds the ship at y 429, past the top line at 432.
+    std::string climb = record_lines(90, 90, 3, walk_at(0));
+    for (int k = 1; k < 33; ++k) climb += record_lines(90, 90, 7, walk_at(k));
+    auto at_the_top = [&](double direction, double speed) { return climb + record_lines(direction, direction, speed, walk_at(33)); };
+    const WalkCut x_wraps = cut_after([](WalkStep w) { return w.stepx == 100; });
+    const WalkCut y97 = cut_after([](WalkStep w) { return w.stepy == 97; });
+    const WalkCut y98 = cut_after([](WalkStep w) { return w.stepy == 98; });
+    const WalkCut y99 = cut_after([](WalkStep w) { return w.stepy == 99; });
+    for (const WalkCut* c : {&x_wraps, &y97, &y98, &y99}) ASSERT_GT(c->frames, 0);
+    struct Case {
+        std::string name, content;
+        std::int64_t frames;
+        std::string ended;
+    };
+    const Case cases[] = {
+        {"speed 7.5", moving(0, 7.5), 3, "bad_record"},
+        {"speed -1", moving(0, -1), 3, "bad_record"},
+        {"direction 360", moving(360, 7), 3, "bad_record"},
+        {"direction -1", moving(-1, 7), 3, "bad_record"},
+        {"stepx jumps by 5", two + record_lines(0, 0, 0, {before.stepx + 5, third.stepy}), 3, "bad_record"},
+        {"stepy climbs 3 with no coin", two + record_lines(0, 0, 0, {third.stepx, before.stepy + 3}), 3, "bad_record"},
+        {"stepx standing at 2", record_lines(0, 0, 0, {2, 2}) + record_lines(0, 0, 0, {2, 3}), 2, "bad_record"},
+        {"a first walk not from 1, 1", record_lines(0, 0, 0, {3, 2}), 1, "bad_record"},
+        {"flown on into the top wall", at_the_top(90, 7), 34, "bad_record"},
+        {"flown on into the top wall, slanting", at_the_top(45, 7), 34, "bad_record"},
+        {"speed 7", moving(90, 7), 4, "replay_end"},
+        {"direction 359.99", moving(359.99, 7), 4, "replay_end"},
+        {"up to the top line", climb, 34, "replay_end"},
+        {"stopped by the top wall", at_the_top(180, 0), 35, "replay_end"},
+        {"along the top wall", at_the_top(0, 7), 35, "replay_end"},
+        {"away from the top wall", at_the_top(270, 7), 35, "replay_end"},
+        {"standing still, any direction", at_the_top(90, 0), 35, "replay_end"},
+        {"stepx 1 to 2, where heads stays", record_lines(0, 0, 0, {2, 2}) + record_lines(0, 0, 0, {1, 3}), 3, "replay_end"},
+        {"stepx 100 to 1", x_wraps.records, x_wraps.frames + 1, "replay_end"},
+        {"stepy 97 to 1", y97.records, y97.frames + 1, "replay_end"},
+        {"stepy 98 to 1", y98.records, y98.frames + 1, "replay_end"},
+        {"stepy 99 to 1", y99.records, y99.frames + 1, "replay_end"},
+    };
+    TempDir d;
+    const auto path = d.path() / "run.txt";
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        for (const ModeInfo& m : mode_table) {
+            SCOPED_TRACE(c.name + " in " + std::string(m.id));
+            const auto played = run_replay(path.string(), m, PlatformKind::linux);
+            ASSERT_TRUE(played);
+            EXPECT_EQ(played->ended, c.ended);
+            EXPECT_EQ(played->frames, c.frames);
+        }
+    }
+}
+
 // A gigabyte without a line break (a sparse file) is no replay: its first line passes the
 // bound, and the runner says so on the first frame.
 TEST(ReplayRunner, AGigabyteWithoutALineBreakIsARefusedRecordOnTheFirstFrame) {

@@ -52,12 +52,17 @@ inline std::string record_lines(double image_angle, double direction, double spe
     return number_line(image_angle) + number_line(direction) + number_line(speed) + walk_lines(w);
 }
 
+// Standing-still records carrying the given walk values, one record each.
+inline std::string still_records_of(const std::vector<WalkStep>& walk) {
+    std::string s;
+    for (const WalkStep& w : walk) s += record_lines(0, 0, 0, w);
+    return s;
+}
+
 // Records for frames first to first + n - 1 of honest_walk's run, the ship standing still.
 inline std::string still_records(int n, int first = 0) {
     const std::vector<WalkStep> walk = honest_walk(first + n);
-    std::string s;
-    for (int i = first; i < first + n; ++i) s += record_lines(0, 0, 0, walk[static_cast<std::size_t>(i)]);
-    return s;
+    return still_records_of({walk.begin() + first, walk.end()});
 }
 
 }  // namespace quorvex::testing
