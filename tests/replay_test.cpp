@@ -145,6 +145,40 @@ TEST_F(Theatre, LastOfRushThenEscapeThenBestOfRushPlaysTheBestFile) {
     EXPECT_EQ(h.only<player>().image_angle, 22);
 }
 
+// A record no ship could make ends the playback as the end of its file does: the mode's
+// result screen opens on its frame, with the walk read as the 0 that ends a file.
+TEST_F(Theatre, ARecordNoShipCouldMakeEndsThePlaybackOnTheResultScreen) {
+    const std::string two = record_lines(90, 90, 7, walk_at(0)) + record_lines(90, 90, 7, walk_at(1));
+    const WalkStep third = walk_at(2);
+    struct Case {
+        std::string name, bad;
+    };
+    const Case cases[] = {
+        {"speed 8", record_lines(90, 90, 8, third)},
+        {"direction 400", record_lines(90, 400, 7, third)},
+        {"a walk that jumps", record_lines(90, 90, 7, {walk_at(1).stepx + 5, third.stepy})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The frames after the bad one would fly the ship on down the arena.
+        write_file(h, "endhsreplay.txt", two + c.bad + record_lines(270, 270, 7, walk_at(3)));
+        press<endplayhs>();
+        ASSERT_EQ(h.world.screen(), Screen::game);
+        h.step(2);
+        ASSERT_EQ(h.world.screen(), Screen::game);
+        ASSERT_EQ(h.world.run.stepx, walk_at(1).stepx);
+        h.step();
+        EXPECT_EQ(h.world.screen(), Screen::gameover);
+        EXPECT_EQ(h.world.run.stepx, 0);
+        h.step();
+        EXPECT_EQ(h.world.run.score, 0);
+        // The result screen's back button leads back to the Theatre, as after any playback.
+        click<menu>(h);
+        ASSERT_EQ(h.world.screen(), Screen::replays);
+        h.step();
+    }
+}
+
 TEST_F(Theatre, OpensWithTheMenuMusicUnlessItPlaysOrIsMuted) {
     h.world.goto_screen(Screen::menu);
     h.step();
