@@ -609,6 +609,37 @@ TEST(Recording, OneRecordPerUnpausedFrameInTheModesLastRunFile) {
     }
 }
 
+// Every way a pause can begin or end in a frame leaves the ship's step and the recorder
+// agreeing on it: the walk of a run that pauses and resumes, by keys, the gamepad and the
+// touch pad held through them, plays back in full.
+TEST(Recording, ARunPausedAndResumedEveryWayPlaysBackInFull) {
+    Harness h(PlatformKind::android);
+    h.boot();
+    h.world.app.tilt = 0;
+    h.world.goto_screen(Screen::game);
+    h.step();
+    auto pad = [&](Frame f) -> Frame { return f.pointer(400, 300); };
+    h.step(pad(Frame().touch_down()));
+    h.step(pad(Frame().touch_held()).pointer(430, 300), 5);
+    // Start pressed while the pad is held, then Backspace, then the menu button's pause.
+    h.step(pad(Frame().touch_held()).pointer(430, 300).pad_press(PadButton::start));
+    h.step(pad(Frame().touch_held()).pointer(430, 300), 3);
+    h.step(pad(Frame().touch_held()).pointer(430, 300).release(Key::backspace));
+    h.step(pad(Frame().touch_held()).pointer(430, 290), 3);
+    h.step(pad(Frame().touch_up()));
+    h.step(3);  // lifted: paused
+    h.step(pad(Frame().touch_down()));
+    h.step(pad(Frame().touch_held()).pointer(420, 320), 4);
+    h.world.goto_screen(Screen::menu);
+    h.step();
+    const std::string text = read_all(h.dir.path() / "endreplay.txt");
+    ASSERT_GT(lines_of(text), 5 * 10);
+    const auto played = run_replay((h.dir.path() / "endreplay.txt").string(), mode_info(Mode::endless), PlatformKind::android);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->ended, "replay_end");
+    EXPECT_EQ(played->frames, lines_of(text) / 5 + 1);
+}
+
 TEST(Recording, NumbersReadBackExactlyFractionsIncluded) {
     TempDir d;
     FileStorage s(d.str());
