@@ -1063,6 +1063,10 @@ TEST(ReplayRunner, RefusesAMotionOrWalkNoShipCouldMakeAndPlaysTheHonestOnes) {
     const WalkCut y98 = cut_after([](WalkStep w) { return w.stepy == 98; });
     const WalkCut y99 = cut_after([](WalkStep w) { return w.stepy == 99; });
     for (const WalkCut* c : {&x_wraps, &y97, &y98, &y99}) ASSERT_GT(c->frames, 0);
+    // Early in the run, where both coins are tossed: the spoilt values are in range and
+    // not the steps a coin gives.
+    ASSERT_LT(before.stepx + 5, 97);
+    ASSERT_LT(before.stepy, 95);
     struct Case {
         std::string name, content;
         std::int64_t frames;
