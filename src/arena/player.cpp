@@ -106,12 +106,12 @@ void player::read_replay_record() {
     run().stepy = playback_.stepy;
 }
 
-// Gamepad A, then Start, then a dead ship's undoing of the pause, all before any kind
-// steps: the whole of the frame's step phase sees one pause, and a frame is either paused
-// or not, as a replay (which holds no paused frame) plays it. Read in the ship's step, a
-// Start, or a key's pause that a dead ship takes back, came after the run controllers and
-// the Pacifism spawners had stepped the other way: the chain window, the orb clock and the
-// Rush clock drifted from the run.
+// Gamepad A, then Start, then a held pad's and a dead ship's undoing of the pause, all
+// before any kind steps: the whole of the frame's step phase sees one pause, and a frame
+// is either paused or not, as a replay (which holds no paused frame) plays it. Read in the
+// ship's step, a Start, or a key's pause that a dead ship takes back, came after the run
+// controllers and the Pacifism spawners had stepped the other way: the chain window, the
+// orb clock and the Rush clock drifted from the run.
 void player::end_of_input() {
     // Another window took the keyboard: the run pauses as Backspace would pause it, and
     // waits for the player to come back.
@@ -124,6 +124,10 @@ void player::end_of_input() {
         if (died.on()) go_to_gameover();
     }
     if (input().pad_pressed(pad, PadButton::start)) run().pause = run().pause.on() ? 0 : 1;
+    // A held touch pad flies a live ship, and its step takes back any pause: taken back
+    // here, the walk (which the step advances before it reads the pad) and the recorder
+    // see the same frame, and the recorded walk moves on in every record.
+    if (!died.on() && input().pointer_held && world().first<toppad>()) run().pause = 0;
     if (died.on()) run().pause = 0;
 }
 

@@ -53,7 +53,9 @@ struct ReplayResult {
     // out, and the ship's countdown after it ended or the file ran out during it (a tap
     // cut it short); "replay_end": the file ran out, or a walk value read 0, before the
     // run ended; "bad_record": a record no run can make (a walk value out of its range or
-    // not whole, a value that is not finite, a line too long to be one of a replay);
+    // not whole, a value that is not finite, a line too long to be one of a replay), or one
+    // no ship could make where it stood (a speed below 0 or above 7, a direction outside
+    // [0, 360), a motion the border rule would turn, a walk not one coin step on);
     // "stopped": the caller's keep_going ended the playback first.
     std::string ended;
 };
