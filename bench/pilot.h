@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/replay_runner.h"
+#include "runner/replay_runner.h"
 #include "core/world.h"
 
 namespace quorvex {

@@ -8,7 +8,7 @@
 #include <random>
 #include <system_error>
 
-#include "app/replay_runner.h"
+#include "runner/replay_runner.h"
 #include "frontend/screens.h"
 #include "platform/headless.h"
 #include "platform/posix/file_storage.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/replay_runner.h"
+#include "runner/replay_runner.h"
 #include "platform/posix/line_reader.h"
 #include "shared/mode_table.h"
 #include "shared/replay_record.h"

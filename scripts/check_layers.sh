@@ -27,6 +27,7 @@ outside_allowed() {
         # The screenshot's file is made exclusively, never over one that stands there.
         platform/sdl) echo 'SDL.h SDL_*.h fontconfig/*.h dlfcn.h fcntl.h unistd.h immintrin.h emmintrin.h' ;;
         platform/curl) echo 'curl/*.h' ;;
+        platform/zlib) echo 'zlib.h' ;;
         # The worker's priority and the heap's trim; the cache's files go through the platform.
         audio) echo 'stk/*.h FLAC/*.h nettle/*.h sys/resource.h malloc.h' ;;
         shared) echo 'nlohmann/*.hpp' ;;

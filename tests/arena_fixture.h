@@ -4,6 +4,7 @@
 
 #include "arena/player.h"
 #include "harness.h"
+#include "replay_walk.h"
 
 namespace quorvex::testing {
 
@@ -23,11 +24,12 @@ protected:
         return t;
     }
 
-    // Starts the arena again as a replay of `frames` standing-still records.
+    // Starts the arena again as a replay of `frames` standing-still records, with the walk
+    // a ship makes.
     void start_replay(int frames) {
         auto out = h.storage.open_write("endhsreplay.txt");
-        for (int i = 0; i < frames; ++i)
-            for (double v : {0.0, 0.0, 0.0, 1.0 + i % 90, 1.0 + i % 90}) out->write_number_line(v);
+        for (const WalkStep& s : honest_walk(frames))
+            for (double v : {0.0, 0.0, 0.0, s.stepx, s.stepy}) out->write_number_line(v);
         out->close();
         h.world.app.replaying = 1;
         h.world.app.replayrecent = 0;

@@ -1,20 +1,23 @@
 // Each row of the mode table as the shipped screens live it: entering the mode's arena
 // starts a run of that mode, counts the play under its key and plays back its own replay
 // files; a replay that runs out leaves for the mode's own result screen.
-#include <initializer_list>
 #include <string>
 
+#include "arena/player.h"
 #include "harness.h"
+#include "replay_walk.h"
 #include "shared/mode_table.h"
 
 namespace quorvex::testing {
 namespace {
 
-// One frame of a replay standing still, with the walk at (stepx, stepy).
-void write_replay(Storage& storage, std::string_view file, std::initializer_list<double> stepxs) {
+// A replay of one frame standing still with its image angle at `mark`, then a walk of 0:
+// the end of the recorded run.
+void write_replay(Storage& storage, std::string_view file, double mark) {
     auto out = storage.open_write(file);
-    for (const double stepx : stepxs)
-        for (const double v : {0.0, 0.0, 0.0, stepx, 1.0}) out->write_number_line(v);
+    const WalkStep first = walk_at(0);
+    for (const double v : {mark, 0.0, 0.0, first.stepx, first.stepy, 0.0, 0.0, 0.0, 0.0, 0.0})
+        out->write_number_line(v);
     out->close();
 }
 
@@ -39,18 +42,19 @@ TEST(ModeTable, AReplayPlaysTheModesOwnFilesAndEndsOnItsResultScreen) {
         for (const bool recent : {false, true}) {
             SCOPED_TRACE(std::string(info.id) + (recent ? ", last run" : ", best run"));
             Harness h;
-            // Every mode's files are there, each with its own walk, so that reading another
-            // mode's (or the other kind of) file shows.
+            // Every mode's files are there, each with its own image angle, so that reading
+            // another mode's (or the other kind of) file shows.
             for (const ModeInfo& any : mode_table) {
                 const double mark = 10 + 10 * static_cast<double>(any.mode);
-                write_replay(h.storage, any.bestreplay, {mark, 0});
-                write_replay(h.storage, any.lastreplay, {mark + 5, 0});
+                write_replay(h.storage, any.bestreplay, mark);
+                write_replay(h.storage, any.lastreplay, mark + 5);
             }
             h.world.app.replaying = 1;
             h.world.app.replayrecent = recent ? 1 : 0;
             h.enter(info.arena);
             h.step();
-            EXPECT_EQ(h.world.run.stepx, 10 + 10 * static_cast<double>(info.mode) + (recent ? 5 : 0));
+            EXPECT_EQ(h.only<player>().image_angle, 10 + 10 * static_cast<double>(info.mode) + (recent ? 5 : 0));
+            EXPECT_EQ(h.world.run.stepx, walk_at(0).stepx);
             EXPECT_EQ(h.world.screen(), info.arena);
             h.step();  // the walk reads 0: the recorded run is over
             EXPECT_EQ(h.world.screen(), info.results);

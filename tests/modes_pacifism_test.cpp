@@ -6,6 +6,7 @@
 #include "arena/player.h"
 #include "arena/walk.h"
 #include "harness.h"
+#include "replay_walk.h"
 #include "modes/modes.h"
 #include "arena/wall.h"
 
@@ -232,8 +233,8 @@ TEST_F(Pacifism, ValueShowsUnderTheShipAndThePointerAimsAtTheOrb) {
 TEST_F(Pacifism, ReplayScoresButWritesNoPlayAndNoStatistics) {
     {
         auto out = h.storage.open_write("pachsreplay.txt");
-        for (int k = 0; k < 50; ++k)
-            for (double v : {0.0, 0.0, 0.0, k % 2 ? 3.0 : 2.0, 1.0}) out->write_number_line(v);
+        for (const WalkStep& s : honest_walk(50))
+            for (double v : {0.0, 0.0, 0.0, s.stepx, s.stepy}) out->write_number_line(v);
         out->close();
     }
     const Num plays = h.saved("pacplays");

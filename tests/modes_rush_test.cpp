@@ -7,6 +7,7 @@
 #include "arena/player.h"
 #include "shared/screenflash.h"
 #include "harness.h"
+#include "replay_walk.h"
 #include "modes/modes.h"
 
 namespace quorvex::testing {
@@ -82,8 +83,8 @@ TEST_F(Rush, RunStartCountsThePlayButNotAReplay) {
     EXPECT_EQ(h.saved("rushplays"), 1);
     {
         auto out = h.storage.open_write("rushhsreplay.txt");
-        for (int k = 0; k < 20; ++k)
-            for (double v : {0.0, 0.0, 0.0, k % 2 ? 3.0 : 2.0, 1.0}) out->write_number_line(v);
+        for (const WalkStep& s : honest_walk(20))
+            for (double v : {0.0, 0.0, 0.0, s.stepx, s.stepy}) out->write_number_line(v);
         out->close();
     }
     h.world.app.replaying = 1;

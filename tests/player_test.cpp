@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "replay_walk.h"
 
 namespace quorvex::testing {
 namespace {
@@ -224,7 +225,8 @@ TEST_F(Ship, SoundMuteSilencesTheDeath) {
 TEST_F(Ship, ReplayDrivesTheShipAndEndsAtAZeroWalk) {
     {
         auto out = h.storage.open_write("endhsreplay.txt");
-        for (double v : {90.0, 90.0, 7.0, 5.0, 9.0}) out->write_number_line(v);
+        const WalkStep first = walk_at(0);
+        for (double v : {90.0, 90.0, 7.0, first.stepx, first.stepy}) out->write_number_line(v);
         out->close();
     }
     h.world.app.replaying = 1;
@@ -233,8 +235,8 @@ TEST_F(Ship, ReplayDrivesTheShipAndEndsAtAZeroWalk) {
     h.step();
     EXPECT_EQ(Num(ship().direction), 90);
     EXPECT_EQ(ship().speed, 7);
-    EXPECT_EQ(run().stepx, 5);
-    EXPECT_EQ(run().stepy, 9);
+    EXPECT_EQ(run().stepx, walk_at(0).stepx);
+    EXPECT_EQ(run().stepy, walk_at(0).stepy);
     // The no-key handler does nothing during a replay: the speed stands.
     EXPECT_EQ(h.world.screen(), Screen::game);
     h.step();  // the file has run out: stepx reads 0

@@ -7,6 +7,7 @@
 #include "arena/player.h"
 #include "frontend/stats_screen.h"
 #include "harness.h"
+#include "replay_walk.h"
 #include "modes/pacifism.h"
 #include "records/playtime.h"
 
@@ -252,8 +253,8 @@ TEST_F(StatsPage, APlaybackChangesNothingOnThePage) {
 
     {
         auto out = h.storage.open_write("pachsreplay.txt");
-        for (int k = 0; k < 200; ++k)
-            for (double v : {0.0, 0.0, 0.0, k % 2 ? 3.0 : 2.0, 1.0}) out->write_number_line(v);
+        for (const WalkStep& s : honest_walk(200))
+            for (double v : {0.0, 0.0, 0.0, s.stepx, s.stepy}) out->write_number_line(v);
         out->close();
     }
     h.world.app.replaying = 1;

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/command_line.h"
-#include "app/replay_runner.h"
+#include "runner/replay_runner.h"
 #include "board_support.h"
 #include "arena/bomb.h"
 #include "arena/killer.h"
@@ -27,20 +27,13 @@
 #include "modes/pacifism.h"
 #include "platform/posix/line_reader.h"
 #include "records/replayrecorder.h"
+#include "replay_walk.h"
 
 namespace quorvex::testing {
 namespace {
 
 void write_file(Harness& h, std::string_view name, const std::string& content) {
     std::ofstream(h.dir.path() / name, std::ios::binary) << content;
-}
-
-// n standing-still records with walk values that differ from frame to frame.
-std::string still_records(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i)
-        s += "0\n0\n0\n" + std::to_string(1 + i % 90) + "\n" + std::to_string(1 + i % 90) + "\n";
-    return s;
 }
 
 int lines_of(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
@@ -119,14 +112,15 @@ TEST_F(Theatre, EachButtonPlaysItsOwnFileInItsOwnArena) {
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        // Each file holds a walk value of its own, so the ship shows which file it read.
-        write_file(h, c.file, "0\n0\n0\n" + std::to_string(10 + k) + "\n7\n");
+        // Each file holds an image angle of its own, so the ship shows which file it read.
+        write_file(h, c.file, record_lines(10 + k, 0, 0, walk_at(0)));
         (this->*c.press)();
         ASSERT_EQ(h.world.screen(), c.arena);
         EXPECT_EQ(h.world.app.replaying, 1);
         EXPECT_EQ(h.world.app.replayrecent, c.recent);
         h.step();
-        EXPECT_EQ(h.world.run.stepx, 10 + k);
+        EXPECT_EQ(h.only<player>().image_angle, 10 + k);
+        EXPECT_EQ(h.world.run.stepx, walk_at(0).stepx);
         EXPECT_TRUE(h.world.exists<replayindicator>());
         EXPECT_TRUE(h.world.exists<replayescape>());
         h.step(Frame().release(Key::escape));
@@ -139,17 +133,51 @@ TEST_F(Theatre, EachButtonPlaysItsOwnFileInItsOwnArena) {
 }
 
 TEST_F(Theatre, LastOfRushThenEscapeThenBestOfRushPlaysTheBestFile) {
-    write_file(h, "rushreplay.txt", "0\n0\n0\n11\n3\n");
-    write_file(h, "rushhsreplay.txt", "0\n0\n0\n22\n3\n");
+    write_file(h, "rushreplay.txt", record_lines(11, 0, 0, walk_at(0)));
+    write_file(h, "rushhsreplay.txt", record_lines(22, 0, 0, walk_at(0)));
     press<rushplayrecent>();
     h.step();
-    ASSERT_EQ(h.world.run.stepx, 11);
+    ASSERT_EQ(h.only<player>().image_angle, 11);
     h.step(Frame().release(Key::escape));
     ASSERT_EQ(h.world.screen(), Screen::replays);
     h.step();
     press<rushplayhs>();
     h.step();
-    EXPECT_EQ(h.world.run.stepx, 22);
+    EXPECT_EQ(h.only<player>().image_angle, 22);
+}
+
+// A record no ship could make ends the playback as the end of its file does: the mode's
+// result screen opens on its frame, with the walk read as the 0 that ends a file.
+TEST_F(Theatre, ARecordNoShipCouldMakeEndsThePlaybackOnTheResultScreen) {
+    const std::string two = record_lines(90, 90, 7, walk_at(0)) + record_lines(90, 90, 7, walk_at(1));
+    const WalkStep third = walk_at(2);
+    struct Case {
+        std::string name, bad;
+    };
+    const Case cases[] = {
+        {"speed 8", record_lines(90, 90, 8, third)},
+        {"direction 400", record_lines(90, 400, 7, third)},
+        {"a walk that jumps", record_lines(90, 90, 7, {walk_at(1).stepx + 5, third.stepy})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The frames after the bad one would fly the ship on down the arena.
+        write_file(h, "endhsreplay.txt", two + c.bad + record_lines(270, 270, 7, walk_at(3)));
+        press<endplayhs>();
+        ASSERT_EQ(h.world.screen(), Screen::game);
+        h.step(2);
+        ASSERT_EQ(h.world.screen(), Screen::game);
+        ASSERT_EQ(h.world.run.stepx, walk_at(1).stepx);
+        h.step();
+        EXPECT_EQ(h.world.screen(), Screen::gameover);
+        EXPECT_EQ(h.world.run.stepx, 0);
+        h.step();
+        EXPECT_EQ(h.world.run.score, 0);
+        // The result screen's back button leads back to the Theatre, as after any playback.
+        click<menu>(h);
+        ASSERT_EQ(h.world.screen(), Screen::replays);
+        h.step();
+    }
 }
 
 TEST_F(Theatre, OpensWithTheMenuMusicUnlessItPlaysOrIsMuted) {
@@ -288,7 +316,8 @@ TEST_F(Playback, ThreeRecordsPlayThreeFramesAndTheFourthEndsIt) {
     play("endhsreplay.txt", still_records(3));
     h.step(3);
     EXPECT_EQ(h.world.screen(), Screen::game);
-    EXPECT_EQ(h.world.run.stepx, 3);
+    EXPECT_EQ(h.world.run.stepx, walk_at(2).stepx);
+    EXPECT_EQ(h.world.run.stepy, walk_at(2).stepy);
     h.step();
     EXPECT_EQ(h.world.screen(), Screen::gameover);
 }
@@ -304,7 +333,7 @@ TEST_F(Playback, AnEmptyFileEndsOnTheFirstFrameWithScoreZero) {
 }
 
 TEST_F(Playback, APauseConsumesNoRecordHoldsTheShipAndTheOverlayBlinksOn) {
-    play("endhsreplay.txt", "90\n90\n7\n4\n4\n90\n90\n7\n5\n5\n");
+    play("endhsreplay.txt", record_lines(90, 90, 7, walk_at(0)) + record_lines(90, 90, 7, walk_at(1)));
     h.step();
     const player& ship = h.only<player>();
     const Num y = ship.y;
@@ -317,11 +346,11 @@ TEST_F(Playback, APauseConsumesNoRecordHoldsTheShipAndTheOverlayBlinksOn) {
         shown.push_back(overlay.opacity.raw());
     }
     EXPECT_EQ(h.world.run.pause, 1);
-    EXPECT_EQ(h.world.run.stepx, 4);
+    EXPECT_EQ(h.world.run.stepx, walk_at(0).stepx);
     EXPECT_EQ(ship.y, y);  // held where the pause found it
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 0.6), 31);
     h.step(Frame().pad_press(PadButton::start));  // the pause lifts: the next record
-    EXPECT_EQ(h.world.run.stepx, 5);
+    EXPECT_EQ(h.world.run.stepx, walk_at(1).stepx);
 }
 
 TEST_F(Playback, TheOverlayIsHiddenThirtyFramesThenShownAndHiddenThirtyOneEach) {
@@ -344,15 +373,16 @@ TEST_F(Playback, TheOverlayIsHiddenThirtyFramesThenShownAndHiddenThirtyOneEach) 
 // Records that no run can make end the playback on their own frame, as a 0 does; none
 // reaches a table index.
 TEST_F(Playback, ARecordNoRunCanMakeEndsPlaybackOnItsFrame) {
-    const std::string good = "0\n0\n0\n5\n5\n";
-    for (const std::string bad : {"0\n0\n0\n0\n5\n", "0\n0\n0\n101\n5\n", "0\n0\n0\n5.5\n5\n",
-                                  "0\n0\n0\n-3\n5\n", "0\n0\n0\n5\n100\n", "0\n0\n0\n5\n0\n",
-                                  "nan\n0\n0\n5\n5\n", "0\ninf\n0\n5\n5\n", "0\n0\n-inf\n5\n5\n",
-                                  "0\n0\n0\nabc\n5\n", "0\n0\n0\n\n5\n",
-                                  "0\n0\n0\n1e308\n5\n"}) {
+    // Each bad record is the honest second record with one value spoilt.
+    const std::string x = number_line(walk_at(1).stepx), y = number_line(walk_at(1).stepy);
+    for (const std::string& bad : {"0\n0\n0\n0\n" + y, "0\n0\n0\n101\n" + y, "0\n0\n0\n5.5\n" + y,
+                                  "0\n0\n0\n-3\n" + y, "0\n0\n0\n" + x + "100\n", "0\n0\n0\n" + x + "0\n",
+                                  "nan\n0\n0\n" + x + y, "0\ninf\n0\n" + x + y, "0\n0\n-inf\n" + x + y,
+                                  "0\n0\n0\nabc\n" + y, "0\n0\n0\n\n" + y,
+                                  "0\n0\n0\n1e308\n" + y}) {
         SCOPED_TRACE(bad);
         for (const ModeInfo& m : mode_table) {
-            play(m.bestreplay, good + bad + good, m.arena);
+            play(m.bestreplay, still_records(1) + bad + still_records(1, 2), m.arena);
             h.step();
             ASSERT_EQ(h.world.screen(), m.arena);
             h.step();
@@ -380,13 +410,13 @@ TEST_F(Playback, ARecordWithAZeroWalkEndsPlaybackWhateverFollows) {
 }
 
 TEST_F(Playback, NumbersWithFractionsAndTrailingTextReadAsWritten) {
-    play("endhsreplay.txt", "12.25 degrees\n 33.5\n6.44\n7\n9\r\n");
+    play("endhsreplay.txt", "12.25 degrees\n 33.5\n6.44\n4\n6\r\n");
     h.step();
     const player& ship = h.only<player>();
     EXPECT_EQ(ship.image_angle.raw(), 12.25);
     EXPECT_EQ(Num(ship.direction).raw(), 33.5);
     EXPECT_EQ(ship.speed.raw(), 6.44);
-    EXPECT_EQ(h.world.run.stepy, 9);
+    EXPECT_EQ(h.world.run.stepy, 6);
 }
 
 // The record is what moves the ship: neither the rounding of the ship's step nor a stick
@@ -421,17 +451,17 @@ TEST_F(Playback, ALineLongerThanTheBoundEndsThePlaybackOnItsFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.size());
-        play("endhsreplay.txt", still_records(1) + c.line + "\n0\n0\n5\n9\n" + still_records(1));
+        play("endhsreplay.txt", still_records(1) + c.line + "\n0\n0\n" + walk_lines(walk_at(1)) + still_records(1, 2));
         h.step();
-        ASSERT_EQ(h.world.run.stepx, 1);
+        ASSERT_EQ(h.world.run.stepx, walk_at(0).stepx);
         h.step();
         if (c.plays) {
             EXPECT_EQ(h.world.screen(), Screen::game);
             EXPECT_EQ(h.only<player>().image_angle, 33);
-            EXPECT_EQ(h.world.run.stepx, 5);
-            EXPECT_EQ(h.world.run.stepy, 9);
+            EXPECT_EQ(h.world.run.stepx, walk_at(1).stepx);
+            EXPECT_EQ(h.world.run.stepy, walk_at(1).stepy);
             h.step();
-            EXPECT_EQ(h.world.run.stepx, 1);
+            EXPECT_EQ(h.world.run.stepx, walk_at(2).stepx);
         } else {
             EXPECT_EQ(h.world.screen(), Screen::gameover);
         }
@@ -578,6 +608,37 @@ TEST(Recording, OneRecordPerUnpausedFrameInTheModesLastRunFile) {
         EXPECT_EQ(lines_of(text), 5 * (10 + 1 + 3 + 1));
         EXPECT_EQ(text.find("old"), std::string::npos);
     }
+}
+
+// Every way a pause can begin or end in a frame leaves the ship's step and the recorder
+// agreeing on it: the walk of a run that pauses and resumes, by keys, the gamepad and the
+// touch pad held through them, plays back in full.
+TEST(Recording, ARunPausedAndResumedEveryWayPlaysBackInFull) {
+    Harness h(PlatformKind::android);
+    h.boot();
+    h.world.app.tilt = 0;
+    h.world.goto_screen(Screen::game);
+    h.step();
+    auto pad = [&](Frame f) -> Frame { return f.pointer(400, 300); };
+    h.step(pad(Frame().touch_down()));
+    h.step(pad(Frame().touch_held()).pointer(430, 300), 5);
+    // Start pressed while the pad is held, then Backspace, then the menu button's pause.
+    h.step(pad(Frame().touch_held()).pointer(430, 300).pad_press(PadButton::start));
+    h.step(pad(Frame().touch_held()).pointer(430, 300), 3);
+    h.step(pad(Frame().touch_held()).pointer(430, 300).release(Key::backspace));
+    h.step(pad(Frame().touch_held()).pointer(430, 290), 3);
+    h.step(pad(Frame().touch_up()));
+    h.step(3);  // lifted: paused
+    h.step(pad(Frame().touch_down()));
+    h.step(pad(Frame().touch_held()).pointer(420, 320), 4);
+    h.world.goto_screen(Screen::menu);
+    h.step();
+    const std::string text = read_all(h.dir.path() / "endreplay.txt");
+    ASSERT_GT(lines_of(text), 5 * 10);
+    const auto played = run_replay((h.dir.path() / "endreplay.txt").string(), mode_info(Mode::endless), PlatformKind::android);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->ended, "replay_end");
+    EXPECT_EQ(played->frames, lines_of(text) / 5 + 1);
 }
 
 TEST(Recording, NumbersReadBackExactlyFractionsIncluded) {
@@ -923,6 +984,8 @@ TEST(Golden, EachModesFilePlaysToItsPinnedResult) {
 TEST(ReplayRunner, TellsAFileThatRanOutFromARecordItRefused) {
     const std::string two = still_records(2);
     const std::string overlong = std::string(LineReader::max_line + 1, '7') + "\n";
+    // The third record's honest walk lines, for the cases that spoil another value.
+    const std::string x = number_line(walk_at(2).stepx), y = number_line(walk_at(2).stepy);
     struct Case {
         std::string name, content;
         std::int64_t frames;
@@ -932,22 +995,23 @@ TEST(ReplayRunner, TellsAFileThatRanOutFromARecordItRefused) {
         {"empty", "", 1, "replay_end"},
         {"three records", still_records(3), 4, "replay_end"},
         {"cut in a record", two + "0\n0\n", 3, "replay_end"},
-        {"a zero walk", two + "0\n0\n0\n0\n7\n" + still_records(3), 3, "replay_end"},
-        {"no number for the walk", two + "0\n0\n0\nabc\n5\n" + still_records(3), 3, "replay_end"},
-        {"stepx 101", two + "0\n0\n0\n101\n5\n", 3, "bad_record"},
-        {"stepx -3", two + "0\n0\n0\n-3\n5\n", 3, "bad_record"},
-        {"stepx 5.5", two + "0\n0\n0\n5.5\n5\n", 3, "bad_record"},
-        {"stepx 1e308", two + "0\n0\n0\n1e308\n5\n", 3, "bad_record"},
-        {"stepy 0", two + "0\n0\n0\n5\n0\n", 3, "bad_record"},
-        {"stepy 100", two + "0\n0\n0\n5\n100\n", 3, "bad_record"},
-        {"stepy 9.25", two + "0\n0\n0\n5\n9.25\n", 3, "bad_record"},
-        {"angle nan", two + "nan\n0\n0\n5\n5\n", 3, "bad_record"},
-        {"direction inf", two + "0\ninf\n0\n5\n5\n", 3, "bad_record"},
-        {"speed -inf", two + "0\n0\n-inf\n5\n5\n", 3, "bad_record"},
-        {"a first record out of range", "0\n0\n0\n5\n99.5\n" + two, 1, "bad_record"},
-        {"an overlong line", two + overlong + "0\n0\n5\n5\n", 3, "bad_record"},
-        {"an overlong walk line", two + "0\n0\n0\n" + overlong + "5\n", 3, "bad_record"},
-        {"an overlong last line", two + "0\n0\n0\n5\n" + std::string(LineReader::max_line + 1, '5'), 3, "bad_record"},
+        {"a zero walk", two + "0\n0\n0\n0\n7\n" + still_records(3, 2), 3, "replay_end"},
+        {"no number for the walk", two + "0\n0\n0\nabc\n" + y + still_records(3, 2), 3, "replay_end"},
+        {"stepx 101", two + "0\n0\n0\n101\n" + y, 3, "bad_record"},
+        {"stepx -3", two + "0\n0\n0\n-3\n" + y, 3, "bad_record"},
+        {"stepx 5.5", two + "0\n0\n0\n5.5\n" + y, 3, "bad_record"},
+        {"stepx 1e308", two + "0\n0\n0\n1e308\n" + y, 3, "bad_record"},
+        {"stepy 0", two + "0\n0\n0\n" + x + "0\n", 3, "bad_record"},
+        {"stepy 100", two + "0\n0\n0\n" + x + "100\n", 3, "bad_record"},
+        {"stepy 9.25", two + "0\n0\n0\n" + x + "9.25\n", 3, "bad_record"},
+        {"angle nan", two + "nan\n0\n0\n" + x + y, 3, "bad_record"},
+        {"direction inf", two + "0\ninf\n0\n" + x + y, 3, "bad_record"},
+        {"speed -inf", two + "0\n0\n-inf\n" + x + y, 3, "bad_record"},
+        {"a first record out of range", "0\n0\n0\n" + number_line(walk_at(0).stepx) + "99.5\n" + still_records(2, 1), 1,
+         "bad_record"},
+        {"an overlong line", two + overlong + "0\n0\n" + x + y, 3, "bad_record"},
+        {"an overlong walk line", two + "0\n0\n0\n" + overlong + y, 3, "bad_record"},
+        {"an overlong last line", two + "0\n0\n0\n" + x + std::string(LineReader::max_line + 1, '5'), 3, "bad_record"},
     };
     TempDir d;
     const auto path = d.path() / "run.txt";
@@ -960,6 +1024,89 @@ TEST(ReplayRunner, TellsAFileThatRanOutFromARecordItRefused) {
             EXPECT_EQ(played->ended, c.ended);
             EXPECT_EQ(played->frames, c.frames);
             EXPECT_EQ(played->score, 0);
+        }
+    }
+}
+
+// The first frame, in the first of honest_walk's runs that has one, at which `at` holds,
+// with that run's records up to and including the frame after it: a file that carries
+// that step of the walk.
+struct WalkCut {
+    std::string records;
+    int frames = 0;
+};
+template <class At>
+WalkCut cut_after(At at) {
+    for (std::uint64_t seed = 1; seed < 100; ++seed) {
+        const std::vector<WalkStep> walk = honest_walk(300, seed);
+        for (std::size_t k = 0; k + 1 < walk.size(); ++k)
+            if (at(walk[k]))
+                return {still_records_of({walk.begin(), walk.begin() + static_cast<long>(k) + 2}), static_cast<int>(k) + 2};
+    }
+    return {};
+}
+
+// A record no ship could make: a speed beyond the steering's 7 or below 0, a direction
+// outside [0, 360), a motion into a wall the border rule would have turned, a walk that is
+// not one coin step on. Each ends the playback on its own frame, as the runner's
+// "bad_record"; the same values a ship can make play on to the end of the file.
+TEST(ReplayRunner, RefusesAMotionOrWalkNoShipCouldMakeAndPlaysTheHonestOnes) {
+    const std::string two = still_records(2);
+    const WalkStep before = walk_at(1), third = walk_at(2);
+    auto moving = [&](double direction, double speed) { return two + record_lines(direction, direction, speed, third); };
+    // Straight up from the centre: 656 - 3 after the first frame, then 7 a frame, so the
+    // 34th record finds the ship at y 429, past the top line at 432.
+    std::string climb = record_lines(90, 90, 3, walk_at(0));
+    for (int k = 1; k < 33; ++k) climb += record_lines(90, 90, 7, walk_at(k));
+    auto at_the_top = [&](double direction, double speed) { return climb + record_lines(direction, direction, speed, walk_at(33)); };
+    const WalkCut x_wraps = cut_after([](WalkStep w) { return w.stepx == 100; });
+    const WalkCut y97 = cut_after([](WalkStep w) { return w.stepy == 97; });
+    const WalkCut y98 = cut_after([](WalkStep w) { return w.stepy == 98; });
+    const WalkCut y99 = cut_after([](WalkStep w) { return w.stepy == 99; });
+    for (const WalkCut* c : {&x_wraps, &y97, &y98, &y99}) ASSERT_GT(c->frames, 0);
+    // Early in the run, where both coins are tossed: the spoilt values are in range and
+    // not the steps a coin gives.
+    ASSERT_LT(before.stepx + 5, 97);
+    ASSERT_LT(before.stepy, 95);
+    struct Case {
+        std::string name, content;
+        std::int64_t frames;
+        std::string ended;
+    };
+    const Case cases[] = {
+        {"speed 7.5", moving(0, 7.5), 3, "bad_record"},
+        {"speed -1", moving(0, -1), 3, "bad_record"},
+        {"direction 360", moving(360, 7), 3, "bad_record"},
+        {"direction -1", moving(-1, 7), 3, "bad_record"},
+        {"stepx jumps by 5", two + record_lines(0, 0, 0, {before.stepx + 5, third.stepy}), 3, "bad_record"},
+        {"stepy climbs 3 with no coin", two + record_lines(0, 0, 0, {third.stepx, before.stepy + 3}), 3, "bad_record"},
+        {"stepx standing at 2", record_lines(0, 0, 0, {2, 2}) + record_lines(0, 0, 0, {2, 3}), 2, "bad_record"},
+        {"a first walk not from 1, 1", record_lines(0, 0, 0, {3, 2}), 1, "bad_record"},
+        {"flown on into the top wall", at_the_top(90, 7), 34, "bad_record"},
+        {"flown on into the top wall, slanting", at_the_top(45, 7), 34, "bad_record"},
+        {"speed 7", moving(90, 7), 4, "replay_end"},
+        {"direction 359.99", moving(359.99, 7), 4, "replay_end"},
+        {"up to the top line", climb, 34, "replay_end"},
+        {"stopped by the top wall", at_the_top(180, 0), 35, "replay_end"},
+        {"along the top wall", at_the_top(0, 7), 35, "replay_end"},
+        {"away from the top wall", at_the_top(270, 7), 35, "replay_end"},
+        {"standing still, any direction", at_the_top(90, 0), 35, "replay_end"},
+        {"stepx 1 to 2, where heads stays", record_lines(0, 0, 0, {2, 2}) + record_lines(0, 0, 0, {1, 3}), 3, "replay_end"},
+        {"stepx 100 to 1", x_wraps.records, x_wraps.frames + 1, "replay_end"},
+        {"stepy 97 to 1", y97.records, y97.frames + 1, "replay_end"},
+        {"stepy 98 to 1", y98.records, y98.frames + 1, "replay_end"},
+        {"stepy 99 to 1", y99.records, y99.frames + 1, "replay_end"},
+    };
+    TempDir d;
+    const auto path = d.path() / "run.txt";
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        for (const ModeInfo& m : mode_table) {
+            SCOPED_TRACE(c.name + " in " + std::string(m.id));
+            const auto played = run_replay(path.string(), m, PlatformKind::linux);
+            ASSERT_TRUE(played);
+            EXPECT_EQ(played->ended, c.ended);
+            EXPECT_EQ(played->frames, c.frames);
         }
     }
 }

@@ -1,7 +1,12 @@
 // The spawn walk: its advance table, the point and the angle it selects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "arena/walk.h"
 
@@ -62,6 +67,56 @@ TEST(Walk, PointAndAngle) {
     EXPECT_EQ(walk_angle(run), 3.59);
     run.stepx = 100;
     EXPECT_EQ(walk_angle(run), 359);
+}
+
+// A replay's walk is taken only where one step of the walk could have made it: every pair
+// the advance makes from every pair of values follows, and no other pair does.
+TEST(Walk, FollowsExactlyWhereTheAdvanceCanStep) {
+    // Four generators whose first two coins fall heads-heads, heads-tails, tails-heads and
+    // tails-tails: from any pair they make every step the coins allow.
+    std::array<std::uint64_t, 4> seeds{};
+    std::array<bool, 4> found{};
+    int still = 4;
+    for (std::uint64_t s = 1; still > 0; ++s) {
+        Random r;
+        r.seed(s);
+        const int first = r.uniform(10) >= 5 ? 1 : 0;
+        const int second = r.uniform(10) >= 5 ? 1 : 0;
+        const std::size_t pattern = static_cast<std::size_t>(2 * first + second);
+        if (found[pattern]) continue;
+        found[pattern] = true;
+        seeds[pattern] = s;
+        --still;
+    }
+    int wrong = 0;
+    for (int x = 1; x <= 100; ++x) {
+        for (int y = 1; y <= 99; ++y) {
+            std::vector<std::pair<double, double>> made;
+            for (const std::uint64_t s : seeds) {
+                RunState run;
+                run.stepx = x;
+                run.stepy = y;
+                Random r;
+                r.seed(s);
+                walk_advance(run, r);
+                made.emplace_back(run.stepx.raw(), run.stepy.raw());
+            }
+            for (int nx = 1; nx <= 100; ++nx) {
+                for (int ny = 1; ny <= 99; ++ny) {
+                    const bool can = std::find(made.begin(), made.end(), std::pair<double, double>(nx, ny)) != made.end();
+                    if (walk_follows(x, y, nx, ny) != can && ++wrong <= 10)
+                        ADD_FAILURE() << "(" << x << ", " << y << ") to (" << nx << ", " << ny << "): the advance "
+                                      << (can ? "makes it" : "never makes it");
+                }
+            }
+            // Nothing outside the walk's values follows either.
+            for (const auto& [nx, ny] : {std::pair{0.0, 1.0}, {101.0, 1.0}, {-1.0, 2.0}, {made[0].first + 0.5, made[0].second},
+                                         {made[0].first, made[0].second - 0.5}, {made[0].first, 0.0}, {made[0].first, 100.0}})
+                if (walk_follows(x, y, nx, ny) && ++wrong <= 10)
+                    ADD_FAILURE() << "(" << x << ", " << y << ") to (" << nx << ", " << ny << ") follows";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "app/frame_stats.h"
 #include "app/controller_mappings.h"
 #include "app/presentation.h"
-#include "app/replay_runner.h"
+#include "runner/replay_runner.h"
 #include "app/window_icon.h"
 #include "art/catalogue.h"
 #include "audio/library.h"

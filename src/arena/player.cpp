@@ -92,7 +92,11 @@ void player::mouse_pressed() {
 }
 
 void player::read_replay_record() {
-    const ReplayRead read = quorvex::read_replay_record(app().replay.reading());
+    ReplayRead read = quorvex::read_replay_record(app().replay.reading());
+    // A record no ship can make ends the playback as the end of the file does: a file
+    // made by hand (a ship flown through the wall, a walk that jumps to the bombs) shows
+    // and scores nothing beyond it.
+    if (read.outcome == ReplayRead::Outcome::taken && !makeable(read.record)) read = {{}, ReplayRead::Outcome::refused};
     playback_ = read.record;
     if (read.outcome == ReplayRead::Outcome::refused) refusedrecord = 1;
     image_angle = playback_.image_angle;
@@ -102,12 +106,12 @@ void player::read_replay_record() {
     run().stepy = playback_.stepy;
 }
 
-// Gamepad A, then Start, then a dead ship's undoing of the pause, all before any kind
-// steps: the whole of the frame's step phase sees one pause, and a frame is either paused
-// or not, as a replay (which holds no paused frame) plays it. Read in the ship's step, a
-// Start, or a key's pause that a dead ship takes back, came after the run controllers and
-// the Pacifism spawners had stepped the other way: the chain window, the orb clock and the
-// Rush clock drifted from the run.
+// Gamepad A, then Start, then a held pad's and a dead ship's undoing of the pause, all
+// before any kind steps: the whole of the frame's step phase sees one pause, and a frame
+// is either paused or not, as a replay (which holds no paused frame) plays it. Read in the
+// ship's step, a Start, or a key's pause that a dead ship takes back, came after the run
+// controllers and the Pacifism spawners had stepped the other way: the chain window, the
+// orb clock and the Rush clock drifted from the run.
 void player::end_of_input() {
     // Another window took the keyboard: the run pauses as Backspace would pause it, and
     // waits for the player to come back.
@@ -120,6 +124,10 @@ void player::end_of_input() {
         if (died.on()) go_to_gameover();
     }
     if (input().pad_pressed(pad, PadButton::start)) run().pause = run().pause.on() ? 0 : 1;
+    // A held touch pad flies a live ship, and its step takes back any pause: taken back
+    // here, the walk (which the step advances before it reads the pad) and the recorder
+    // see the same frame, and the recorded walk moves on in every record.
+    if (!died.on() && input().pointer_held && world().first<toppad>()) run().pause = 0;
     if (died.on()) run().pause = 0;
 }
 
@@ -249,10 +257,29 @@ void player::keyboard_steering() {
     image_angle = direction;
 }
 
-void player::border_rule() {
+bool player::makeable(const ReplayRecord& r) const {
+    // Every steering gives at most 7 pixels a frame (the pad's rim, the stick's full
+    // deflection, the keys), and the border rule only ever slows it.
+    constexpr double fastest = 7;
+    if (!(r.direction.raw() >= 0 && r.direction.raw() < 360)) return false;
+    if (!(r.speed.raw() >= 0) || r.speed > fastest) return false;
+    // What the step leaves has passed the border rule, which leaves its own result as it
+    // is; a motion into a wall it would turn was not left by a step here. Standing still,
+    // any direction will do.
+    Direction d;
+    d = r.direction;
+    Num s = r.speed;
+    bound_by_border(d, s);
+    if (s != r.speed || (r.speed > 0 && Num(d) != r.direction)) return false;
+    return walk_follows(run().stepx, run().stepy, r.stepx, r.stepy);
+}
+
+void player::border_rule() { bound_by_border(direction, speed); }
+
+void player::bound_by_border(Direction& direction, Num& speed) const {
     const Num cx = world().room_width / 2;
     const Num cy = world().room_height / 2;
-    auto turn = [this](Num to, Num factor) {
+    auto turn = [&direction, &speed](Num to, Num factor) {
         direction = to;
         speed *= factor;
     };

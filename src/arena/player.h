@@ -42,6 +42,12 @@ public:
 private:
     void go_to_gameover();
     void border_rule();
+    // The border rule on a motion, at the ship's place now.
+    void bound_by_border(Direction& d, Num& s) const;
+    // Whether this frame's record is one the ship's step can leave here: a speed the
+    // steering can give, a direction read as the game keeps it, and the motion the border
+    // rule leaves as it is; and a walk one step on from the last.
+    [[nodiscard]] bool makeable(const ReplayRecord& r) const;
     void read_replay_record();
     void stick_steering();
     void keyboard_steering();

@@ -1,5 +1,7 @@
 #include "arena/walk.h"
 
+#include <utility>
+
 #include <cmath>
 
 namespace quorvex {
@@ -30,6 +32,31 @@ void walk_advance(RunState& run, Random& random) {
     } else {
         run.stepy = 1;
     }
+}
+
+namespace {
+
+// The one or two values a step of the walk leaves, by the rules of walk_advance: the first
+// for heads, the second for tails (the same where no coin is tossed).
+std::pair<Num, Num> next_stepx(Num x) {
+    if (!(x < 100)) return {1, 1};
+    const Num up = x + 1;
+    if (!(up < 98)) return {up, up};
+    return {up == 2 ? up : up - 2, up + 2};
+}
+std::pair<Num, Num> next_stepy(Num y) {
+    if (!(y < 97)) return {1, 1};
+    const Num up = y + 3;
+    if (!(up < 98)) return {up, up};
+    return {up - 2, up + 2};
+}
+
+}  // namespace
+
+bool walk_follows(Num from_x, Num from_y, Num x, Num y) {
+    const auto [xh, xt] = next_stepx(from_x);
+    const auto [yh, yt] = next_stepy(from_y);
+    return (x == xh || x == xt) && (y == yh || y == yt);
 }
 
 WalkPoint walk_point(const RunState& run) {

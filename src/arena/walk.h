@@ -13,6 +13,10 @@ void walk_advance(RunState& run, Random& random);
 struct WalkPoint {
     Num x, y;
 };
+// Whether (x, y) is one of the pairs that one step of the walk can make from (from_x,
+// from_y): a replay's walk comes from the file, and a file whose walk jumps did not come
+// from a run.
+bool walk_follows(Num from_x, Num from_y, Num x, Num y);
 // The arena point the walk selects now; the two forms alternate with `stepx`'s parity.
 WalkPoint walk_point(const RunState& run);
 // 359 x stepx x 0.01 degrees.

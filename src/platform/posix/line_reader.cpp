@@ -64,4 +64,11 @@ std::unique_ptr<TextReader> open_line_reader(const std::string& path) {
     return std::make_unique<LineReader>(in);
 }
 
+std::unique_ptr<TextReader> read_lines_of(std::string_view bytes) {
+    if (bytes.empty()) return std::make_unique<LineReader>(nullptr);
+    // Read only: the bytes are never written through the stream.
+    std::FILE* in = ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+    return std::make_unique<LineReader>(in);
+}
+
 }  // namespace quorvex

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/storage.h"
 
@@ -19,7 +20,8 @@ public:
     // large the file, and the reader looks no further into it.
     static constexpr std::size_t max_line = 1024;
 
-    explicit LineReader(std::FILE* in) : in_(in) {}
+    // Null reads as an empty file.
+    explicit LineReader(std::FILE* in) : in_(in), end_(in == nullptr) {}
     ~LineReader() override;
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -39,5 +41,7 @@ private:
 // A reader of the regular file at `path`; null when it cannot be opened (absent, a
 // directory, a pipe or a device, not readable).
 std::unique_ptr<TextReader> open_line_reader(const std::string& path);
+// A reader of bytes in memory, read in place: they must outlive it.
+std::unique_ptr<TextReader> read_lines_of(std::string_view bytes);
 
 }  // namespace quorvex

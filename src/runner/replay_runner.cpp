@@ -1,4 +1,4 @@
-#include "app/replay_runner.h"
+#include "runner/replay_runner.h"
 
 #include <algorithm>
 #include <charconv>
@@ -71,22 +71,22 @@ private:
     Keys& keys_;
 };
 
-// Every replay file the arena asks for is the one file being checked; nothing is written.
+// Every replay file the arena asks for is the one being checked; nothing is written.
 class PlaybackStorage final : public Storage {
 public:
-    explicit PlaybackStorage(std::string path) : path_(std::move(path)) {}
+    explicit PlaybackStorage(RecordSource source) : source_(std::move(source)) {}
     std::unique_ptr<IniDocument> open_ini(std::string_view, const IniLayout&) override {
         return std::make_unique<MemoryIni>(keys_);
     }
     [[nodiscard]] bool exists(std::string_view) const override { return true; }
-    std::unique_ptr<TextReader> open_read(std::string_view) override { return open_line_reader(path_); }
+    std::unique_ptr<TextReader> open_read(std::string_view) override { return source_(); }
     std::unique_ptr<TextWriter> open_write(std::string_view) override { return nullptr; }
     bool copy(std::string_view, std::string_view) override { return false; }
     [[nodiscard]] std::string directory() const override { return {}; }
     bool flush() override { return true; }
 
 private:
-    std::string path_;
+    RecordSource source_;
     MemoryIni::Keys keys_;
 };
 
@@ -129,11 +129,21 @@ private:
 
 std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& mode, PlatformKind kind) {
     if (!open_line_reader(path)) return std::nullopt;
+    return run_playback([path] { return open_line_reader(path); }, mode, kind);
+}
+
+ReplayResult run_replay_bytes(const std::string& records, const ModeInfo& mode, PlatformKind kind,
+                              const KeepGoing& keep_going) {
+    return run_playback([&records] { return read_lines_of(records); }, mode, kind, keep_going);
+}
+
+ReplayResult run_playback(const RecordSource& source, const ModeInfo& mode, PlatformKind kind,
+                          const KeepGoing& keep_going) {
     NoCanvas canvas;
     SilentAudio audio;
     FixedDisplay display;
     TestSystem system;
-    PlaybackStorage storage(path);
+    PlaybackStorage storage(source);
     World world(Services{canvas, audio, storage, display, system}, kind, make_screen_table());
 
     world.start(Screen::boot);  // the program's start values, as for any run
@@ -153,6 +163,10 @@ std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& 
     // Going into the frame: the ship is dead (Endless, Pacifism), or the clock ran out (Rush).
     bool ending = false;
     while (world.screen() == mode.arena) {
+        if (keep_going && r.frames % 256 == 0 && !keep_going()) {
+            r.ended = "stopped";
+            return r;
+        }
         const player* ship = world.first<player>();
         ending = rush ? world.run.timeup.on() : ship && ship->died.on();
         world.frame(nothing);

@@ -3,6 +3,8 @@
 // the tool behind `quorvex --replay`, the tests of recorded runs and the score checks of
 // the board service.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -51,10 +53,23 @@ struct ReplayResult {
     // out, and the ship's countdown after it ended or the file ran out during it (a tap
     // cut it short); "replay_end": the file ran out, or a walk value read 0, before the
     // run ended; "bad_record": a record no run can make (a walk value out of its range or
-    // not whole, a value that is not finite, a line too long to be one of a replay).
+    // not whole, a value that is not finite, a line too long to be one of a replay), or one
+    // no ship could make where it stood (a speed below 0 or above 7, a direction outside
+    // [0, 360), a motion the border rule would turn, a walk not one coin step on);
+    // "stopped": the caller's keep_going ended the playback first.
     std::string ended;
 };
 
+// Where a playback's records come from, opened afresh whenever the arena asks for them.
+using RecordSource = std::function<std::unique_ptr<TextReader>()>;
+// Asked every 256 frames; false stops the playback where it is: "ended" is "stopped".
+using KeepGoing = std::function<bool()>;
+
+[[nodiscard]] ReplayResult run_playback(const RecordSource& source, const ModeInfo& mode, PlatformKind kind,
+                                        const KeepGoing& keep_going = {});
+// The records held in memory (a replay sent to the board, or one downloaded from it).
+[[nodiscard]] ReplayResult run_replay_bytes(const std::string& records, const ModeInfo& mode, PlatformKind kind,
+                                            const KeepGoing& keep_going = {});
 // Null when the file cannot be opened for reading (absent, a directory, no permission).
 [[nodiscard]] std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& mode,
                                                      PlatformKind kind);
