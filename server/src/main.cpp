@@ -14,8 +14,12 @@
 #include "board_config.h"
 #include "board_server.h"
 #include "board_store.h"
+#include "group_commit.h"
+#include "ready_boards.h"
+#include "refusal_log.h"
 #include "options.h"
 #include "score_handler.h"
+#include "shared/mode_table.h"
 
 #ifndef QUORVEX_BOARD_VERSION
 #define QUORVEX_BOARD_VERSION "unknown"
@@ -52,13 +56,28 @@ void announce_new_boards(const BoardStore& store, const std::string& endpoint,
     std::fflush(stdout);
 }
 
+// The lines for the game's board.ini, from a database opened only to read: run as root before
+// the service's first start, it must not leave a file the service's user cannot open.
+int print_config(const Options& o, const std::string& db) {
+    try {
+        const BoardStore store(db, BoardStore::Access::read_only);
+        const auto boards = store.boards();
+        if (boards.size() < std::size(quorvex::mode_table)) throw NoBoardsYet("");
+        std::fputs(board_ini(boards, endpoint_for(o.bind, o.port)).c_str(), stdout);
+        return 0;
+    } catch (const NoBoardsYet&) {
+        std::fprintf(stderr, "quorvex-board: no boards yet in %s; the service makes them at its"
+                             " first start\n", db.c_str());
+        return 1;
+    }
+}
+
 int serve(const Options& o, const std::string& db) {
     BoardStore store(db);
     const bool made = store.ensure_boards(system_random_chars);
-    if (o.print_config) {
-        std::fputs(board_ini(store.boards(), endpoint_for(o.bind, o.port)).c_str(), stdout);
-        return 0;
-    }
+    if (!store.writable())
+        std::fprintf(stderr, "quorvex-board: %s cannot be written: serving the boards read-only,"
+                             " posts get 503\n", db.c_str());
 
     // The signals are taken by one thread of our own, so stopping happens outside a signal
     // handler; every thread made after this inherits the block.
@@ -69,9 +88,12 @@ int serve(const Options& o, const std::string& db) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    ReadyBoards ready(store);
+    GroupCommit commit(store, ready);
     FloodGate gate(o.flood);
-    ScoreHandler handler(store, gate);
-    BoardServer server(handler);
+    ScoreHandler handler(store, ready, commit, gate);
+    RefusalLog log([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    BoardServer server(handler, store, {}, &log);
     const int port = server.bind(o.bind, o.port);
     if (port < 0) {
         std::fprintf(stderr, "quorvex-board: cannot listen on %s port %d\n", o.bind.c_str(),
@@ -93,6 +115,7 @@ int serve(const Options& o, const std::string& db) {
     // The server may also end on its own (an error): wake the watcher so it can be joined.
     pthread_kill(watcher.native_handle(), SIGTERM);
     watcher.join();
+    commit.stop();  // after the server: the posts it took are answered first
     std::fprintf(stderr, "quorvex-board: stopped\n");
     return ok ? 0 : 1;
 }
@@ -124,10 +147,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quorvex-board: no HOME or XDG_DATA_HOME; give --db PATH\n");
             return 1;
         }
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(db).parent_path(), ec);
     }
     try {
+        if (o.print_config) return print_config(o, db);
+        if (o.db.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(db).parent_path(), ec);
+        }
         return serve(o, db);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex-board: %s\n", e.what());

@@ -249,14 +249,32 @@ TEST(BoardProgram, UnderSystemdTheFirstStartKeepsTheTagsOutOfTheJournal) {
     }
 }
 
-TEST(BoardProgram, DefaultDatabaseLivesInTheDataDirectory) {
+TEST(BoardProgram, PrintConfigBeforeTheFirstStartMakesNothing) {
+    // Run as root before the service's first start, a file made here would belong to root.
     TempDir dir;
+    const std::string db = dir.file("data") + "/quorvex-board/board.db";
+    {
+        Program p(dir, {"--print-config"});
+        EXPECT_EQ(p.wait(), 1);
+        EXPECT_NE(p.err().find("no boards yet"), std::string::npos) << p.err();
+        EXPECT_EQ(std::count(p.err().begin(), p.err().end(), '\n'), 1) << p.err();
+        EXPECT_TRUE(p.out().empty());
+        EXPECT_FALSE(std::filesystem::exists(dir.file("data"))) << "made a folder or a file";
+    }
+    {
+        // The service makes the default database in the data directory, for its user alone.
+        Program p(dir, {"--port", "0"});
+        ASSERT_GT(p.port(), 0) << p.err();
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(), 0);
+        ASSERT_TRUE(std::filesystem::exists(db));
+        const auto perms = std::filesystem::status(db).permissions();
+        EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none);
+    }
     Program p(dir, {"--print-config"});
     EXPECT_EQ(p.wait(), 0) << p.err();
-    EXPECT_TRUE(std::filesystem::exists(dir.file("data") + "/quorvex-board/board.db"));
-    const auto perms = std::filesystem::status(dir.file("data") + "/quorvex-board/board.db").permissions();
-    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
-              std::filesystem::perms::none);
+    EXPECT_EQ(tag_lines(p.out()).size(), 3u);
 }
 
 }  // namespace

@@ -15,12 +15,28 @@ class HandlerTest : public ::testing::Test {
 protected:
     HandlerTest() : store_(":memory:"), gate_(FloodLimits{1e6, 1e6, 64}) {
         store_.ensure_boards(system_random_chars);
-        handler_ = std::make_unique<ScoreHandler>(store_, gate_);
+        ready_ = std::make_unique<ReadyBoards>(store_);
+        commit_ = std::make_unique<GroupCommit>(store_, *ready_, GroupCommit::Run::by_hand);
+        handler_ = std::make_unique<ScoreHandler>(store_, *ready_, *commit_, gate_);
         rush_ = tag_of(store_, Mode::rush);
         endless_ = tag_of(store_, Mode::endless);
     }
 
-    Reply send(const Query& q) { return handler_->handle(q, "127.0.0.1", Clock::now()); }
+    // A post's reply comes with its commit, made here by hand.
+    Reply send_to(ScoreHandler& handler, const Query& q, const std::string& peer,
+                  Clock::time_point now) {
+        std::optional<Reply> later;
+        auto reply = handler.handle(q, peer, now, [&](Reply r) { later = std::move(r); });
+        if (reply) {
+            EXPECT_FALSE(later);
+            return *reply;
+        }
+        EXPECT_FALSE(later) << "answered before its commit";
+        commit_->commit_waiting();
+        EXPECT_TRUE(later);
+        return later ? *later : Reply{0, {}, {}};
+    }
+    Reply send(const Query& q) { return send_to(*handler_, q, "127.0.0.1", Clock::now()); }
     Reply post(const std::string& tag, const std::string& player, const std::string& score) {
         return send({{"tagid", tag}, {"player", player}, {"score", score}});
     }
@@ -32,6 +48,8 @@ protected:
 
     BoardStore store_;
     FloodGate gate_;
+    std::unique_ptr<ReadyBoards> ready_;
+    std::unique_ptr<GroupCommit> commit_;
     std::unique_ptr<ScoreHandler> handler_;
     std::string rush_, endless_;
 };
@@ -217,15 +235,18 @@ TEST(FloodGate, RemembersABoundedNumberOfAddresses) {
 
 TEST_F(HandlerTest, AFloodIsRefusedBeforeAnythingElse) {
     FloodGate tight({1, 2, 16});
-    ScoreHandler handler(store_, tight);
+    ScoreHandler handler(store_, *ready_, *commit_, tight);
     const Clock::time_point t0{};
     const Query good{{"tagid", rush_}, {"player", "Ace"}, {"score", "1"}};
-    EXPECT_EQ(handler.handle({{"tagid", "nope"}, {"getscore", "10"}}, "10.0.0.9", t0).status, 403);
-    EXPECT_EQ(handler.handle(good, "10.0.0.9", t0).status, 200);
-    EXPECT_EQ(handler.handle(good, "10.0.0.9", t0).status, 429);
-    EXPECT_EQ(handler.handle({}, "10.0.0.9", t0).status, 429);
-    EXPECT_EQ(handler.handle(good, "10.0.0.8", t0).status, 200);
-    EXPECT_EQ(handler.handle(good, "10.0.0.9", t0 + std::chrono::seconds(1)).status, 200);
+    const auto status = [&](const Query& q, const char* peer, Clock::time_point at) {
+        return send_to(handler, q, peer, at).status;
+    };
+    EXPECT_EQ(status({{"tagid", "nope"}, {"getscore", "10"}}, "10.0.0.9", t0), 403);
+    EXPECT_EQ(status(good, "10.0.0.9", t0), 200);
+    EXPECT_EQ(status(good, "10.0.0.9", t0), 429);
+    EXPECT_EQ(status({}, "10.0.0.9", t0), 429);
+    EXPECT_EQ(status(good, "10.0.0.8", t0), 200);
+    EXPECT_EQ(status(good, "10.0.0.9", t0 + std::chrono::seconds(1)), 200);
 }
 
 TEST(ScoreHandlerQuery, DecodesLikeTheServer) {

@@ -193,7 +193,7 @@ TEST(BoardServer, ABarePostWithoutLengthIsAnsweredAtOnce) {
 TEST(BoardServer, ARequestDrippedSlowerThanTheDeadlineIsDropped) {
     TempDir dir;
     ServerLimits limits;
-    limits.request_seconds = 1;
+    limits.head_seconds = 1;
     LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, limits);
     RawConnection raw(board.port());
     ASSERT_TRUE(raw.connected());

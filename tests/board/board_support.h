@@ -12,6 +12,8 @@
 #include "board_server.h"
 #include "board_store.h"
 #include "flood_gate.h"
+#include "group_commit.h"
+#include "ready_boards.h"
 #include "score_handler.h"
 #include "shared/mode_table.h"
 
@@ -46,17 +48,20 @@ private:
 class LiveBoard {
 public:
     explicit LiveBoard(const std::string& db, FloodLimits flood = {1e6, 1e6, 4096},
-                       ServerLimits limits = {})
+                       ServerLimits limits = {}, RefusalLog* log = nullptr)
         : store_(db), gate_(flood) {
         store_.ensure_boards(system_random_chars);
-        handler_ = std::make_unique<ScoreHandler>(store_, gate_);
-        server_ = std::make_unique<BoardServer>(*handler_, limits);
+        ready_ = std::make_unique<ReadyBoards>(store_);
+        commit_ = std::make_unique<GroupCommit>(store_, *ready_);
+        handler_ = std::make_unique<ScoreHandler>(store_, *ready_, *commit_, gate_);
+        server_ = std::make_unique<BoardServer>(*handler_, store_, limits, log);
         port_ = server_->bind("127.0.0.1", 0);
         if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
     }
     ~LiveBoard() {
         server_->stop();
         if (thread_.joinable()) thread_.join();
+        commit_->stop();
     }
     LiveBoard(const LiveBoard&) = delete;
     LiveBoard& operator=(const LiveBoard&) = delete;
@@ -75,6 +80,8 @@ public:
 private:
     BoardStore store_;
     FloodGate gate_;
+    std::unique_ptr<ReadyBoards> ready_;
+    std::unique_ptr<GroupCommit> commit_;
     std::unique_ptr<ScoreHandler> handler_;
     std::unique_ptr<BoardServer> server_;
     int port_ = -1;
