@@ -256,8 +256,9 @@ TEST(BoardProgram, PrintConfigBeforeTheFirstStartMakesNothing) {
     {
         Program p(dir, {"--print-config"});
         EXPECT_EQ(p.wait(), 1);
-        EXPECT_NE(p.err().find("no boards yet"), std::string::npos) << p.err();
-        EXPECT_EQ(std::count(p.err().begin(), p.err().end(), '\n'), 1) << p.err();
+        const std::string err = p.err();
+        EXPECT_NE(err.find("no boards yet"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_TRUE(p.out().empty());
         EXPECT_FALSE(std::filesystem::exists(dir.file("data"))) << "made a folder or a file";
     }
