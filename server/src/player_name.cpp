@@ -10,8 +10,10 @@
 namespace quorvex::board {
 
 namespace {
-// Characters that are never shown as themselves.
+// Characters that are never shown as themselves. The default-ignorable ones (zero-width
+// joiners, variation selectors, fillers that are letters by class) are drawn as nothing.
 bool hides(UChar32 c) {
+    if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return true;
     switch (u_charType(c)) {
         case U_CONTROL_CHAR:
         case U_FORMAT_CHAR:

@@ -2,7 +2,8 @@
 // Which player names a board keeps, and in what form. A name must be UTF-8 and show
 // something: one letter, digit, sign or symbol at least, and no character that hides or
 // reorders what is shown (controls, zero-width and bidirectional formatting characters,
-// private or unassigned code points, line and paragraph separators), so no entry looks
+// other characters drawn as nothing, private or unassigned code points, line and paragraph
+// separators), so no entry looks
 // blank or passes for another. The name is kept in NFC, so the same name typed as composed
 // or decomposed characters is one player.
 #include <cstddef>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "board_support.h"
@@ -95,6 +96,20 @@ TEST_F(HandlerTest, EachRefusalHasItsStatusAndStoresNothing) {
         {"C1 control", {{"tagid", rush_}, {"player", "Ace\xc2\x85"}, {"score", "1"}}, 400},
         {"not UTF-8", {{"tagid", rush_}, {"player", "Ace\xff"}, {"score", "1"}}, 400},
         {"overlong UTF-8", {{"tagid", rush_}, {"player", "\xc0\xaf"}, {"score", "1"}}, 400},
+        {"a single space", {{"tagid", rush_}, {"player", " "}, {"score", "1"}}, 400},
+        {"spaces of all kinds", {{"tagid", rush_}, {"player", " \xe3\x80\x80\xc2\xa0"}, {"score", "1"}}, 400},
+        {"zero-width only", {{"tagid", rush_}, {"player", "\xe2\x80\x8b\xe2\x80\x8c\xe2\x80\x8d"}, {"score", "1"}}, 400},
+        {"zero width inside", {{"tagid", rush_}, {"player", "A\xe2\x80\x8b" "ce"}, {"score", "1"}}, 400},
+        {"right-to-left override", {{"tagid", rush_}, {"player", "\xe2\x80\xae" "ecA"}, {"score", "1"}}, 400},
+        {"bidi isolate", {{"tagid", rush_}, {"player", "Ace\xe2\x81\xa6"}, {"score", "1"}}, 400},
+        {"byte order mark", {{"tagid", rush_}, {"player", "\xef\xbb\xbf" "Ace"}, {"score", "1"}}, 400},
+        {"line separator", {{"tagid", rush_}, {"player", "Ace\xe2\x80\xa8"}, {"score", "1"}}, 400},
+        {"private use", {{"tagid", rush_}, {"player", "\xee\x80\x80"}, {"score", "1"}}, 400},
+        {"unassigned", {{"tagid", rush_}, {"player", "\xcd\xb8" "A"}, {"score", "1"}}, 400},
+        {"variation selector", {{"tagid", rush_}, {"player", "\xf3\xa0\x84\x80" "A"}, {"score", "1"}}, 400},
+        {"hangul filler", {{"tagid", rush_}, {"player", "\xe3\x85\xa4"}, {"score", "1"}}, 400},
+        {"a mark alone", {{"tagid", rush_}, {"player", "\xcc\x81"}, {"score", "1"}}, 400},
+        {"surrogate", {{"tagid", rush_}, {"player", "\xed\xa0\x80"}, {"score", "1"}}, 400},
         {"negative", {{"tagid", rush_}, {"player", "A"}, {"score", "-1"}}, 400},
         {"fraction", {{"tagid", rush_}, {"player", "A"}, {"score", "12.5"}}, 400},
         {"separators", {{"tagid", rush_}, {"player", "A"}, {"score", "1,000"}}, 400},
@@ -139,6 +154,49 @@ TEST_F(HandlerTest, NamesAtTheEdgesAreKeptAsSent) {
     for (int i = 0; i < 32; ++i) stars += "\xe2\x98\x85";
     EXPECT_EQ(post(rush_, stars, "1").status, 200);
     EXPECT_EQ(post(rush_, stars + "x", "1").status, 400);
+}
+
+TEST_F(HandlerTest, NamesAreKeptComposed) {
+    // "Zoë" typed with a combining diaeresis is the same player as with the composed letter.
+    const std::string decomposed = "Zoe\xcc\x88", composed = "Zo\xc3\xab";
+    EXPECT_EQ(post(rush_, decomposed, "300").status, 200);
+    EXPECT_EQ(post(rush_, composed, "200").status, 200);
+    EXPECT_EQ(best(rush_), nlohmann::json::parse(R"([{"player":"Zo\u00eb","score":300}])"));
+    // 32 characters once composed, though 64 code points as sent.
+    std::string long_decomposed;
+    for (int i = 0; i < 32; ++i) long_decomposed += "e\xcc\x81";
+    EXPECT_EQ(post(rush_, long_decomposed, "1").status, 200);
+    EXPECT_EQ(post(rush_, long_decomposed + "e", "1").status, 400);
+    // Letters of other scripts, signs and symbols show: such names are kept.
+    for (const std::string name : {"\xe5\xa4\xaa\xe9\x83\x8e", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "***", "\xf0\x9f\x9a\x80", "a b"})
+        EXPECT_EQ(post(endless_, name, "1").status, 200) << name;
+}
+
+TEST_F(HandlerTest, APostIsAnsweredOnlyOnceItsGroupIsCommitted) {
+    const std::uint64_t commits = store_.commits();
+    std::vector<std::optional<Reply>> replies(10);
+    for (int i = 0; i < 10; ++i) {
+        std::string player(1, 'p');
+        player += std::to_string(i);
+        const Query q{{"tagid", rush_}, {"player", player}, {"score", std::to_string(i)}};
+        const auto now = handler_->handle(q, "127.0.0.1", Clock::now(),
+                                          [&replies, i](Reply r) { replies[static_cast<std::size_t>(i)] = std::move(r); });
+        EXPECT_FALSE(now);
+    }
+    for (const auto& r : replies) EXPECT_FALSE(r) << "answered before its commit";
+    EXPECT_EQ(best(rush_), nlohmann::json::array());  // nor shown before it
+    EXPECT_EQ(commit_->commit_waiting(), 10u);
+    EXPECT_EQ(store_.commits(), commits + 1);  // ten posts, one transaction
+    for (const auto& r : replies) {
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->body, R"({"ok":true})");
+    }
+    // The board's ready reply was made again with the commit.
+    EXPECT_EQ(best(rush_).size(), 10u);
+    EXPECT_EQ(best(rush_)[0], nlohmann::json::parse(R"({"player":"p9","score":9})"));
+    EXPECT_EQ(commit_->commit_waiting(), 0u);
+    EXPECT_EQ(store_.commits(), commits + 1);
 }
 
 TEST_F(HandlerTest, SqlLookingNamesAreStoredLiterally) {
