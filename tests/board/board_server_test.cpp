@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -149,14 +151,112 @@ public:
     std::string reply() {
         std::string out;
         char buf[4096];
-        for (ssize_t n; (n = ::recv(fd_, buf, sizeof buf, 0)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+        ssize_t n;
+        while ((n = ::recv(fd_, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<std::size_t>(n));
+        closed_ = n == 0 || (n < 0 && errno == ECONNRESET);
         return out;
     }
+    // The last reply() ended because the server closed the connection, not by the timeout.
+    [[nodiscard]] bool closed() const { return closed_; }
 
 private:
     int fd_;
     bool connected_ = false;
+    bool closed_ = false;
 };
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(BoardServer, ARequestLineTooLongGets414HoweverLong) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    for (const std::size_t size : {std::size_t{16} * 1024, std::size_t{1} << 20}) {
+        RawConnection raw(board.port());
+        ASSERT_TRUE(raw.connected());
+        // The line as the game would send it, its score padded with zeros to the size.
+        const std::string line = "POST " + post_query(board.tag(Mode::rush), "Ace", std::string(size, '0') + "1") +
+                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        raw.send(line);  // the server may close before the last of a megabyte is sent
+        const std::string reply = raw.reply();
+        EXPECT_EQ(reply.rfind("HTTP/1.1 414", 0), 0u) << size << ": " << reply.substr(0, 40);
+        EXPECT_TRUE(raw.closed()) << size;
+    }
+    auto res = board.client().Post(read_query(board.tag(Mode::rush)));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "[]");
+}
+
+TEST(BoardServer, ABadRequestLineEndsTheConnection) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    const std::string good = "POST " + read_query(board.tag(Mode::rush)) +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::vector<std::string> lines = {
+        "GARBAGE\r\n\r\n",
+        "POST /handle_score.php HTTP/1.1 and more\r\nHost: x\r\n\r\n",
+        "POST /handle_score.php?tagid=\x01 HTTP/1.1\r\nHost: x\r\n\r\n",
+        "POST /handle_score.php HTTP/2.0\r\nHost: x\r\n\r\n",
+        std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) + "\r\n\r\n",  // TLS
+    };
+    for (const auto& bad : lines) {
+        RawConnection raw(board.port());
+        ASSERT_TRUE(raw.connected());
+        // A good request right behind the bad line is never taken for one.
+        ASSERT_TRUE(raw.send(bad + good));
+        const std::string reply = raw.reply();
+        EXPECT_TRUE(raw.closed()) << bad;
+        EXPECT_LE(count_of(reply, "HTTP/1.1 "), 1u) << bad;
+        EXPECT_EQ(reply.find("200 OK"), std::string::npos) << bad;
+        if (!reply.empty()) {
+            EXPECT_GE(std::atoi(reply.c_str() + 9), 400) << reply.substr(0, 40);  // 400, 505
+        }
+    }
+}
+
+TEST(BoardServer, HealthAnswersWhileTheDatabaseDoes) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    auto client = board.client();
+    for (const auto& res : {client.Get(health_path), client.Post(health_path)}) {
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body, "ok\n");
+    }
+    // Moved away under the service: its posts would be lost at the next start.
+    std::filesystem::rename(dir.file("board.db"), dir.file("moved.db"));
+    auto res = client.Get(health_path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 503);
+}
+
+TEST(BoardServer, RefusalsAreLoggedByKindWithoutTheTag) {
+    TempDir dir;
+    std::vector<std::string> lines;
+    std::mutex m;
+    RefusalLog log([&](const std::string& line) {
+        std::lock_guard lock(m);
+        lines.push_back(line);
+    });
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, {}, &log);
+    auto client = board.client();
+    const std::string rush = board.tag(Mode::rush);
+    for (int i = 0; i < 20; ++i) {
+        auto res = client.Post(post_query(rush, " ", "5"));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+    }
+    auto res = client.Post(post_query(rush + "x", "Ace", "5"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+    std::lock_guard lock(m);
+    EXPECT_EQ(lines, (std::vector<std::string>{"quorvex-board: refused 1 request: 400 bad name",
+                                                "quorvex-board: refused 1 request: 403 unknown board"}));
+    for (const auto& line : lines) EXPECT_EQ(line.find(rush), std::string::npos);
+}
 
 TEST(BoardServer, AHeaderThatNeverEndsIsCutOffAt431) {
     TempDir dir;
