@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <memory>
 #include <string_view>
@@ -36,6 +40,29 @@ WHERE excluded.score > entries.score)sql";
 constexpr const char* best_sql = R"sql(
 SELECT player, score FROM entries WHERE board = ?1
 ORDER BY score DESC, at ASC, player ASC LIMIT ?2)sql";
+
+bool folder_writable(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// file:PATH?immutable=1, the path percent-encoded as SQLite's URIs want.
+std::string immutable_uri(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char ch : path) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (std::isalnum(b) || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += hex[b >> 4];
+            uri += hex[b & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
 
 std::int64_t now_ms() {
     using namespace std::chrono;
@@ -75,11 +102,17 @@ void BoardStore::open_checked(const std::string& path, Access access) {
     struct stat st {};
     if (access == Access::read_only && !in_memory_ && ::stat(path.c_str(), &st) != 0)
         throw NoBoardsYet("no boards yet at " + path);
-    const int flags = (access == Access::read_only
-                           ? SQLITE_OPEN_READONLY
-                           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    int flags = (access == Access::read_only ? SQLITE_OPEN_READONLY
+                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                SQLITE_OPEN_NOMUTEX;
+    std::string name = path;
+    if (!in_memory_ && ::stat(path.c_str(), &st) == 0 && !folder_writable(path)) {
+        // A read-only file system: SQLite could not make the files it reads a write-ahead
+        // log by, and nothing can change the file under us, so it is read as it stands.
+        name = immutable_uri(path);
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    }
+    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         throw StoreError("cannot open " + path + ": " + msg);
     }
@@ -96,6 +129,8 @@ void BoardStore::open_checked(const std::string& path, Access access) {
         else
             verdict = sqlite3_errmsg(db_);
         sqlite3_finalize(raw);
+        for (char& c : verdict)
+            if (c == '\n') c = ' ';
         if (verdict != "ok")
             throw DamagedStore(path + " is damaged (" + verdict +
                                "); restore it from a backup or move it away");
@@ -126,6 +161,10 @@ bool BoardStore::still_ours() const {
     if (in_memory_ || lost_) return !lost_;
     struct stat st {};
     lost_ = ::stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_;
+    // Told once: what was written from here on would be gone at the next start.
+    if (lost_)
+        std::fprintf(stderr, "quorvex-board: %s was deleted or replaced while the service ran;"
+                             " posts get 503 from now on\n", path_.c_str());
     return !lost_;
 }
 
