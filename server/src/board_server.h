@@ -28,7 +28,7 @@ struct ServerLimits {
     int body_seconds = 10;                // to send its body once the head is in
     int timeout_seconds = 5;              // the longest silence, and the longest idle time
                                           // between requests on one connection
-    int keep_alive_requests = 20;         // requests on one connection
+    int keep_alive_requests = 1000;       // requests on one connection
     unsigned per_address = 32;            // connections one address may hold at once
     unsigned connections = 1000;          // connections in all
     int threads = 4;

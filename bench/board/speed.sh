@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The score board's speed beside nginx serving the same ten rows as a static file, on
+# loopback, with wrk at 1, 16 and 64 connections (8 s each unless SECONDS_EACH says):
+# reads of a full board, and posts to an open board (every post a new best, so each one
+# is written and synced).
+#   bench/board/speed.sh build/server/quorvex-board
+# Needs wrk and nginx (apt-get install wrk nginx-light). Starts both servers on free ports
+# in a temporary folder and stops them at the end.
+set -euo pipefail
+board=${1:?usage: speed.sh QUORVEX_BOARD_BINARY}
+each=${SECONDS_EACH:-8}
+conns=${CONNECTIONS:-1 16 64}
+tmp=$(mktemp -d)
+board_pid="" nginx_started=""
+cleanup() {
+    [[ -n $board_pid ]] && kill "$board_pid" 2>/dev/null && wait "$board_pid" 2>/dev/null || true
+    [[ -n $nginx_started ]] && nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" -s stop 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+"$board" --port 0 --db "$tmp/board.db" --rate 100000000 --burst 100000000 >"$tmp/board.out" 2>"$tmp/board.err" &
+board_pid=$!
+for _ in $(seq 100); do grep -q listening "$tmp/board.err" && break; sleep 0.1; done
+port=$(sed -n 's/.*listening on 127.0.0.1 port \([0-9]*\).*/\1/p' "$tmp/board.err")
+tag=$(sed -n 's/^board_tag_rush = //p' "$tmp/board.out")
+ptag=$(sed -n 's/^board_tag_pacifism = //p' "$tmp/board.out")
+base="http://127.0.0.1:$port/handle_score.php"
+for i in $(seq 10); do
+    curl -sf -X POST "$base?tagid=$tag&player=Pilot$i&score=$((i * 123457))" >/dev/null
+done
+curl -sf -X POST "$base?tagid=$tag&getscore=10" >"$tmp/ten.json"
+
+# nginx with the reply as a file, with as many workers as the service has threads.
+mkdir -p "$tmp/nginx/html" "$tmp/nginx/logs"
+cp "$tmp/ten.json" "$tmp/nginx/html/ten.json"
+nport=$(free_port)
+cat >"$tmp/nginx/nginx.conf" <<CONF
+worker_processes 4;
+pid $tmp/nginx/nginx.pid;
+error_log $tmp/nginx/logs/error.log;
+events { worker_connections 1024; }
+http {
+    access_log off;
+    default_type application/json;
+    server {
+        listen 127.0.0.1:$nport;
+        root $tmp/nginx/html;
+    }
+}
+CONF
+nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf"
+nginx_started=1
+cmp -s <(curl -sf "http://127.0.0.1:$nport/ten.json") "$tmp/ten.json"
+
+cat >"$tmp/read.lua" <<'LUA'
+wrk.method = "POST"
+LUA
+cat >"$tmp/post.lua" <<'LUA'
+-- Every post a new best of a player of its own: each one changes the board.
+local n = 0
+local id = 0
+setup = function(thread) id = id + 1; thread:set("id", id) end
+request = function()
+    n = n + 1
+    return wrk.format("POST", wrk.path .. "&player=w" .. id .. "p" .. n .. "&score=" .. n)
+end
+LUA
+
+run() {  # what connections url [script]
+    local threads=$(( $2 < 4 ? $2 : 4 ))
+    local out
+    out=$(wrk -t"$threads" -c"$2" -d"${each}s" --latency ${4:+-s "$4"} "$3")
+    local rate p99 errors
+    rate=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
+    p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+    errors=$(grep -E "Non-2xx|Socket errors" <<<"$out" | tr '\n' ' ' || true)
+    printf '%-22s %4d conns  %12s req/s  p99 %9s  %s\n' "$1" "$2" "$rate" "$p99" "$errors"
+}
+
+echo "wrk ${each}s per run; board and nginx on loopback, $(nproc) cores"
+for c in $conns; do run "nginx ten rows" "$c" "http://127.0.0.1:$nport/ten.json"; done
+for c in $conns; do run "board getscore=10" "$c" "$base?tagid=$tag&getscore=10" "$tmp/read.lua"; done
+for c in $conns; do run "board posts" "$c" "$base?tagid=$ptag" "$tmp/post.lua"; done
