@@ -21,7 +21,7 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-"$board" --port 0 --db "$tmp/board.db" --rate 100000000 --burst 100000000 >"$tmp/board.out" 2>"$tmp/board.err" &
+"$board" --port 0 --db "$tmp/board.db" --rate 100000000 --burst 100000000 --per-address 1000 >"$tmp/board.out" 2>"$tmp/board.err" &
 board_pid=$!
 for _ in $(seq 100); do grep -q listening "$tmp/board.err" && break; sleep 0.1; done
 port=$(sed -n 's/.*listening on 127.0.0.1 port \([0-9]*\).*/\1/p' "$tmp/board.err")
@@ -36,6 +36,9 @@ curl -sf -X POST "$base?tagid=$tag&getscore=10" >"$tmp/ten.json"
 # nginx with the reply as a file, with as many workers as the service has threads.
 mkdir -p "$tmp/nginx/html" "$tmp/nginx/logs"
 cp "$tmp/ten.json" "$tmp/nginx/html/ten.json"
+# Started as root, nginx's workers read as nobody.
+chmod 755 "$tmp" "$tmp/nginx" "$tmp/nginx/html"
+chmod 644 "$tmp/nginx/html/ten.json"
 nport=$(free_port)
 cat >"$tmp/nginx/nginx.conf" <<CONF
 worker_processes 4;
@@ -53,6 +56,7 @@ http {
 CONF
 nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf"
 nginx_started=1
+for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$nport/ten.json" && break; sleep 0.1; done
 cmp -s <(curl -sf "http://127.0.0.1:$nport/ten.json") "$tmp/ten.json"
 
 cat >"$tmp/read.lua" <<'LUA'

@@ -47,7 +47,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (arg == "--print-config") {
             if (!flag(o.print_config)) return bad("--print-config takes no value");
         } else if (arg == "--bind" || arg == "--db" || arg == "--port" || arg == "--rate" ||
-                   arg == "--burst") {
+                   arg == "--burst" || arg == "--per-address") {
             const auto v = value();
             if (!v || v->empty()) return bad(arg + " needs a value");
             if (arg == "--bind") {
@@ -59,6 +59,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             } else if (arg == "--rate") {
                 if (!parse_number(*v, 0.001, 1e9, o.flood.rate))
                     return bad("--rate wants requests per second above 0");
+            } else if (arg == "--per-address") {
+                if (!parse_number(*v, 1u, 100000u, o.per_address))
+                    return bad("--per-address wants a number of connections from 1");
             } else if (!parse_number(*v, 1.0, 1e9, o.flood.burst)) {
                 return bad("--burst wants a number of requests from 1");
             }
@@ -90,6 +93,7 @@ std::string usage_text() {
            "                   $XDG_DATA_HOME/quorvex-board/board.db)\n"
            "  --rate R         requests per second one address may keep up (default 2)\n"
            "  --burst B        requests one address may send at once (default 30)\n"
+           "  --per-address N  connections one address may hold open at once (default 32)\n"
            "  --print-config   print the board.ini lines for the game and exit\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"

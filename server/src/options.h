@@ -13,6 +13,7 @@ struct Options {
     int port = 8787;
     std::string db;  // empty: the default under the user's data directory
     FloodLimits flood;
+    unsigned per_address = 32;  // connections one address may hold at once
     bool print_config = false;
     bool help = false;
     bool version = false;
