@@ -162,15 +162,10 @@ bool BoardStore::still_ours() const {
     struct stat st {};
     lost_ = ::stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_;
     // Told once: what was written from here on would be gone at the next start.
-    if (lost_)
+    if (lost_.load())
         std::fprintf(stderr, "quorvex-board: %s was deleted or replaced while the service ran;"
                              " posts get 503 from now on\n", path_.c_str());
     return !lost_;
-}
-
-bool BoardStore::keeps_posts() const {
-    std::lock_guard lock(mutex_);
-    return writable_ && still_ours();
 }
 
 bool BoardStore::answers() const {

@@ -7,6 +7,7 @@
 // and many posts share one (see GroupCommit). The store refuses a damaged file, says when
 // it can only read, and notices the file deleted or replaced under it: from then on it
 // keeps nothing, since what it wrote would be gone at the next start.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -80,8 +81,9 @@ public:
 
     // The file can be written: false for a read-only file or file system.
     [[nodiscard]] bool writable() const { return writable_; }
-    // Posts can be kept: writable, and the file at the path is still the one opened.
-    [[nodiscard]] bool keeps_posts() const;
+    // Posts can be kept: writable, and the file was not found deleted or replaced (which
+    // each commit and answers() look for). Cheap, for every post.
+    [[nodiscard]] bool keeps_posts() const { return writable_ && !lost_; }
     // The database answers a query, and the file is still the one opened.
     [[nodiscard]] bool answers() const;
     // Transactions that kept posts, since the store was opened.
@@ -110,7 +112,8 @@ private:
     bool writable_ = false;
     unsigned long long dev_ = 0, ino_ = 0;  // the file opened
     std::uint64_t commits_ = 0;             // under mutex_
-    mutable bool lost_ = false;             // deleted or replaced; for good, under mutex_
+    // Deleted or replaced, for good: set under mutex_, read without it.
+    mutable std::atomic<bool> lost_{false};
 };
 
 }  // namespace quorvex::board
