@@ -1,5 +1,6 @@
 // quorvex-board: the score-board service the game posts its high scores to.
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,14 @@ int serve(const Options& o, const std::string& db) {
     sigaddset(&stop_signals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // Each connection is a descriptor: the usual soft limit of 1024 would be reached before
+    // the server's own cap on connections.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     ReadyBoards ready(store);
     GroupCommit commit(store, ready);

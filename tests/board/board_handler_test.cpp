@@ -312,6 +312,9 @@ TEST(ScoreHandlerQuery, DecodesLikeTheServer) {
     EXPECT_EQ(q.find("player")->second, "Ace Pilot!");
     EXPECT_EQ(parse_query("player=A+B").find("player")->second, "A B");
     EXPECT_EQ(parse_query("player=%00").find("player")->second, std::string(1, '\0'));
+    // A value may hold '='; a part without a key, or empty, is no key at all.
+    EXPECT_EQ(parse_query("a=b=c&=x&&getscore"), (Query{{"a", "b=c"}, {"getscore", ""}}));
+    EXPECT_EQ(parse_query("x=%zz%4"), (Query{{"x", "%zz%4"}}));  // broken escapes stay as sent
 }
 
 }  // namespace
