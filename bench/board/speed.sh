@@ -21,7 +21,11 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-"$board" --port 0 --db "$tmp/board.db" --rate 100000000 --burst 100000000 --per-address 1000 >"$tmp/board.out" 2>"$tmp/board.err" &
+# wrk's connections all come from one address: the flood gate and the cap per address are
+# opened wide (an older build without the cap is measured as it is).
+limits=(--rate 100000000 --burst 100000000)
+"$board" --help | grep -q -- --per-address && limits+=(--per-address 1000)
+"$board" --port 0 --db "$tmp/board.db" "${limits[@]}" >"$tmp/board.out" 2>"$tmp/board.err" &
 board_pid=$!
 for _ in $(seq 100); do grep -q listening "$tmp/board.err" && break; sleep 0.1; done
 port=$(sed -n 's/.*listening on 127.0.0.1 port \([0-9]*\).*/\1/p' "$tmp/board.err")
