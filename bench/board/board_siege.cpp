@@ -7,6 +7,11 @@
 // then stops the service, and every wait has a limit.
 //
 //   quorvex_board_siege PROGRAM [--idle N] [--drip N] [--seconds S]
+//   quorvex_board_siege --in-process [...]
+//
+// --in-process runs the service's server in this process instead, with the caps on
+// connections raised above the siege's, so that the service holds every one of them: what
+// is measured then is the event loop itself, not the cap; its stop is timed as a call.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -25,11 +30,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "board_server.h"
+#include "board_store.h"
+#include "flood_gate.h"
+#include "group_commit.h"
+#include "ready_boards.h"
+#include "score_handler.h"
 
 extern char** environ;
 
@@ -175,6 +188,45 @@ int one_request(int port, const std::string& target, std::chrono::milliseconds l
     return std::atoi(reply.c_str() + 9);
 }
 
+// The service's parts in this process, every cap on connections above the siege's.
+struct InProcess {
+    explicit InProcess(const std::string& db)
+        : store(made(db)), ready(store), commit(store, ready), gate({1e9, 1e9, 4096}), handler(store, ready, commit, gate),
+          server(handler, store, limits()) {
+        port = server.bind("127.0.0.1", 0);
+        if (port > 0) serving = std::thread([this] { server.run(); });
+        for (const auto& b : store.boards())
+            if (b.mode_id == "rush") tag = b.tag;
+    }
+    // The boards made first, so the handler learns their tags.
+    static const std::string& made(const std::string& db) {
+        quorvex::board::BoardStore(db).ensure_boards(quorvex::board::system_random_chars);
+        return db;
+    }
+    static quorvex::board::ServerLimits limits() {
+        quorvex::board::ServerLimits l;
+        l.per_address = 10000;
+        l.connections = 10000;
+        return l;
+    }
+    double stop_ms() {
+        const auto t0 = SteadyClock::now();
+        server.stop();
+        if (serving.joinable()) serving.join();
+        commit.stop();
+        return Ms(SteadyClock::now() - t0).count();
+    }
+    quorvex::board::BoardStore store;
+    quorvex::board::ReadyBoards ready;
+    quorvex::board::GroupCommit commit;
+    quorvex::board::FloodGate gate;
+    quorvex::board::ScoreHandler handler;
+    quorvex::board::BoardServer server;
+    int port = -1;
+    std::string tag;
+    std::thread serving;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,36 +250,45 @@ int main(int argc, char** argv) {
     std::string dir = (std::filesystem::temp_directory_path() / "board-siege-XXXXXX").string();
     if (!mkdtemp(dir.data())) return 1;
     const std::string out = dir + "/out", err = dir + "/err", db = dir + "/board.db";
-    // The player's requests are many from one address: the flood gate is opened wide, the
-    // limits on connections and their deadlines stay as shipped.
-    std::vector<std::string> args = {program, "--port", "0", "--db", db, "--rate", "1000000",
-                                     "--burst", "1000000"};
-    std::vector<char*> argv_c;
-    for (auto& a : args) argv_c.push_back(a.data());
-    argv_c.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::unique_ptr<InProcess> inside;
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv_c.data(), environ) != 0) return 1;
-    posix_spawn_file_actions_destroy(&fa);
-
     int port = -1;
-    std::smatch m;
-    const std::regex listening("listening on 127\\.0\\.0\\.1 port ([0-9]+)");
-    for (int i = 0; i < 400 && port < 0; ++i) {
-        const std::string text = slurp(err);
-        if (std::regex_search(text, m, listening)) port = std::stoi(m[1]);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
     std::string tag;
-    const std::string ini = slurp(out);
-    if (std::regex_search(ini, m, std::regex("board_tag_rush = ([a-z0-9]+)"))) tag = m[1];
+    if (program == "--in-process") {
+        inside = std::make_unique<InProcess>(db);
+        port = inside->port;
+        tag = inside->tag;
+    } else {
+        // The player's requests are many from one address: the flood gate is opened wide, the
+        // limits on connections and their deadlines stay as shipped.
+        std::vector<std::string> args = {program, "--port", "0", "--db", db, "--rate", "1000000",
+                                         "--burst", "1000000"};
+        std::vector<char*> argv_c;
+        for (auto& a : args) argv_c.push_back(a.data());
+        argv_c.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv_c.data(), environ) != 0) return 1;
+        posix_spawn_file_actions_destroy(&fa);
+
+        std::smatch m;
+        const std::regex listening("listening on 127\\.0\\.0\\.1 port ([0-9]+)");
+        for (int i = 0; i < 400 && port < 0; ++i) {
+            const std::string text = slurp(err);
+            if (std::regex_search(text, m, listening)) port = std::stoi(m[1]);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        const std::string ini = slurp(out);
+        if (std::regex_search(ini, m, std::regex("board_tag_rush = ([a-z0-9]+)"))) tag = m[1];
+    }
     if (port < 0 || tag.empty()) {
         std::fprintf(stderr, "quorvex_board_siege: the service did not start\n");
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         return 1;
     }
 
@@ -254,22 +315,28 @@ int main(int argc, char** argv) {
     }
     const int held_end = siege.held();
 
-    // SIGTERM with the siege still on.
-    const auto t0 = SteadyClock::now();
-    kill(pid, SIGTERM);
-    int status = 0;
+    // SIGTERM (or the stop call) with the siege still on.
     bool ended = false;
-    while (SteadyClock::now() - t0 < std::chrono::seconds(20)) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-            break;
+    double stop_ms = 0;
+    if (inside) {
+        stop_ms = inside->stop_ms();
+        ended = true;
+    } else {
+        const auto t0 = SteadyClock::now();
+        kill(pid, SIGTERM);
+        int status = 0;
+        while (SteadyClock::now() - t0 < std::chrono::seconds(20)) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const double stop_ms = Ms(SteadyClock::now() - t0).count();
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        stop_ms = Ms(SteadyClock::now() - t0).count();
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
     siege.stop();
 
@@ -278,8 +345,9 @@ int main(int argc, char** argv) {
     std::printf("player   %zu requests  answered 200: %d  failed: %d  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
                 latencies.size(), answered, failed, percentile(latencies, 50), percentile(latencies, 99),
                 percentile(latencies, 100));
-    std::printf("SIGTERM  %s after %.0f ms%s\n", ended ? "stopped" : "still running", stop_ms,
-                ended ? "" : " (killed)");
+    std::printf("%s  %s after %.0f ms%s\n", inside ? "stop()  " : "SIGTERM", ended ? "stopped" : "still running",
+                stop_ms, ended ? "" : " (killed)");
+    inside.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return 0;
