@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -128,7 +129,14 @@ TEST(BoardServer, AFloodFromOneAddressGets429) {
 // A raw connection, for what no well-behaved client sends.
 class RawConnection {
 public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit RawConnection(int port, const char* from = nullptr)
+        : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &source.sin_addr);
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -169,6 +177,42 @@ std::size_t count_of(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+TEST(BoardServer, OneAddressHoldsOnlyItsShareOfConnections) {
+    TempDir dir;
+    ServerLimits limits;
+    limits.per_address = 4;
+    limits.threads = 1;  // one loop sees every connection: the count is exact at once
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, limits);
+    const std::string request = "POST " + read_query(board.tag(Mode::rush)) +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    // Four that send nothing are held; each of them could still send its request.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(board.port(), "127.0.0.1"));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    // Once the four are counted, a fifth from the same address is closed unanswered.
+    std::string fifth_reply = "unsent";
+    for (int tries = 0; tries < 100; ++tries) {
+        RawConnection fifth(board.port(), "127.0.0.1");
+        fifth.send(request);
+        fifth_reply = fifth.reply();
+        if (fifth_reply.empty()) {
+            EXPECT_TRUE(fifth.closed());
+            break;
+        }
+    }
+    EXPECT_EQ(fifth_reply, "");
+    // Another address is served meanwhile, and so is each of the four.
+    RawConnection other(board.port(), "127.0.0.2");
+    ASSERT_TRUE(other.send(request));
+    EXPECT_EQ(other.reply().rfind("HTTP/1.1 200", 0), 0u);
+    for (auto& c : idle) {
+        ASSERT_TRUE(c->send(request));
+        EXPECT_EQ(c->reply().rfind("HTTP/1.1 200", 0), 0u);
+    }
 }
 
 TEST(BoardServer, ARequestLineTooLongGets414HoweverLong) {
