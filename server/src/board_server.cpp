@@ -72,7 +72,7 @@ bool sound_target(std::string_view target) {
 
 class BoardServer::Http {
 public:
-    Http(ScoreHandler& handler, const BoardStore& store, ServerLimits limits, RefusalLog* log)
+    Http(ScoreHandler& handler, const Store& store, ServerLimits limits, RefusalLog* log)
         : handler_(handler), store_(store), limits_(limits), log_(log),
           deadlines_({std::chrono::seconds(limits.head_seconds),
                       std::chrono::seconds(limits.body_seconds)}) {}
@@ -106,7 +106,7 @@ private:
     void sweep();
 
     ScoreHandler& handler_;
-    const BoardStore& store_;
+    const Store& store_;
     ServerLimits limits_;
     RefusalLog* log_;
     ConnectionDeadlines deadlines_;
@@ -394,7 +394,7 @@ MHD_Result BoardServer::Http::send(MHD_Connection* c, const Connection& conn, co
     return queued;
 }
 
-BoardServer::BoardServer(ScoreHandler& handler, const BoardStore& store, ServerLimits limits,
+BoardServer::BoardServer(ScoreHandler& handler, const Store& store, ServerLimits limits,
                          RefusalLog* log)
     : http_(std::make_unique<Http>(handler, store, limits, log)) {}
 

@@ -37,7 +37,7 @@ struct ServerLimits {
 class BoardServer {
 public:
     // `log`, when given, hears of every refused request.
-    BoardServer(ScoreHandler& handler, const BoardStore& store, ServerLimits limits = {},
+    BoardServer(ScoreHandler& handler, const Store& store, ServerLimits limits = {},
                 RefusalLog* log = nullptr);
     ~BoardServer();
     BoardServer(const BoardServer&) = delete;

@@ -256,10 +256,6 @@ std::vector<Board> BoardStore::boards() const {
     return read_boards();
 }
 
-void BoardStore::post(std::int64_t board, const std::string& player, std::int64_t score) {
-    post_all({{board, player, score}});
-}
-
 void BoardStore::write_rows(const std::vector<PostRow>& rows, std::vector<std::int64_t>* changed) {
     for (const auto& row : rows) {
         Statement s(post_);

@@ -1,7 +1,5 @@
 #pragma once
-// The boards and their entries in one SQLite file. One entry per player and board: the best
-// score that player ever posted there. Every value from a request reaches SQL as a bound
-// parameter, never as text of a statement.
+// The store of one SQLite file, the embedded default.
 //
 // A post is kept only once it is on the disk: each transaction commits with a full sync,
 // and many posts share one (see GroupCommit). The store refuses a damaged file, says when
@@ -15,81 +13,38 @@
 #include <string>
 #include <vector>
 
-#include "tags.h"
+#include "store.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace quorvex::board {
 
-struct StoreError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-struct Board {
-    std::int64_t id;
-    std::string mode_id;  // "rush", "endless", "pacifism"
-    std::string tag;
-};
-
-// The file can be opened but is not a sound database.
-struct DamagedStore : StoreError {
-    using StoreError::StoreError;
-};
-// Opened to read only, and there is no database yet.
-struct NoBoardsYet : StoreError {
-    using StoreError::StoreError;
-};
-
-struct Entry {
-    std::string player;
-    std::int64_t score;
-    bool operator==(const Entry&) const = default;
-};
-
-struct PostRow {
-    std::int64_t board;
-    std::string player;
-    std::int64_t score;
-};
-
-class BoardStore {
+class BoardStore final : public Store {
 public:
-    enum class Access {
-        serve,     // read and write, making the file on the first start
-        read_only  // never writes, never makes a file (--print-config)
-    };
     // Opens (or makes) the file; ":memory:" keeps everything in memory. Throws
     // DamagedStore for a file that fails SQLite's quick check, NoBoardsYet for a missing
     // file opened read_only. A file that cannot be written opens read-only (writable()).
     explicit BoardStore(const std::string& path, Access access = Access::serve);
-    ~BoardStore();
+    ~BoardStore() override;
     BoardStore(const BoardStore&) = delete;
     BoardStore& operator=(const BoardStore&) = delete;
 
-    // Makes the board of every mode that has none yet, all with one tag prefix (the one
-    // already in use, if any). True when it made any: the first start.
-    bool ensure_boards(const RandomChars& random);
-    [[nodiscard]] std::vector<Board> boards() const;
-
-    // Keeps the better of the stored and the posted score.
-    void post(std::int64_t board, const std::string& player, std::int64_t score);
-    // The same for many posts in one transaction and one sync; every row is on the disk
-    // when it returns. The boards whose entries changed, in order, without repeats. Throws
-    // when nothing was kept.
-    std::vector<std::int64_t> post_all(const std::vector<PostRow>& rows);
+    bool ensure_boards(const RandomChars& random) override;
+    [[nodiscard]] std::vector<Board> boards() const override;
+    std::vector<std::int64_t> post_all(const std::vector<PostRow>& rows) override;
+    [[nodiscard]] std::vector<Entry> best(std::int64_t board, int limit) const override;
 
     // The file can be written: false for a read-only file or file system.
-    [[nodiscard]] bool writable() const { return writable_; }
+    [[nodiscard]] bool writable() const override { return writable_; }
     // Posts can be kept: writable, and the file was not found deleted or replaced (which
     // each commit and answers() look for). Cheap, for every post.
-    [[nodiscard]] bool keeps_posts() const { return writable_ && !lost_; }
+    [[nodiscard]] bool keeps_posts() const override { return writable_ && !lost_; }
     // The database answers a query, and the file is still the one opened.
-    [[nodiscard]] bool answers() const;
+    [[nodiscard]] bool answers() const override;
     // Transactions that kept posts, since the store was opened.
-    [[nodiscard]] std::uint64_t commits() const;
-    // Best first; equal scores in the order they were reached.
-    [[nodiscard]] std::vector<Entry> best(std::int64_t board, int limit) const;
+    [[nodiscard]] std::uint64_t commits() const override;
+    [[nodiscard]] std::string where() const override { return path_; }
 
 private:
     class Statement;

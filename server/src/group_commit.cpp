@@ -4,7 +4,7 @@
 
 namespace quorvex::board {
 
-GroupCommit::GroupCommit(BoardStore& store, ReadyBoards& ready, Run run,
+GroupCommit::GroupCommit(Store& store, ReadyBoards& ready, Run run,
                          std::chrono::microseconds interval, std::size_t max_group)
     : store_(store), ready_(ready), interval_(interval), max_group_(max_group) {
     if (run == Run::thread) thread_ = std::thread([this] { loop(); });

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "board_store.h"
+#include "store.h"
 #include "ready_boards.h"
 
 namespace quorvex::board {
@@ -26,7 +26,7 @@ public:
         by_hand  // commit_waiting() alone commits (for tests)
     };
 
-    GroupCommit(BoardStore& store, ReadyBoards& ready, Run run = Run::thread,
+    GroupCommit(Store& store, ReadyBoards& ready, Run run = Run::thread,
                 std::chrono::microseconds interval = std::chrono::microseconds(2000),
                 std::size_t max_group = 4096);
     ~GroupCommit();
@@ -48,7 +48,7 @@ private:
     };
     void loop();
 
-    BoardStore& store_;
+    Store& store_;
     ReadyBoards& ready_;
     std::chrono::microseconds interval_;
     std::size_t max_group_;

@@ -41,7 +41,7 @@ bool stdout_is_journal() {
            ino == static_cast<unsigned long long>(st.st_ino);
 }
 
-void announce_new_boards(const BoardStore& store, const std::string& endpoint,
+void announce_new_boards(const Store& store, const std::string& endpoint,
                          const std::string& db) {
     if (stdout_is_journal()) {
         std::printf("quorvex-board: made the three boards; `quorvex-board --print-config --db %s`"
@@ -61,24 +61,26 @@ void announce_new_boards(const BoardStore& store, const std::string& endpoint,
 // the service's first start, it must not leave a file the service's user cannot open.
 int print_config(const Options& o, const std::string& db) {
     try {
-        const BoardStore store(db, BoardStore::Access::read_only);
-        const auto boards = store.boards();
+        const auto store = open_store(db, Store::Access::read_only);
+        const auto boards = store->boards();
         if (boards.size() < std::size(quorvex::mode_table)) throw NoBoardsYet("");
         std::fputs(board_ini(boards, endpoint_for(o.bind, o.port)).c_str(), stdout);
         return 0;
     } catch (const NoBoardsYet&) {
+        const std::string where = is_postgres_address(db) ? "the PostgreSQL database" : db;
         std::fprintf(stderr, "quorvex-board: no boards yet in %s; the service makes them at its"
-                             " first start\n", db.c_str());
+                             " first start\n", where.c_str());
         return 1;
     }
 }
 
 int serve(const Options& o, const std::string& db) {
-    BoardStore store(db);
+    const auto opened = open_store(db);
+    Store& store = *opened;
     const bool made = store.ensure_boards(system_random_chars);
     if (!store.writable())
         std::fprintf(stderr, "quorvex-board: %s cannot be written: serving the boards read-only,"
-                             " posts get 503\n", db.c_str());
+                             " posts get 503\n", store.where().c_str());
 
     // The signals are taken by one thread of our own, so stopping happens outside a signal
     // handler; every thread made after this inherits the block.
@@ -113,9 +115,11 @@ int serve(const Options& o, const std::string& db) {
                                        " the game's settings\n");
         return 1;
     }
-    if (made) announce_new_boards(store, endpoint_for(o.bind, port), db);
+    if (made)
+        announce_new_boards(store, endpoint_for(o.bind, port),
+                            is_postgres_address(db) ? std::string("ADDRESS") : db);
     std::fprintf(stderr, "quorvex-board: listening on %s port %d, boards in %s\n", o.bind.c_str(),
-                 port, db.c_str());
+                 port, store.where().c_str());
 
     std::thread watcher([&] {
         int sig = 0;

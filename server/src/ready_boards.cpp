@@ -12,7 +12,7 @@ std::string rows_json(const std::vector<Entry>& rows, std::size_t count) {
     return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-ReadyBoards::ReadyBoards(const BoardStore& store) : store_(store) {
+ReadyBoards::ReadyBoards(const Store& store) : store_(store) {
     for (const auto& b : store_.boards()) refresh(b.id);
 }
 

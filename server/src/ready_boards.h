@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "board_store.h"
+#include "store.h"
 
 namespace quorvex::board {
 
@@ -26,7 +26,7 @@ public:
     };
 
     // Reads every board of the store once.
-    explicit ReadyBoards(const BoardStore& store);
+    explicit ReadyBoards(const Store& store);
 
     // Reads the board's best again and replaces its reply.
     void refresh(std::int64_t board);
@@ -34,7 +34,7 @@ public:
     [[nodiscard]] std::shared_ptr<const View> view(std::int64_t board) const;
 
 private:
-    const BoardStore& store_;
+    const Store& store_;
     mutable std::mutex mutex_;  // held only to copy or swap a pointer
     std::map<std::int64_t, std::shared_ptr<const View>> views_;
 };

@@ -57,7 +57,7 @@ Query parse_query(std::string_view raw) {
     return query;
 }
 
-ScoreHandler::ScoreHandler(BoardStore& store, ReadyBoards& ready, GroupCommit& commit,
+ScoreHandler::ScoreHandler(Store& store, ReadyBoards& ready, GroupCommit& commit,
                            FloodGate& gate)
     : store_(store), ready_(ready), commit_(commit), gate_(gate) {
     for (const auto& b : store_.boards()) board_of_tag_.emplace(b.tag, b.id);

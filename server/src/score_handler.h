@@ -19,7 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "board_store.h"
+#include "store.h"
 #include "flood_gate.h"
 #include "group_commit.h"
 #include "player_name.h"
@@ -54,7 +54,7 @@ public:
     using Later = std::function<void(Reply)>;
 
     // Learns the boards' tags once: they never change while the service runs.
-    ScoreHandler(BoardStore& store, ReadyBoards& ready, GroupCommit& commit, FloodGate& gate);
+    ScoreHandler(Store& store, ReadyBoards& ready, GroupCommit& commit, FloodGate& gate);
 
     // The reply now, or nothing when `later` will be given it.
     [[nodiscard]] std::optional<Reply> handle(const Query& query, const std::string& peer,
@@ -65,7 +65,7 @@ private:
                                                   Later& later);
     [[nodiscard]] Reply best(std::int64_t board, const Query& query) const;
 
-    BoardStore& store_;
+    Store& store_;
     ReadyBoards& ready_;
     GroupCommit& commit_;
     FloodGate& gate_;

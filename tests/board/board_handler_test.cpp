@@ -6,21 +6,33 @@
 #include <set>
 
 #include "board_support.h"
+#include "pg_server.h"
+#include "pg_store.h"
 
 namespace quorvex::board {
 namespace {
 
 using testing::tag_of;
 
-class HandlerTest : public ::testing::Test {
+// Every test of the handler runs on both stores: SQLite in memory, and a fresh database of
+// a PostgreSQL server of the test's own.
+class HandlerTest : public ::testing::TestWithParam<const char*> {
 protected:
-    HandlerTest() : store_(":memory:"), gate_(FloodLimits{1e6, 1e6, 64}) {
-        store_.ensure_boards(system_random_chars);
-        ready_ = std::make_unique<ReadyBoards>(store_);
-        commit_ = std::make_unique<GroupCommit>(store_, *ready_, GroupCommit::Run::by_hand);
-        handler_ = std::make_unique<ScoreHandler>(store_, *ready_, *commit_, gate_);
-        rush_ = tag_of(store_, Mode::rush);
-        endless_ = tag_of(store_, Mode::endless);
+    HandlerTest() : gate_(FloodLimits{1e6, 1e6, 64}) {}
+    void SetUp() override {
+        if (std::string(GetParam()) == "postgresql") {
+            auto* server = testing::PgServer::shared();
+            if (!server) GTEST_SKIP() << testing::PgServer::why();
+            store_ = std::make_unique<PgStore>(server->fresh_database());
+        } else {
+            store_ = std::make_unique<BoardStore>(":memory:");
+        }
+        store_->ensure_boards(system_random_chars);
+        ready_ = std::make_unique<ReadyBoards>(*store_);
+        commit_ = std::make_unique<GroupCommit>(*store_, *ready_, GroupCommit::Run::by_hand);
+        handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_);
+        rush_ = tag_of(*store_, Mode::rush);
+        endless_ = tag_of(*store_, Mode::endless);
     }
 
     // A post's reply comes with its commit, made here by hand.
@@ -47,7 +59,7 @@ protected:
         return nlohmann::json::parse(r.body);
     }
 
-    BoardStore store_;
+    std::unique_ptr<Store> store_;
     FloodGate gate_;
     std::unique_ptr<ReadyBoards> ready_;
     std::unique_ptr<GroupCommit> commit_;
@@ -55,20 +67,20 @@ protected:
     std::string rush_, endless_;
 };
 
-TEST_F(HandlerTest, BoardsHaveTheTagFormAndOnePrefix) {
-    const auto boards = store_.boards();
+TEST_P(HandlerTest, BoardsHaveTheTagFormAndOnePrefix) {
+    const auto boards = store_->boards();
     ASSERT_EQ(boards.size(), 3u);
     const std::string prefix = boards[0].tag.substr(0, tag_prefix_length);
     for (const auto& b : boards) {
         EXPECT_EQ(b.tag, prefix + b.mode_id + b.tag.substr(b.tag.size() - tag_suffix_length));
         for (char c : b.tag) EXPECT_TRUE(is_tag_char(c)) << b.tag;
     }
-    EXPECT_EQ(tag_of(store_, Mode::rush).size(), 19u);
-    EXPECT_EQ(tag_of(store_, Mode::endless).size(), 22u);
-    EXPECT_EQ(tag_of(store_, Mode::pacifism).size(), 23u);
+    EXPECT_EQ(tag_of(*store_, Mode::rush).size(), 19u);
+    EXPECT_EQ(tag_of(*store_, Mode::endless).size(), 22u);
+    EXPECT_EQ(tag_of(*store_, Mode::pacifism).size(), 23u);
 }
 
-TEST_F(HandlerTest, PostAnswersOkAndTheBoardShowsIt) {
+TEST_P(HandlerTest, PostAnswersOkAndTheBoardShowsIt) {
     const Reply r = post(rush_, "AcePilot20", "2000");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(nlohmann::json::parse(r.body), nlohmann::json({{"ok", true}}));
@@ -77,7 +89,7 @@ TEST_F(HandlerTest, PostAnswersOkAndTheBoardShowsIt) {
     EXPECT_EQ(best(endless_), nlohmann::json::array());  // boards are apart
 }
 
-TEST_F(HandlerTest, EachRefusalHasItsStatusAndStoresNothing) {
+TEST_P(HandlerTest, EachRefusalHasItsStatusAndStoresNothing) {
     const std::string long33(33, 'x');
     struct Case {
         const char* what;
@@ -136,7 +148,7 @@ TEST_F(HandlerTest, EachRefusalHasItsStatusAndStoresNothing) {
     EXPECT_EQ(best(rush_), nlohmann::json::array());
 }
 
-TEST_F(HandlerTest, NamesAtTheEdgesAreKeptAsSent) {
+TEST_P(HandlerTest, NamesAtTheEdgesAreKeptAsSent) {
     const std::vector<std::string> names = {
         std::string(32, 'x'),
         "Ace Pilot",                  // a hand-edited save may hold spaces
@@ -156,7 +168,7 @@ TEST_F(HandlerTest, NamesAtTheEdgesAreKeptAsSent) {
     EXPECT_EQ(post(rush_, stars + "x", "1").status, 400);
 }
 
-TEST_F(HandlerTest, NamesAreKeptComposed) {
+TEST_P(HandlerTest, NamesAreKeptComposed) {
     // "Zoë" typed with a combining diaeresis is the same player as with the composed letter.
     const std::string decomposed = "Zoe\xcc\x88", composed = "Zo\xc3\xab";
     EXPECT_EQ(post(rush_, decomposed, "300").status, 200);
@@ -172,8 +184,8 @@ TEST_F(HandlerTest, NamesAreKeptComposed) {
         EXPECT_EQ(post(endless_, name, "1").status, 200) << name;
 }
 
-TEST_F(HandlerTest, APostIsAnsweredOnlyOnceItsGroupIsCommitted) {
-    const std::uint64_t commits = store_.commits();
+TEST_P(HandlerTest, APostIsAnsweredOnlyOnceItsGroupIsCommitted) {
+    const std::uint64_t commits = store_->commits();
     std::vector<std::optional<Reply>> replies(10);
     for (int i = 0; i < 10; ++i) {
         std::string player(1, 'p');
@@ -186,7 +198,7 @@ TEST_F(HandlerTest, APostIsAnsweredOnlyOnceItsGroupIsCommitted) {
     for (const auto& r : replies) EXPECT_FALSE(r) << "answered before its commit";
     EXPECT_EQ(best(rush_), nlohmann::json::array());  // nor shown before it
     EXPECT_EQ(commit_->commit_waiting(), 10u);
-    EXPECT_EQ(store_.commits(), commits + 1);  // ten posts, one transaction
+    EXPECT_EQ(store_->commits(), commits + 1);  // ten posts, one transaction
     for (const auto& r : replies) {
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200);
@@ -196,10 +208,10 @@ TEST_F(HandlerTest, APostIsAnsweredOnlyOnceItsGroupIsCommitted) {
     EXPECT_EQ(best(rush_).size(), 10u);
     EXPECT_EQ(best(rush_)[0], nlohmann::json::parse(R"({"player":"p9","score":9})"));
     EXPECT_EQ(commit_->commit_waiting(), 0u);
-    EXPECT_EQ(store_.commits(), commits + 1);
+    EXPECT_EQ(store_->commits(), commits + 1);
 }
 
-TEST_F(HandlerTest, SqlLookingNamesAreStoredLiterally) {
+TEST_P(HandlerTest, SqlLookingNamesAreStoredLiterally) {
     const std::vector<std::string> names = {
         "'; DROP TABLE entries; --",
         "Robert'); DELETE FROM boards;--",
@@ -212,11 +224,11 @@ TEST_F(HandlerTest, SqlLookingNamesAreStoredLiterally) {
     std::set<std::string> shown;
     for (const auto& row : rows) shown.insert(row["player"].get<std::string>());
     EXPECT_EQ(shown, std::set<std::string>(names.begin(), names.end()));
-    EXPECT_EQ(store_.boards().size(), 3u);
+    EXPECT_EQ(store_->boards().size(), 3u);
     for (const auto& row : rows) EXPECT_NE(row["player"], rush_);
 }
 
-TEST_F(HandlerTest, EachPlayerKeepsOnlyTheBestScore) {
+TEST_P(HandlerTest, EachPlayerKeepsOnlyTheBestScore) {
     EXPECT_EQ(post(rush_, "Ace", "500").status, 200);
     EXPECT_EQ(post(rush_, "Ace", "300").status, 200);   // a worse run changes nothing
     EXPECT_EQ(post(rush_, "Bob", "400").status, 200);
@@ -229,7 +241,7 @@ TEST_F(HandlerTest, EachPlayerKeepsOnlyTheBestScore) {
     EXPECT_EQ(best(endless_), nlohmann::json::parse(R"([{"player":"Ace","score":5}])"));
 }
 
-TEST_F(HandlerTest, TheTenBestBestFirstAndTheLimitsOfTheScore) {
+TEST_P(HandlerTest, TheTenBestBestFirstAndTheLimitsOfTheScore) {
     // Twelve players in a shuffled order; the two lowest fall off.
     const std::vector<int> scores = {70, 10, 120, 40, 90, 20, 110, 60, 30, 100, 50, 80};
     for (int s : scores) ASSERT_EQ(post(rush_, std::string("p") + std::to_string(s), std::to_string(s)).status, 200);
@@ -251,7 +263,7 @@ TEST_F(HandlerTest, TheTenBestBestFirstAndTheLimitsOfTheScore) {
                                       {"player":"Padded","score":7},{"player":"Zero","score":0}])"));
 }
 
-TEST_F(HandlerTest, EqualScoresRankWhoGotThereFirst) {
+TEST_P(HandlerTest, EqualScoresRankWhoGotThereFirst) {
     // Within one millisecond, and against the order of the names.
     ASSERT_EQ(post(rush_, "Zed", "100").status, 200);
     ASSERT_EQ(post(rush_, "Amy", "100").status, 200);
@@ -263,6 +275,9 @@ TEST_F(HandlerTest, EqualScoresRankWhoGotThereFirst) {
     EXPECT_EQ(rows[1]["player"], "Amy");
     EXPECT_EQ(rows[2]["player"], "Bob");
 }
+
+INSTANTIATE_TEST_SUITE_P(Store, HandlerTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& run) { return std::string(run.param); });
 
 TEST(FloodGate, AnEmptyBucketRefusesUntilItRefills) {
     FloodGate gate({2, 3, 16});
@@ -291,9 +306,9 @@ TEST(FloodGate, RemembersABoundedNumberOfAddresses) {
     }
 }
 
-TEST_F(HandlerTest, AFloodIsRefusedBeforeAnythingElse) {
+TEST_P(HandlerTest, AFloodIsRefusedBeforeAnythingElse) {
     FloodGate tight({1, 2, 16});
-    ScoreHandler handler(store_, *ready_, *commit_, tight);
+    ScoreHandler handler(*store_, *ready_, *commit_, tight);
     const Clock::time_point t0{};
     const Query good{{"tagid", rush_}, {"player", "Ace"}, {"score", "1"}};
     const auto status = [&](const Query& q, const char* peer, Clock::time_point at) {

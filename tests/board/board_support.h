@@ -39,7 +39,7 @@ private:
     std::string path_;
 };
 
-[[nodiscard]] inline std::string tag_of(const BoardStore& store, Mode mode) {
+[[nodiscard]] inline std::string tag_of(const Store& store, Mode mode) {
     for (const auto& b : store.boards())
         if (b.mode_id == mode_info(mode).id) return b.tag;
     return {};
