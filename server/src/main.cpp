@@ -100,6 +100,12 @@ int serve(const Options& o, const std::string& db) {
     }
 
     ReadyBoards ready(store);
+    // Another instance on the same database kept a post: this one's ready reply is made again.
+    store.watch([&ready](std::int64_t board) { ready.refresh(board); });
+    struct Unwatch {
+        Store& store;
+        ~Unwatch() { store.stop_watching(); }
+    } unwatch{store};
     GroupCommit commit(store, ready);
     FloodGate gate(o.flood);
     ScoreHandler handler(store, ready, commit, gate);

@@ -1,10 +1,12 @@
 #include "pg_store.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <tuple>
 
 #include "shared/mode_table.h"
 
@@ -61,7 +63,7 @@ private:
     PGresult* r_;
 };
 
-PgStore::PgStore(const std::string& address, Access access) {
+PgStore::PgStore(const std::string& address, Access access) : address_(address) {
     conn_ = PQconnectdb(address.c_str());
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         // libpq's message names the host and the reason, never the password.
@@ -72,6 +74,8 @@ PgStore::PgStore(const std::string& address, Access access) {
         conn_ = nullptr;
         throw StoreError("cannot reach the PostgreSQL database: " + msg);
     }
+    // The server's notices ("already exists, skipping") are not the service's to tell.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     const char* host = PQhost(conn_);
     where_ = std::string("PostgreSQL database ") + PQdb(conn_) + " of " + PQuser(conn_) + " at " +
              (host && *host ? host : "the local socket");
@@ -91,7 +95,52 @@ PgStore::PgStore(const std::string& address, Access access) {
     }
 }
 
-PgStore::~PgStore() { PQfinish(conn_); }
+PgStore::~PgStore() {
+    stop_watching();
+    PQfinish(conn_);
+}
+
+void PgStore::stop_watching() {
+    stopping_ = true;
+    if (listener_.joinable()) listener_.join();
+}
+
+void PgStore::watch(Changed changed) {
+    if (listener_.joinable()) return;
+    listener_ = std::thread([this, changed = std::move(changed)] { listen_loop(changed); });
+}
+
+// On a connection of its own, so a notice never waits behind a commit. A lost connection is
+// made again; meanwhile a board may show its older best for a moment, never lose a post.
+void PgStore::listen_loop(Changed changed) {
+    PGconn* c = nullptr;
+    while (!stopping_) {
+        if (!c || PQstatus(c) != CONNECTION_OK) {
+            PQfinish(c);
+            c = PQconnectdb(address_.c_str());
+            if (PQstatus(c) == CONNECTION_OK) {
+                PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+                Result(PQexec(c, "LISTEN quorvex_board"));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                continue;
+            }
+        }
+        pollfd p{PQsocket(c), POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        if (!PQconsumeInput(c)) continue;
+        while (PGnotify* n = PQnotifies(c)) {
+            try {
+                changed(std::stoll(n->extra));
+            } catch (const std::exception&) {
+                // A notice that is not a board's id, or a board read that failed: the next
+                // commit tells again.
+            }
+            PQfreemem(n);
+        }
+    }
+    PQfinish(c);
+}
 
 void PgStore::fail(const char* what) const {
     std::string msg = PQerrorMessage(conn_);
@@ -164,18 +213,36 @@ std::vector<std::int64_t> PgStore::post_all(const std::vector<PostRow>& rows) {
     std::lock_guard lock(mutex_);
     reconnect_if_lost();
     std::vector<std::int64_t> changed;
+    // Each post's time in the order the posts came; the rows are then written in the order
+    // of their keys, the same in every instance, so two instances' groups that share players
+    // never wait on each other in a circle.
+    std::vector<std::int64_t> ats(rows.size());
+    for (auto& at : ats) at = last_at_ = std::max(now_ms(), last_at_ + 1);
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(rows[a].board, rows[a].player) < std::tie(rows[b].board, rows[b].player);
+    });
     exec("BEGIN");
     try {
-        for (const auto& row : rows) {
-            last_at_ = std::max(now_ms(), last_at_ + 1);
+        for (const std::size_t i : order) {
+            const PostRow& row = rows[i];
             const std::string board = std::to_string(row.board), score = std::to_string(row.score),
-                              at = std::to_string(last_at_);
+                              at = std::to_string(ats[i]);
             const char* values[] = {board.c_str(), row.player.c_str(), score.c_str(), at.c_str()};
             const Result r(PQexecParams(conn_, post_sql, 4, nullptr, values, nullptr, nullptr, 0));
             if (!r.ok()) fail("write");
             if (std::string_view(PQcmdTuples(r.get())) != "0" &&
                 std::find(changed.begin(), changed.end(), row.board) == changed.end())
                 changed.push_back(row.board);
+        }
+        // Every instance learns of the change when this commits.
+        for (const std::int64_t board : changed) {
+            const std::string b = std::to_string(board);
+            const char* values[] = {b.c_str()};
+            const Result r(PQexecParams(conn_, "SELECT pg_notify('quorvex_board', $1)", 1, nullptr,
+                                        values, nullptr, nullptr, 0));
+            if (!r.ok()) fail("notify");
         }
         // The server's commit waits for its log to be flushed (synchronous_commit is on).
         exec("COMMIT");

@@ -4,7 +4,9 @@
 // later upgraded) by the service at start, in a transaction that one instance at a time
 // runs. A player's best holds under posts to different instances at once: the entry's key
 // is the board and the player, and a post is an upsert that keeps the higher score.
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 
 #include "store.h"
@@ -31,6 +33,9 @@ public:
     [[nodiscard]] bool answers() const override;
     [[nodiscard]] std::uint64_t commits() const override;
     [[nodiscard]] std::string where() const override { return where_; }
+    // Every instance listens on one channel; each commit that changed a board notifies it.
+    void watch(Changed changed) override;
+    void stop_watching() override;
 
 private:
     class Result;
@@ -39,7 +44,12 @@ private:
     [[noreturn]] void fail(const char* what) const;
     void reconnect_if_lost() const;                    // mutex_ held
 
+    void listen_loop(Changed changed);
+
+    std::string address_;
     pg_conn* conn_ = nullptr;
+    std::atomic<bool> stopping_{false};
+    std::thread listener_;
     std::string where_;  // database, user and host: never the password
     mutable std::mutex mutex_;  // one connection, used by every thread in turn
     std::int64_t last_at_ = 0;

@@ -7,6 +7,7 @@
 // A post is kept only once it is on the disk: post_all() returns after its transaction has
 // committed durably, and many posts share one (see GroupCommit).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -79,6 +80,13 @@ public:
     [[nodiscard]] virtual std::uint64_t commits() const = 0;
     // Where the boards are, for the log: a path, or a database without its password.
     [[nodiscard]] virtual std::string where() const = 0;
+
+    // Told from a thread of the store's own when another instance of the service changed
+    // a board (never for a store that only this process uses).
+    using Changed = std::function<void(std::int64_t board)>;
+    virtual void watch(Changed /*changed*/) {}
+    // No more calls of the watcher once this returns.
+    virtual void stop_watching() {}
 };
 
 // A PostgreSQL address (postgresql://... or postgres://...) opens a PgStore, anything

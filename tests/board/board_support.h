@@ -49,12 +49,13 @@ class LiveBoard {
 public:
     explicit LiveBoard(const std::string& db, FloodLimits flood = {1e6, 1e6, 4096},
                        ServerLimits limits = {}, RefusalLog* log = nullptr)
-        : store_(db), gate_(flood) {
-        store_.ensure_boards(system_random_chars);
-        ready_ = std::make_unique<ReadyBoards>(store_);
-        commit_ = std::make_unique<GroupCommit>(store_, *ready_);
-        handler_ = std::make_unique<ScoreHandler>(store_, *ready_, *commit_, gate_);
-        server_ = std::make_unique<BoardServer>(*handler_, store_, limits, log);
+        : store_(open_store(db)), gate_(flood) {
+        store_->ensure_boards(system_random_chars);
+        ready_ = std::make_unique<ReadyBoards>(*store_);
+        store_->watch([this](std::int64_t board) { ready_->refresh(board); });
+        commit_ = std::make_unique<GroupCommit>(*store_, *ready_);
+        handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_);
+        server_ = std::make_unique<BoardServer>(*handler_, *store_, limits, log);
         port_ = server_->bind("127.0.0.1", 0);
         if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
     }
@@ -62,14 +63,15 @@ public:
         server_->stop();
         if (thread_.joinable()) thread_.join();
         commit_->stop();
+        store_->stop_watching();
     }
     LiveBoard(const LiveBoard&) = delete;
     LiveBoard& operator=(const LiveBoard&) = delete;
 
     [[nodiscard]] int port() const { return port_; }
-    [[nodiscard]] BoardStore& store() { return store_; }
+    [[nodiscard]] Store& store() { return *store_; }
     [[nodiscard]] FloodGate& gate() { return gate_; }
-    [[nodiscard]] std::string tag(Mode m) const { return tag_of(store_, m); }
+    [[nodiscard]] std::string tag(Mode m) const { return tag_of(*store_, m); }
     [[nodiscard]] httplib::Client client() const {
         httplib::Client c("127.0.0.1", port_);
         c.set_connection_timeout(2, 0);
@@ -78,7 +80,7 @@ public:
     }
 
 private:
-    BoardStore store_;
+    std::unique_ptr<Store> store_;
     FloodGate gate_;
     std::unique_ptr<ReadyBoards> ready_;
     std::unique_ptr<GroupCommit> commit_;
