@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "board_support.h"
+#include "pg_server.h"
+#include "pg_store.h"
 
 extern char** environ;
 
@@ -364,6 +366,53 @@ TEST(BoardProgram, OnAReadOnlyFileSystemItServesTheBoardsAndRefusesPosts) {
     EXPECT_NE(err.find("read-only"), std::string::npos) << err;
     BoardStore after(db);
     EXPECT_EQ(after.best(1, 10), (std::vector<Entry>{{"Ace", 77}}));
+}
+
+TEST(BoardProgram, OnPostgreSQLItServesRestartsAndNeverShowsThePassword) {
+    testing::PgServer* pg = testing::PgServer::shared();
+    if (!pg) GTEST_SKIP() << testing::PgServer::why();
+    // The server trusts its socket, so any password passes; it must show up nowhere.
+    std::string db = pg->fresh_database();
+    db.replace(db.find("user=quorvex"), std::string("user=quorvex").size(),
+               "user=quorvex&password=s3cretpass");
+    TempDir dir;
+    std::string first_out;
+    {
+        Program p(dir, {"--port", "0", "--db", db});
+        const int port = p.port();
+        ASSERT_GT(port, 0) << p.err();
+        first_out = p.out();
+        EXPECT_EQ(tag_lines(first_out).size(), 3u);
+        const PgStore store(db);
+        EXPECT_EQ(ask(port, testing::post_query(testing::tag_of(store, Mode::rush), "Ace", "12")).first, 200);
+        EXPECT_EQ(ask(port, health_path).first, 200);
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(), 0);
+        EXPECT_NE(p.err().find("PostgreSQL database"), std::string::npos) << p.err();
+        EXPECT_EQ((p.out() + p.err()).find("s3cretpass"), std::string::npos);
+    }
+    {
+        Program p(dir, {"--port", "0", "--db", db});
+        const int port = p.port();
+        ASSERT_GT(port, 0) << p.err();
+        EXPECT_TRUE(p.out().empty());  // the boards were there
+        const PgStore store(db);
+        EXPECT_EQ(ask(port, testing::read_query(testing::tag_of(store, Mode::rush))),
+                  (std::pair<int, std::string>{200, R"([{"player":"Ace","score":12}])"}));
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(), 0);
+        EXPECT_EQ((p.out() + p.err()).find("s3cretpass"), std::string::npos);
+    }
+    Program p(dir, {"--print-config", "--db", db});
+    EXPECT_EQ(p.wait(), 0) << p.err();
+    EXPECT_EQ(tag_lines(p.out()), tag_lines(first_out));
+    // A database that cannot be reached: one line, without the password.
+    db.replace(db.find("port=5432"), std::string("port=5432").size(), "port=5999");
+    Program away(dir, {"--port", "0", "--db", db});
+    EXPECT_EQ(away.wait(), 1);
+    const std::string err = away.err();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.find("s3cretpass"), std::string::npos) << err;
 }
 
 TEST(BoardProgram, UnderSystemdTheFirstStartKeepsTheTagsOutOfTheJournal) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board_support.h"
+#include "pg_server.h"
 
 namespace quorvex::board {
 namespace {
@@ -351,9 +352,21 @@ TEST(BoardServer, ARequestDrippedSlowerThanTheDeadlineIsDropped) {
     EXPECT_EQ(raw.reply().find("200 OK"), std::string::npos);
 }
 
-TEST(BoardServer, ConcurrentPostsAreAllKept) {
+class OnEachStore : public ::testing::TestWithParam<const char*> {
+protected:
+    // The database of this run: a file of `dir`, or a fresh PostgreSQL database.
+    std::string database(const TempDir& dir) {
+        if (std::string(GetParam()) == "sqlite") return dir.file("board.db");
+        testing::PgServer* pg = testing::PgServer::shared();
+        return pg ? pg->fresh_database() : std::string();
+    }
+};
+
+TEST_P(OnEachStore, ConcurrentPostsAreAllKept) {
     TempDir dir;
-    LiveBoard board(dir.file("board.db"));
+    const std::string db = database(dir);
+    if (db.empty()) GTEST_SKIP() << testing::PgServer::why();
+    LiveBoard board(db);
     const std::string endless = board.tag(Mode::endless);
     constexpr int threads = 8, posts = 25;
     const auto player_of = [](int t, int i) { std::string name(1, 'p'); return name.append(std::to_string((t * posts + i) % 100)); };
@@ -386,6 +399,9 @@ TEST(BoardServer, ConcurrentPostsAreAllKept) {
             for (const auto& e : board.store().best(b.id, 1000)) have[e.player] = e.score;
     EXPECT_EQ(have, want);
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardServer, OnEachStore, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& run) { return std::string(run.param); });
 
 TEST(BoardServer, ARestartKeepsTheBoardsTheirTagsAndTheScores) {
     TempDir dir;
