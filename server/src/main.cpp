@@ -162,6 +162,9 @@ int main(int argc, char** argv) {
     // The database holds the tags, which let anyone post: readable by this user alone.
     umask(077);
     std::string db = o.db;
+    // The systemd unit passes the address this way, from a file only root and the service's
+    // group read: a password in it never shows in the process list, as an argument would.
+    if (const char* env = std::getenv("QUORVEX_BOARD_DB"); db.empty() && env && *env) db = env;
     if (db.empty()) {
         db = default_db_path();
         if (db.empty()) {

@@ -436,6 +436,20 @@ TEST(BoardProgram, UnderSystemdTheFirstStartKeepsTheTagsOutOfTheJournal) {
     }
 }
 
+TEST(BoardProgram, TheDatabaseMayComeFromTheEnvironment) {
+    // As the systemd unit gives it, from a file that may hold a password.
+    TempDir dir;
+    const std::string db = dir.file("from-env.db");
+    Program p(dir, {"--port", "0"}, {"QUORVEX_BOARD_DB=" + db});
+    ASSERT_GT(p.port(), 0) << p.err();
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(), 0);
+    EXPECT_TRUE(std::filesystem::exists(db));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("data")));  // not the default
+    Program given(dir, {"--print-config", "--db", dir.file("given.db")}, {"QUORVEX_BOARD_DB=" + db});
+    EXPECT_EQ(given.wait(), 1);  // --db wins, and that one has no boards
+}
+
 TEST(BoardProgram, PrintConfigBeforeTheFirstStartMakesNothing) {
     // Run as root before the service's first start, a file made here would belong to root.
     TempDir dir;
