@@ -4,16 +4,25 @@
 # reads of a full board, and posts to an open board (every post a new best, so each one
 # is written and synced).
 #   bench/board/speed.sh build/server/quorvex-board
-# Needs wrk and nginx (apt-get install wrk nginx-light). Starts both servers on free ports
-# in a temporary folder and stops them at the end.
+#   STORE=postgresql bench/board/speed.sh ...              the boards in PostgreSQL
+#   STORE=postgresql INSTANCES=4 bench/board/speed.sh ...  four instances on one database,
+#       wrk's connections split over them (the rate is their sum, p99 the worst of four)
+# Needs wrk and nginx (apt-get install wrk nginx-light), and postgresql for STORE. Starts
+# every server on free ports or sockets in a temporary folder and stops them at the end.
 set -euo pipefail
 board=${1:?usage: speed.sh QUORVEX_BOARD_BINARY}
 each=${SECONDS_EACH:-8}
 conns=${CONNECTIONS:-1 16 64}
 tmp=$(mktemp -d)
-board_pid="" nginx_started=""
+store=${STORE:-sqlite}
+instances=${INSTANCES:-1}
+board_pids=() nginx_started="" pg_started=""
+pgbin=/usr/lib/postgresql/15/bin
+as_pg=()
+[[ $(id -u) -eq 0 ]] && as_pg=(runuser -u nobody --)
 cleanup() {
-    [[ -n $board_pid ]] && kill "$board_pid" 2>/dev/null && wait "$board_pid" 2>/dev/null || true
+    for pid in "${board_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+    [[ -n $pg_started ]] && "${as_pg[@]}" "$pgbin/pg_ctl" -D "$tmp/pg/data" -m fast -w stop >/dev/null 2>&1 || true
     [[ -n $nginx_started ]] && nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" -s stop 2>/dev/null || true
     rm -rf "$tmp"
 }
@@ -21,14 +30,31 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
+db="$tmp/board.db"
+if [[ $store == postgresql ]]; then
+    # A server of our own on a socket in the temporary folder, as an unprivileged user.
+    mkdir -p "$tmp/pg" && chmod 755 "$tmp"
+    [[ ${#as_pg[@]} -gt 0 ]] && chown nobody "$tmp/pg"
+    "${as_pg[@]}" "$pgbin/initdb" -D "$tmp/pg/data" -A trust -U quorvex -E UTF8 >"$tmp/initdb.log" 2>&1
+    "${as_pg[@]}" "$pgbin/pg_ctl" -D "$tmp/pg/data" -l "$tmp/pg/server.log" -w \
+        -o "-k $tmp/pg -c listen_addresses='' -p 5432" start >/dev/null
+    pg_started=1
+    db="postgresql:///postgres?host=$tmp/pg&port=5432&user=quorvex"
+fi
+
 # wrk's connections all come from one address: the flood gate and the cap per address are
 # opened wide (an older build without the cap is measured as it is).
 limits=(--rate 100000000 --burst 100000000)
 "$board" --help | grep -q -- --per-address && limits+=(--per-address 1000)
-"$board" --port 0 --db "$tmp/board.db" "${limits[@]}" >"$tmp/board.out" 2>"$tmp/board.err" &
-board_pid=$!
-for _ in $(seq 100); do grep -q listening "$tmp/board.err" && break; sleep 0.1; done
-port=$(sed -n 's/.*listening on 127.0.0.1 port \([0-9]*\).*/\1/p' "$tmp/board.err")
+ports=()
+for i in $(seq "$instances"); do
+    "$board" --port 0 --db "$db" "${limits[@]}" >"$tmp/board$i.out" 2>"$tmp/board$i.err" &
+    board_pids+=($!)
+    for _ in $(seq 100); do grep -q listening "$tmp/board$i.err" && break; sleep 0.1; done
+    ports+=("$(sed -n 's/.*listening on 127.0.0.1 port \([0-9]*\).*/\1/p' "$tmp/board$i.err")")
+    [[ $i -eq 1 ]] && cp "$tmp/board1.out" "$tmp/board.out"
+done
+port=${ports[0]}
 tag=$(sed -n 's/^board_tag_rush = //p' "$tmp/board.out")
 ptag=$(sed -n 's/^board_tag_pacifism = //p' "$tmp/board.out")
 base="http://127.0.0.1:$port/handle_score.php"
@@ -88,7 +114,23 @@ run() {  # what connections url [script]
     printf '%-22s %4d conns  %12s req/s  p99 %9s  %s\n' "$1" "$2" "$rate" "$p99" "$errors"
 }
 
-echo "wrk ${each}s per run; board and nginx on loopback, $(nproc) cores"
+# The same over every instance at once, the connections split evenly.
+run_all() {  # what connections path [script]
+    [[ $instances -eq 1 ]] && { run "$1" "$2" "http://127.0.0.1:$port$3" "${4:-}"; return; }
+    local per=$(( $2 / instances )) i
+    (( per < 1 )) && per=1
+    for i in "${!ports[@]}"; do
+        wrk -t1 -c"$per" -d"${each}s" --latency ${4:+-s "$4"} "http://127.0.0.1:${ports[$i]}$3" >"$tmp/wrk$i.txt" &
+    done
+    wait $(jobs -p | grep -v -F -x -f <(printf '%s\n' "${board_pids[@]}")) 2>/dev/null || true
+    local sum=0 worst=0 p
+    sum=$(cat "$tmp"/wrk*.txt | awk '/Requests\/sec/ {s += $2} END {printf "%.2f", s}')
+    worst=$(cat "$tmp"/wrk*.txt | awk '$1 == "99%" {v=$2; u=1; if (v ~ /us$/) u=0.001; if (v ~ /s$/ && v !~ /ms$/ && v !~ /us$/) u=1000; sub(/[a-z]+$/, "", v); v*=u; if (v > w) w=v} END {printf "%.2fms", w}')
+    printf '%-22s %4d conns  %12s req/s  p99 %9s  (%d instances)\n' "$1" "$(( per * instances ))" "$sum" "$worst" "$instances"
+    rm -f "$tmp"/wrk*.txt
+}
+
+echo "wrk ${each}s per run; board ($store, $instances instance(s)) and nginx on loopback, $(nproc) cores"
 for c in $conns; do run "nginx ten rows" "$c" "http://127.0.0.1:$nport/ten.json"; done
-for c in $conns; do run "board getscore=10" "$c" "$base?tagid=$tag&getscore=10" "$tmp/read.lua"; done
-for c in $conns; do run "board posts" "$c" "$base?tagid=$ptag" "$tmp/post.lua"; done
+for c in $conns; do run_all "board getscore=10" "$c" "/handle_score.php?tagid=$tag&getscore=10" "$tmp/read.lua"; done
+for c in $conns; do run_all "board posts" "$c" "/handle_score.php?tagid=$ptag" "$tmp/post.lua"; done
