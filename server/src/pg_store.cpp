@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
-#include <tuple>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <utility>
 
 #include "shared/mode_table.h"
 
@@ -30,11 +32,15 @@ CREATE TABLE IF NOT EXISTS entries(
 CREATE INDEX IF NOT EXISTS entries_best ON entries(board, score DESC, at);
 )sql";
 
-// Only a higher score replaces the stored one, whichever instance took the post.
+// A group of posts in one statement, its rows as one JSON parameter. Only a higher score
+// replaces the stored one, whichever instance took the post; the rows written come back.
 constexpr const char* post_sql = R"sql(
-INSERT INTO entries(board, player, score, at) VALUES($1::bigint, $2::text, $3::bigint, $4::bigint)
+INSERT INTO entries(board, player, score, at)
+SELECT board, player, score, at
+FROM json_to_recordset($1::json) AS r(board bigint, player text, score bigint, at bigint)
 ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, at = excluded.at
-WHERE excluded.score > entries.score)sql";
+WHERE excluded.score > entries.score
+RETURNING board)sql";
 
 constexpr const char* best_sql = R"sql(
 SELECT player, score FROM entries WHERE board = $1::bigint
@@ -212,37 +218,38 @@ std::vector<Board> PgStore::boards() const {
 std::vector<std::int64_t> PgStore::post_all(const std::vector<PostRow>& rows) {
     std::lock_guard lock(mutex_);
     reconnect_if_lost();
+    // Each post's time in the order the posts came. Of one player's posts in the group only
+    // the best can count (the first of equals), so the group becomes one row per player,
+    // in the order of their keys: the same order in every instance, so two instances'
+    // groups that share players never wait on each other in a circle.
+    std::map<std::pair<std::int64_t, std::string>, std::pair<std::int64_t, std::int64_t>> best_of;
+    for (const auto& row : rows) {
+        last_at_ = std::max(now_ms(), last_at_ + 1);
+        auto [it, fresh] = best_of.try_emplace({row.board, row.player}, row.score, last_at_);
+        if (!fresh && row.score > it->second.first) it->second = {row.score, last_at_};
+    }
+    auto group = nlohmann::json::array();
+    for (const auto& [key, value] : best_of)
+        group.push_back({{"board", key.first}, {"player", key.second}, {"score", value.first},
+                         {"at", value.second}});
+    const std::string text = group.dump();
+    const char* values[] = {text.c_str()};
     std::vector<std::int64_t> changed;
-    // Each post's time in the order the posts came; the rows are then written in the order
-    // of their keys, the same in every instance, so two instances' groups that share players
-    // never wait on each other in a circle.
-    std::vector<std::int64_t> ats(rows.size());
-    for (auto& at : ats) at = last_at_ = std::max(now_ms(), last_at_ + 1);
-    std::vector<std::size_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::tie(rows[a].board, rows[a].player) < std::tie(rows[b].board, rows[b].player);
-    });
     exec("BEGIN");
     try {
-        for (const std::size_t i : order) {
-            const PostRow& row = rows[i];
-            const std::string board = std::to_string(row.board), score = std::to_string(row.score),
-                              at = std::to_string(ats[i]);
-            const char* values[] = {board.c_str(), row.player.c_str(), score.c_str(), at.c_str()};
-            const Result r(PQexecParams(conn_, post_sql, 4, nullptr, values, nullptr, nullptr, 0));
-            if (!r.ok()) fail("write");
-            if (std::string_view(PQcmdTuples(r.get())) != "0" &&
-                std::find(changed.begin(), changed.end(), row.board) == changed.end())
-                changed.push_back(row.board);
+        const Result r(PQexecParams(conn_, post_sql, 1, nullptr, values, nullptr, nullptr, 0));
+        if (!r.ok()) fail("write");
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            const std::int64_t board = std::stoll(PQgetvalue(r.get(), i, 0));
+            if (std::find(changed.begin(), changed.end(), board) == changed.end()) changed.push_back(board);
         }
         // Every instance learns of the change when this commits.
         for (const std::int64_t board : changed) {
             const std::string b = std::to_string(board);
-            const char* values[] = {b.c_str()};
-            const Result r(PQexecParams(conn_, "SELECT pg_notify('quorvex_board', $1)", 1, nullptr,
-                                        values, nullptr, nullptr, 0));
-            if (!r.ok()) fail("notify");
+            const char* id[] = {b.c_str()};
+            const Result n(PQexecParams(conn_, "SELECT pg_notify('quorvex_board', $1)", 1, nullptr,
+                                        id, nullptr, nullptr, 0));
+            if (!n.ok()) fail("notify");
         }
         // The server's commit waits for its log to be flushed (synchronous_commit is on).
         exec("COMMIT");
