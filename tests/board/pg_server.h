@@ -19,10 +19,7 @@ class PgServer {
 public:
     // The server, or null when PostgreSQL 15 is not installed or would not start (why() says).
     static PgServer* shared() {
-        static std::unique_ptr<PgServer> server = [] {
-            auto s = std::unique_ptr<PgServer>(new PgServer());
-            return s;
-        }();
+        static const std::unique_ptr<PgServer> server(new PgServer());
         return server->running_ ? server.get() : nullptr;
     }
     static std::string why() { return shared_why(); }
@@ -59,12 +56,20 @@ private:
             return;
         }
         std::string templ = (std::filesystem::temp_directory_path() / "board-pg-XXXXXX").string();
-        if (!mkdtemp(templ.data())) return;
+        if (!mkdtemp(templ.data())) {
+            shared_why() = "no temporary folder";
+            return;
+        }
         dir_ = templ;
         // PostgreSQL refuses to run as root: the folder and the server belong to nobody.
         if (::geteuid() == 0) {
-            if (std::system(("chown nobody " + dir_).c_str()) != 0) return;
-            as_ = "runuser -u nobody -- ";
+            if (std::system(("/bin/chown nobody " + dir_).c_str()) != 0) {
+                shared_why() = "cannot give " + dir_ + " to nobody";
+                return;
+            }
+            // By its full path: a test's PATH may lack the system folders.
+            as_ = std::filesystem::exists("/usr/sbin/runuser") ? "/usr/sbin/runuser -u nobody -- "
+                                                                : "/sbin/runuser -u nobody -- ";
         }
         if (run(bin_ + "/initdb -D " + dir_ + "/data -A trust -U quorvex -E UTF8 --no-sync >" +
                 dir_ + "/initdb.log 2>&1") != 0) {
