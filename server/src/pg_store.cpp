@@ -46,6 +46,14 @@ constexpr const char* best_sql = R"sql(
 SELECT player, score FROM entries WHERE board = $1::bigint
 ORDER BY score DESC, at ASC, player ASC LIMIT $2::bigint)sql";
 
+// A connection to `address`, given up after 5 seconds unless the address says otherwise, so
+// a database that is away refuses posts soon rather than holds them.
+PGconn* connect_to(const std::string& address) {
+    const char* keys[] = {"connect_timeout", "dbname", nullptr};
+    const char* values[] = {"5", address.c_str(), nullptr};
+    return PQconnectdbParams(keys, values, 1);
+}
+
 std::int64_t now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -70,7 +78,7 @@ private:
 };
 
 PgStore::PgStore(const std::string& address, Access access) : address_(address) {
-    conn_ = PQconnectdb(address.c_str());
+    conn_ = connect_to(address);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         // libpq's message names the host and the reason, never the password.
         std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -123,7 +131,7 @@ void PgStore::listen_loop(Changed changed) {
     while (!stopping_) {
         if (!c || PQstatus(c) != CONNECTION_OK) {
             PQfinish(c);
-            c = PQconnectdb(address_.c_str());
+            c = connect_to(address_);
             if (PQstatus(c) == CONNECTION_OK) {
                 PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
                 Result(PQexec(c, "LISTEN quorvex_board"));
