@@ -415,6 +415,34 @@ TEST(BoardProgram, OnPostgreSQLItServesRestartsAndNeverShowsThePassword) {
     EXPECT_EQ(err.find("s3cretpass"), std::string::npos) << err;
 }
 
+TEST(BoardProgram, WhilePostgreSQLIsAwayNoPostIsAcknowledged) {
+    auto pg = testing::PgServer::own();
+    if (!pg) GTEST_SKIP() << testing::PgServer::why();
+    const std::string db = pg->fresh_database();
+    TempDir dir;
+    Program p(dir, {"--port", "0", "--db", db});
+    const int port = p.port();
+    ASSERT_GT(port, 0) << p.err();
+    std::string tag;
+    {
+        const PgStore store(db);
+        tag = testing::tag_of(store, Mode::rush);
+    }
+    EXPECT_EQ(ask(port, testing::post_query(tag, "Ace", "10")).first, 200);
+    pg->stop();
+    EXPECT_EQ(ask(port, testing::post_query(tag, "Bob", "20")).first, 503);
+    EXPECT_EQ(ask(port, health_path).first, 503);
+    // Back again: the service connects anew and keeps posts as before.
+    ASSERT_TRUE(pg->start());
+    EXPECT_EQ(ask(port, testing::post_query(tag, "Cy", "30")).first, 200);
+    EXPECT_EQ(ask(port, health_path).first, 200);
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(), 0);
+    const PgStore store(db);
+    for (const auto& b : store.boards())
+        if (b.tag == tag) EXPECT_EQ(store.best(b.id, 10), (std::vector<Entry>{{"Cy", 30}, {"Ace", 10}}));
+}
+
 TEST(BoardProgram, UnderSystemdTheFirstStartKeepsTheTagsOutOfTheJournal) {
     TempDir dir;
     // The journal is told apart by the device and inode of standard output.

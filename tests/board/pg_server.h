@@ -23,6 +23,21 @@ public:
         return server->running_ ? server.get() : nullptr;
     }
     static std::string why() { return shared_why(); }
+    // One of a test's own, to stop and start under the service; null as shared() is.
+    static std::unique_ptr<PgServer> own() {
+        std::unique_ptr<PgServer> s(new PgServer());
+        return s->running_ ? std::move(s) : nullptr;
+    }
+
+    void stop() {
+        if (running_) run(bin_ + "/pg_ctl -D " + dir_ + "/data -m immediate -w stop >/dev/null 2>&1");
+        running_ = false;
+    }
+    bool start() {
+        running_ = run(bin_ + "/pg_ctl -D " + dir_ + "/data -l " + dir_ + "/server.log -w -o \"-k " +
+                       dir_ + " -c listen_addresses='' -p 5432\" start >/dev/null 2>&1") == 0;
+        return running_;
+    }
 
     ~PgServer() {
         if (running_) run(bin_ + "/pg_ctl -D " + dir_ + "/data -m immediate -w stop >/dev/null 2>&1");
@@ -76,12 +91,7 @@ private:
             shared_why() = "initdb failed; see " + dir_ + "/initdb.log";
             return;
         }
-        if (run(bin_ + "/pg_ctl -D " + dir_ + "/data -l " + dir_ + "/server.log -w -o \"-k " +
-                dir_ + " -c listen_addresses='' -p 5432\" start >/dev/null 2>&1") != 0) {
-            shared_why() = "the server did not start; see " + dir_ + "/server.log";
-            return;
-        }
-        running_ = true;
+        if (!start()) shared_why() = "the server did not start; see " + dir_ + "/server.log";
     }
     int run(const std::string& command) const { return std::system((as_ + command).c_str()); }
 
