@@ -440,7 +440,9 @@ TEST(BoardProgram, WhilePostgreSQLIsAwayNoPostIsAcknowledged) {
     EXPECT_EQ(p.wait(), 0);
     const PgStore store(db);
     for (const auto& b : store.boards())
-        if (b.tag == tag) EXPECT_EQ(store.best(b.id, 10), (std::vector<Entry>{{"Cy", 30}, {"Ace", 10}}));
+        if (b.tag == tag) {
+            EXPECT_EQ(store.best(b.id, 10), (std::vector<Entry>{{"Cy", 30}, {"Ace", 10}}));
+        }
 }
 
 TEST(BoardProgram, UnderSystemdTheFirstStartKeepsTheTagsOutOfTheJournal) {
