@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "board_store.h"
 #include "flood_gate.h"
+#include "group_commit.h"
+#include "ready_boards.h"
 #include "score_handler.h"
 
 namespace {
@@ -20,10 +23,14 @@ using namespace quorvex::board;
 struct Service {
     Service() : store(":memory:"), gate(FloodLimits{1, 5, 64}) {
         store.ensure_boards([](std::size_t n) { return std::string(n, 'a'); });
-        handler = std::make_unique<ScoreHandler>(store, gate);
+        ready = std::make_unique<ReadyBoards>(store);
+        commit = std::make_unique<GroupCommit>(store, *ready, GroupCommit::Run::by_hand);
+        handler = std::make_unique<ScoreHandler>(store, *ready, *commit, gate);
     }
     BoardStore store;
     FloodGate gate;
+    std::unique_ptr<ReadyBoards> ready;
+    std::unique_ptr<GroupCommit> commit;
     std::unique_ptr<ScoreHandler> handler;
 };
 
@@ -46,7 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string raw(reinterpret_cast<const char*>(data + 1), size - 1);
     const auto now = Clock::time_point{} + std::chrono::milliseconds(runs * 50);
 
-    const Reply reply = service->handler->handle(parse_query(raw), peer, now);
+    // A post is answered once committed: here by hand, at once.
+    std::optional<Reply> later;
+    auto now_reply = service->handler->handle(parse_query(raw), peer, now,
+                                              [&](Reply r) { later = std::move(r); });
+    if (!now_reply) service->commit->commit_waiting();
+    check(now_reply.has_value() != later.has_value());
+    const Reply reply = now_reply ? *now_reply : *later;
     check(reply.status == 200 || reply.status == 400 || reply.status == 403 || reply.status == 429);
     check(!reply.body.empty());
     if (reply.status == 200) {

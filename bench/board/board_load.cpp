@@ -18,6 +18,8 @@
 #include "board_server.h"
 #include "board_store.h"
 #include "flood_gate.h"
+#include "group_commit.h"
+#include "ready_boards.h"
 #include "score_handler.h"
 #include "shared/mode_table.h"
 
@@ -99,8 +101,10 @@ int main(int argc, char** argv) {
         BoardStore store(dir + "/board.db");
         store.ensure_boards(system_random_chars);
         FloodGate gate({1e9, 1e9, 4096});  // the load comes from one address on purpose
-        ScoreHandler handler(store, gate);
-        BoardServer server(handler);
+        ReadyBoards ready(store);
+        GroupCommit commit(store, ready);
+        ScoreHandler handler(store, ready, commit, gate);
+        BoardServer server(handler, store);
         const int port = server.bind("127.0.0.1", 0);
         if (port <= 0) return 1;
         std::thread serving([&] { server.run(); });
@@ -124,6 +128,7 @@ int main(int argc, char** argv) {
         code = posts.failures || reads.failures ? 1 : 0;
         server.stop();
         serving.join();
+        commit.stop();
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -1,8 +1,13 @@
 #include "board_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <memory>
 #include <string_view>
@@ -36,6 +41,29 @@ constexpr const char* best_sql = R"sql(
 SELECT player, score FROM entries WHERE board = ?1
 ORDER BY score DESC, at ASC, player ASC LIMIT ?2)sql";
 
+bool folder_writable(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// file:PATH?immutable=1, the path percent-encoded as SQLite's URIs want.
+std::string immutable_uri(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char ch : path) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (std::isalnum(b) || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += hex[b >> 4];
+            uri += hex[b & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 std::int64_t now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -58,30 +86,102 @@ private:
     sqlite3_stmt* s_;
 };
 
-BoardStore::BoardStore(const std::string& path) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("cannot open " + path + ": " + msg);
-    }
+BoardStore::BoardStore(const std::string& path, Access access)
+    : path_(path), in_memory_(path == ":memory:") {
     try {
-        sqlite3_busy_timeout(db_, 5000);  // a --print-config run may hold the file briefly
-        exec("PRAGMA journal_mode=WAL");
-        // With WAL, NORMAL never corrupts the file; a power cut may lose the last posts.
-        exec("PRAGMA synchronous=NORMAL");
-        exec("PRAGMA foreign_keys=ON");
-        exec(schema);
-        if (sqlite3_prepare_v2(db_, post_sql, -1, &post_, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(db_, best_sql, -1, &best_, nullptr) != SQLITE_OK)
-            fail("prepare");
+        open_checked(path, access);
     } catch (...) {
         sqlite3_finalize(post_);
         sqlite3_finalize(best_);
         sqlite3_close(db_);
         throw;
     }
+}
+
+void BoardStore::open_checked(const std::string& path, Access access) {
+    struct stat st {};
+    if (access == Access::read_only && !in_memory_ && ::stat(path.c_str(), &st) != 0)
+        throw NoBoardsYet("no boards yet at " + path);
+    int flags = (access == Access::read_only ? SQLITE_OPEN_READONLY
+                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                SQLITE_OPEN_NOMUTEX;
+    std::string name = path;
+    if (!in_memory_ && ::stat(path.c_str(), &st) == 0 && !folder_writable(path)) {
+        // A read-only file system: SQLite could not make the files it reads a write-ahead
+        // log by, and nothing can change the file under us, so it is read as it stands.
+        name = immutable_uri(path);
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    }
+    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        throw StoreError("cannot open " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 5000);  // a --print-config run may hold the file briefly
+
+    // A file that is not a database, or whose pages are damaged, is refused before anything
+    // is written to it: a later post could only spread the damage.
+    {
+        sqlite3_stmt* raw = nullptr;
+        std::string verdict;
+        if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &raw, nullptr) == SQLITE_OK &&
+            sqlite3_step(raw) == SQLITE_ROW)
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        else
+            verdict = sqlite3_errmsg(db_);
+        sqlite3_finalize(raw);
+        for (char& c : verdict)
+            if (c == '\n') c = ' ';
+        if (verdict != "ok")
+            throw DamagedStore(path + " is damaged (" + verdict +
+                               "); restore it from a backup or move it away");
+    }
+
+    writable_ = access == Access::serve && sqlite3_db_readonly(db_, "main") == 0;
+    if (writable_) {
+        exec("PRAGMA journal_mode=WAL");
+        // Every commit reaches the disk before a post is answered; group commit keeps the
+        // rate (many posts to one sync).
+        exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA foreign_keys=ON");
+        exec(schema);
+    }
+    if (!in_memory_) {
+        if (::stat(path.c_str(), &st) != 0) throw StoreError("cannot see " + path);
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+    }
+    if (sqlite3_prepare_v2(db_, post_sql, -1, &post_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, best_sql, -1, &best_, nullptr) != SQLITE_OK) {
+        if (access == Access::read_only) throw NoBoardsYet("no boards yet at " + path);
+        fail("prepare");
+    }
+}
+
+bool BoardStore::still_ours() const {
+    if (in_memory_ || lost_) return !lost_;
+    struct stat st {};
+    lost_ = ::stat(path_.c_str(), &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_;
+    // Told once: what was written from here on would be gone at the next start.
+    if (lost_.load())
+        std::fprintf(stderr, "quorvex-board: %s was deleted or replaced while the service ran;"
+                             " posts get 503 from now on\n", path_.c_str());
+    return !lost_;
+}
+
+bool BoardStore::answers() const {
+    std::lock_guard lock(mutex_);
+    if (!still_ours()) return false;
+    sqlite3_stmt* raw = nullptr;
+    const bool ok = sqlite3_prepare_v2(db_, "SELECT count(*) FROM boards", -1, &raw, nullptr) ==
+                        SQLITE_OK &&
+                    sqlite3_step(raw) == SQLITE_ROW;
+    sqlite3_finalize(raw);
+    return ok;
+}
+
+std::uint64_t BoardStore::commits() const {
+    std::lock_guard lock(mutex_);
+    return commits_;
 }
 
 BoardStore::~BoardStore() {
@@ -118,6 +218,11 @@ std::vector<Board> BoardStore::read_boards() const {
 
 bool BoardStore::ensure_boards(const RandomChars& random) {
     std::lock_guard lock(mutex_);
+    if (!writable_) {
+        if (read_boards().size() < std::size(mode_table))
+            throw StoreError("cannot make the boards: " + path_ + " cannot be written");
+        return false;
+    }
     exec("BEGIN IMMEDIATE");
     try {
         const std::vector<Board> have = read_boards();
@@ -151,17 +256,38 @@ std::vector<Board> BoardStore::boards() const {
     return read_boards();
 }
 
-void BoardStore::post(std::int64_t board, const std::string& player, std::int64_t score) {
+void BoardStore::write_rows(const std::vector<PostRow>& rows, std::vector<std::int64_t>* changed) {
+    for (const auto& row : rows) {
+        Statement s(post_);
+        sqlite3_bind_int64(s.get(), 1, row.board);
+        sqlite3_bind_text(s.get(), 2, row.player.data(), static_cast<int>(row.player.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s.get(), 3, row.score);
+        // Strictly rising, so two posts in one millisecond still rank in the order they came.
+        last_at_ = std::max(now_ms(), last_at_ + 1);
+        sqlite3_bind_int64(s.get(), 4, last_at_);
+        if (sqlite3_step(s.get()) != SQLITE_DONE) fail("write");
+        if (sqlite3_changes(db_) > 0 &&
+            std::find(changed->begin(), changed->end(), row.board) == changed->end())
+            changed->push_back(row.board);
+    }
+}
+
+std::vector<std::int64_t> BoardStore::post_all(const std::vector<PostRow>& rows) {
     std::lock_guard lock(mutex_);
-    Statement s(post_);
-    sqlite3_bind_int64(s.get(), 1, board);
-    sqlite3_bind_text(s.get(), 2, player.data(), static_cast<int>(player.size()),
-                      SQLITE_TRANSIENT);
-    sqlite3_bind_int64(s.get(), 3, score);
-    // Strictly rising, so two posts in one millisecond still rank in the order they came.
-    last_at_ = std::max(now_ms(), last_at_ + 1);
-    sqlite3_bind_int64(s.get(), 4, last_at_);
-    if (sqlite3_step(s.get()) != SQLITE_DONE) fail("write");
+    if (!writable_) throw StoreError(path_ + " cannot be written");
+    if (!still_ours()) throw StoreError(path_ + " was deleted or replaced");
+    std::vector<std::int64_t> changed;
+    exec("BEGIN IMMEDIATE");
+    try {
+        write_rows(rows, &changed);
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    ++commits_;
+    return changed;
 }
 
 std::vector<Entry> BoardStore::best(std::int64_t board, int limit) const {

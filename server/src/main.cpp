@@ -1,5 +1,6 @@
 // quorvex-board: the score-board service the game posts its high scores to.
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,12 @@
 #include "board_config.h"
 #include "board_server.h"
 #include "board_store.h"
+#include "group_commit.h"
+#include "ready_boards.h"
+#include "refusal_log.h"
 #include "options.h"
 #include "score_handler.h"
+#include "shared/mode_table.h"
 
 #ifndef QUORVEX_BOARD_VERSION
 #define QUORVEX_BOARD_VERSION "unknown"
@@ -36,7 +41,7 @@ bool stdout_is_journal() {
            ino == static_cast<unsigned long long>(st.st_ino);
 }
 
-void announce_new_boards(const BoardStore& store, const std::string& endpoint,
+void announce_new_boards(const Store& store, const std::string& endpoint,
                          const std::string& db) {
     if (stdout_is_journal()) {
         std::printf("quorvex-board: made the three boards; `quorvex-board --print-config --db %s`"
@@ -52,13 +57,30 @@ void announce_new_boards(const BoardStore& store, const std::string& endpoint,
     std::fflush(stdout);
 }
 
-int serve(const Options& o, const std::string& db) {
-    BoardStore store(db);
-    const bool made = store.ensure_boards(system_random_chars);
-    if (o.print_config) {
-        std::fputs(board_ini(store.boards(), endpoint_for(o.bind, o.port)).c_str(), stdout);
+// The lines for the game's board.ini, from a database opened only to read: run as root before
+// the service's first start, it must not leave a file the service's user cannot open.
+int print_config(const Options& o, const std::string& db) {
+    try {
+        const auto store = open_store(db, Store::Access::read_only);
+        const auto boards = store->boards();
+        if (boards.size() < std::size(quorvex::mode_table)) throw NoBoardsYet("");
+        std::fputs(board_ini(boards, endpoint_for(o.bind, o.port)).c_str(), stdout);
         return stdout_flushed() ? 0 : 1;
+    } catch (const NoBoardsYet&) {
+        const std::string where = is_postgres_address(db) ? "the PostgreSQL database" : db;
+        std::fprintf(stderr, "quorvex-board: no boards yet in %s; the service makes them at its"
+                             " first start\n", where.c_str());
+        return 1;
     }
+}
+
+int serve(const Options& o, const std::string& db) {
+    const auto opened = open_store(db);
+    Store& store = *opened;
+    const bool made = store.ensure_boards(system_random_chars);
+    if (!store.writable())
+        std::fprintf(stderr, "quorvex-board: %s cannot be written: serving the boards read-only,"
+                             " posts get 503\n", store.where().c_str());
 
     // The signals are taken by one thread of our own, so stopping happens outside a signal
     // handler; every thread made after this inherits the block.
@@ -69,9 +91,28 @@ int serve(const Options& o, const std::string& db) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Each connection is a descriptor: the usual soft limit of 1024 would be reached before
+    // the server's own cap on connections.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+
+    ReadyBoards ready(store);
+    // Another instance on the same database kept a post: this one's ready reply is made again.
+    store.watch([&ready](std::int64_t board) { ready.refresh(board); });
+    struct Unwatch {
+        Store& store;
+        ~Unwatch() { store.stop_watching(); }
+    } unwatch{store};
+    GroupCommit commit(store, ready);
     FloodGate gate(o.flood);
-    ScoreHandler handler(store, gate);
-    BoardServer server(handler);
+    ScoreHandler handler(store, ready, commit, gate);
+    RefusalLog log([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    ServerLimits limits;
+    limits.per_address = o.per_address;
+    BoardServer server(handler, store, limits, &log);
     const int port = server.bind(o.bind, o.port);
     if (port < 0) {
         std::fprintf(stderr, "quorvex-board: cannot listen on %s port %d\n", o.bind.c_str(),
@@ -80,9 +121,11 @@ int serve(const Options& o, const std::string& db) {
                                        " the game's settings\n");
         return 1;
     }
-    if (made) announce_new_boards(store, endpoint_for(o.bind, port), db);
+    if (made)
+        announce_new_boards(store, endpoint_for(o.bind, port),
+                            is_postgres_address(db) ? std::string("ADDRESS") : db);
     std::fprintf(stderr, "quorvex-board: listening on %s port %d, boards in %s\n", o.bind.c_str(),
-                 port, db.c_str());
+                 port, store.where().c_str());
 
     std::thread watcher([&] {
         int sig = 0;
@@ -93,6 +136,7 @@ int serve(const Options& o, const std::string& db) {
     // The server may also end on its own (an error): wake the watcher so it can be joined.
     pthread_kill(watcher.native_handle(), SIGTERM);
     watcher.join();
+    commit.stop();  // after the server: the posts it took are answered first
     std::fprintf(stderr, "quorvex-board: stopped\n");
     return ok ? 0 : 1;
 }
@@ -124,10 +168,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quorvex-board: no HOME or XDG_DATA_HOME; give --db PATH\n");
             return 1;
         }
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(db).parent_path(), ec);
     }
     try {
+        if (o.print_config) return print_config(o, db);
+        if (o.db.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(db).parent_path(), ec);
+        }
         return serve(o, db);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvex-board: %s\n", e.what());

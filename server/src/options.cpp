@@ -27,7 +27,8 @@ bool parse_number(const std::string& text, T min, T max, T& out) {
 namespace {
 // What getopt_long hands back for each option: a long name's own number, never a letter,
 // so that its complaints about a long option and a short one are told apart.
-enum : int { opt_help = 256, opt_version, opt_print_config, opt_bind, opt_port, opt_db, opt_rate, opt_burst };
+enum : int { opt_help = 256, opt_version, opt_print_config, opt_bind, opt_port, opt_db, opt_rate, opt_burst,
+             opt_per_address };
 
 constexpr option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
@@ -38,10 +39,11 @@ constexpr option long_options[] = {
     {"db", required_argument, nullptr, opt_db},
     {"rate", required_argument, nullptr, opt_rate},
     {"burst", required_argument, nullptr, opt_burst},
+    {"per-address", required_argument, nullptr, opt_per_address},
     {nullptr, 0, nullptr, 0},
 };
 // The table is in the numbers' order, so an option's name is found from its number.
-static_assert(long_options[opt_burst - opt_help].val == opt_burst);
+static_assert(long_options[opt_per_address - opt_help].val == opt_per_address);
 
 // The option getopt_long complained of: the word for a long one, "-x" for a letter.
 std::string offending(const std::vector<char*>& argv) {
@@ -57,7 +59,9 @@ std::string take_value(int option, const std::string& v, Options& o) {
     case opt_db: o.db = v; return {};
     case opt_port: return parse_number(v, 0, 65535, o.port) ? "" : "wants 0 to 65535";
     case opt_rate: return parse_number(v, 0.001, 1e9, o.flood.rate) ? "" : "wants requests per second above 0";
-    default: return parse_number(v, 1.0, 1e9, o.flood.burst) ? "" : "wants a number of requests from 1";
+    case opt_burst: return parse_number(v, 1.0, 1e9, o.flood.burst) ? "" : "wants a number of requests from 1";
+    default:
+        return parse_number(v, 1u, 100000u, o.per_address) ? "" : "wants a number of connections from 1";
     }
 }
 }  // namespace
@@ -104,7 +108,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args, const Environm
     if (optind < argc) return bad("unexpected operand '" + std::string(argv[static_cast<std::size_t>(optind)]) + "'");
 
     // Each setting from its option, or else from its variable in the environment.
-    for (const int option : {opt_bind, opt_port, opt_db, opt_rate, opt_burst}) {
+    for (const int option : {opt_bind, opt_port, opt_db, opt_rate, opt_burst, opt_per_address}) {
         const std::string name = long_options[option - opt_help].name;
         std::string from;
         std::optional<std::string> value;
@@ -113,7 +117,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args, const Environm
             value = it->second;
         } else {
             from = "QUORVEX_BOARD_" + name;
-            for (char& ch : from) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            for (char& ch : from) {
+                ch = ch == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            }
             value = environment(from);
         }
         if (!value) continue;
@@ -148,16 +154,18 @@ std::string usage_text() {
            "                   0.0.0.0 for the local network)\n"
            "  --port N         port to listen on (default 8787; 0 picks a free one)\n"
            "  --db PATH        the boards' database (default\n"
-           "                   $XDG_DATA_HOME/quorvex-board/board.db)\n"
+           "                   $XDG_DATA_HOME/quorvex-board/board.db); a postgresql://\n"
+           "                   address keeps them in PostgreSQL\n"
            "  --rate R         requests per second one address may keep up (default 2)\n"
            "  --burst B        requests one address may send at once (default 30)\n"
+           "  --per-address N  connections one address may hold open at once (default 32)\n"
            "  --print-config   print the board.ini lines for the game and exit\n"
            "  --help           show this help and exit\n"
            "  --version        show the version and exit\n"
            "\n"
-           "QUORVEX_BOARD_BIND, _PORT, _DB, _RATE and _BURST in the environment stand for\n"
-           "their options; an option given wins. The packaged service has them from\n"
-           "/etc/quorvex-board/quorvex-board.conf.\n"
+           "QUORVEX_BOARD_BIND, _PORT, _DB, _RATE, _BURST and _PER_ADDRESS in the\n"
+           "environment stand for their options; an option given wins. The packaged\n"
+           "service has them from /etc/quorvex-board/quorvex-board.conf.\n"
            "\n"
            "On its first start it makes the three boards and prints the lines to put in the\n"
            "game's ~/.config/quorvex/board.ini. The tags in them let anyone post: share them\n"

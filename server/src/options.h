@@ -15,6 +15,7 @@ struct Options {
     int port = 8787;
     std::string db;  // empty: the default under the user's data directory
     FloodLimits flood;
+    unsigned per_address = 32;  // connections one address may hold at once
     bool print_config = false;
     bool help = false;
     bool version = false;
@@ -29,7 +30,7 @@ struct ParsedOptions {
 // packaged service's configuration file (/etc/quorvex-board/quorvex-board.conf) is read
 // by its systemd unit into these, and an option on the command line wins over its variable.
 //   QUORVEX_BOARD_BIND, QUORVEX_BOARD_PORT, QUORVEX_BOARD_DB, QUORVEX_BOARD_RATE,
-//   QUORVEX_BOARD_BURST
+//   QUORVEX_BOARD_BURST, QUORVEX_BOARD_PER_ADDRESS
 // An empty variable counts as unset.
 using Environment = std::function<std::optional<std::string>(const std::string& name)>;
 [[nodiscard]] std::optional<std::string> process_environment(const std::string& name);

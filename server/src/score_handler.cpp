@@ -1,21 +1,13 @@
 #include "score_handler.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
 
 #include <charconv>
-#include <nlohmann/json.hpp>
 
 namespace quorvex::board {
 
 namespace {
-Reply refuse(int status, std::string text) {
-    return {status, std::move(text) + "\n", "text/plain; charset=utf-8"};
-}
-Reply json(const nlohmann::json& value) {
-    // Names are checked as UTF-8 when posted; replacing is only a guard for old rows.
-    return {200, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-            "application/json"};
-}
+Reply json(std::string body) { return {200, std::move(body), "application/json"}; }
 
 // The query's keys, exactly: a repeated or missing key makes it neither form.
 bool has_exactly(const Query& query, std::initializer_list<const char*> keys) {
@@ -25,38 +17,17 @@ bool has_exactly(const Query& query, std::initializer_list<const char*> keys) {
     return true;
 }
 
-// Decodes one UTF-8 sequence at `i`; false when malformed (overlong, surrogate, too big).
-bool next_code_point(std::string_view s, std::size_t& i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    char32_t min;
-    if (b0 < 0x80) { cp = b0; i += 1; return true; }
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    else return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-    return true;
+std::string decoded(std::string_view part) {
+    std::string s(part);
+    for (char& c : s)
+        if (c == '+') c = ' ';
+    s.resize(MHD_http_unescape(s.data()));  // %XX to its byte, in place
+    return s;
 }
-
-bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 }  // namespace
 
-bool valid_name(std::string_view name) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < name.size();) {
-        char32_t cp;
-        if (!next_code_point(name, i, cp) || is_control(cp)) return false;
-        if (++chars > max_name_chars) return false;
-    }
-    return chars > 0;
+Reply refusal(int status, const char* text) {
+    return {status, std::string(text) + "\n", "text/plain; charset=utf-8"};
 }
 
 bool parse_whole(std::string_view text, std::int64_t max, std::int64_t& out) {
@@ -71,45 +42,63 @@ bool parse_whole(std::string_view text, std::int64_t max, std::int64_t& out) {
     return true;
 }
 
-Query parse_query(const std::string& raw) {
+Query parse_query(std::string_view raw) {
     Query query;
-    httplib::detail::parse_query_text(raw, query);
+    while (!raw.empty()) {
+        const auto amp = raw.find('&');
+        const std::string_view part = raw.substr(0, amp);
+        raw = amp == std::string_view::npos ? std::string_view{} : raw.substr(amp + 1);
+        if (part.empty()) continue;
+        const auto eq = part.find('=');
+        if (eq == 0) continue;  // a value without a key
+        query.emplace(decoded(part.substr(0, eq)),
+                      eq == std::string_view::npos ? std::string() : decoded(part.substr(eq + 1)));
+    }
     return query;
 }
 
-ScoreHandler::ScoreHandler(BoardStore& store, FloodGate& gate) : store_(store), gate_(gate) {
+ScoreHandler::ScoreHandler(Store& store, ReadyBoards& ready, GroupCommit& commit,
+                           FloodGate& gate)
+    : store_(store), ready_(ready), commit_(commit), gate_(gate) {
     for (const auto& b : store_.boards()) board_of_tag_.emplace(b.tag, b.id);
 }
 
-Reply ScoreHandler::handle(const Query& query, const std::string& peer, Clock::time_point now) {
+std::optional<Reply> ScoreHandler::handle(const Query& query, const std::string& peer,
+                                          Clock::time_point now, Later later) {
     // Checked first, so a flood of nonsense costs no more than a flood of posts.
-    if (!gate_.admit(peer, now)) return refuse(429, "too many requests");
+    if (!gate_.admit(peer, now)) return refusal(429, "too many requests");
     const bool is_post = has_exactly(query, {"tagid", "player", "score"});
     const bool is_read = has_exactly(query, {"tagid", "getscore"});
-    if (!is_post && !is_read) return refuse(400, "bad query");
+    if (!is_post && !is_read) return refusal(400, "bad query");
     const auto board = board_of_tag_.find(query.find("tagid")->second);
-    if (board == board_of_tag_.end()) return refuse(403, "unknown board");
-    return is_post ? post_score(board->second, query) : best(board->second, query);
+    if (board == board_of_tag_.end()) return refusal(403, "unknown board");
+    if (is_read) return best(board->second, query);
+    return post_score(board->second, query, later);
 }
 
-Reply ScoreHandler::post_score(std::int64_t board, const Query& query) {
-    const std::string& player = query.find("player")->second;
-    if (!valid_name(player)) return refuse(400, "bad name");
+std::optional<Reply> ScoreHandler::post_score(std::int64_t board, const Query& query,
+                                              Later& later) {
+    auto player = kept_name(query.find("player")->second);
+    if (!player) return refusal(400, "bad name");
     std::int64_t score = 0;
-    if (!parse_whole(query.find("score")->second, max_score, score)) return refuse(400, "bad score");
-    store_.post(board, player, score);
-    return json({{"ok", true}});
+    if (!parse_whole(query.find("score")->second, max_score, score))
+        return refusal(400, "bad score");
+    if (!store_.keeps_posts()) return refusal(503, "posts cannot be kept now");
+    commit_.submit({board, std::move(*player), score}, [later = std::move(later)](bool kept) {
+        later(kept ? json(R"({"ok":true})") : refusal(503, "posts cannot be kept now"));
+    });
+    return std::nullopt;
 }
 
-Reply ScoreHandler::best(std::int64_t board, const Query& query) {
+Reply ScoreHandler::best(std::int64_t board, const Query& query) const {
     // The game asks for 10; fewer is allowed, more is not served.
     std::int64_t rows = 0;
     if (!parse_whole(query.find("getscore")->second, max_rows, rows) || rows < 1)
-        return refuse(400, "bad query");
-    auto list = nlohmann::json::array();
-    for (const auto& e : store_.best(board, static_cast<int>(rows)))
-        list.push_back({{"player", e.player}, {"score", e.score}});
-    return json(list);
+        return refusal(400, "bad query");
+    const auto view = ready_.view(board);
+    if (!view) return json("[]");
+    if (rows >= static_cast<std::int64_t>(view->rows.size())) return json(view->json);
+    return json(rows_json(view->rows, static_cast<std::size_t>(rows)));
 }
 
 }  // namespace quorvex::board

@@ -6,19 +6,28 @@
 //   ?tagid=TAG&getscore=10           the ten best of TAG's board, best first -> JSON array
 //
 // Refusals are plain text: 400 a query of neither form, a bad name or score; 403 a tag of
-// no board; 429 an address that floods.
+// no board; 429 an address that floods; 503 a post that cannot be kept now (the database
+// is read-only, or was deleted or replaced under the service).
+//
+// A read is answered at once from the board's ready reply. A post is answered once its
+// commit is on the disk, later and from the committing thread.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "board_store.h"
+#include "store.h"
 #include "flood_gate.h"
+#include "group_commit.h"
+#include "player_name.h"
+#include "ready_boards.h"
 
 namespace quorvex::board {
 
-// Decoded query keys and values (the same type as httplib::Params).
+// Decoded query keys and values, in the order they came.
 using Query = std::multimap<std::string, std::string>;
 
 struct Reply {
@@ -27,31 +36,38 @@ struct Reply {
     std::string content_type;
 };
 
-inline constexpr std::size_t max_name_chars = 32;
 inline constexpr std::int64_t max_score = std::int64_t{1} << 53;  // doubles are exact below
-inline constexpr int max_rows = 10;
 
-// A name is refused when empty, not UTF-8, longer than 32 characters or holding a control
-// character; any other name is kept exactly as sent.
-[[nodiscard]] bool valid_name(std::string_view name);
 // Only the digits of a whole number from 0 to `max` (no sign, point or space).
 [[nodiscard]] bool parse_whole(std::string_view text, std::int64_t max, std::int64_t& out);
 
-// Splits and percent-decodes a raw query string the way the HTTP server does.
-[[nodiscard]] Query parse_query(const std::string& raw);
+// Splits a raw query string at '&' and '=' and decodes each key and value ('+' is a space,
+// %XX a byte), as the HTTP server hands it over.
+[[nodiscard]] Query parse_query(std::string_view raw);
+
+// A plain-text refusal: the status and one fixed line, never anything of the request.
+[[nodiscard]] Reply refusal(int status, const char* text);
 
 class ScoreHandler {
 public:
-    // Learns the boards' tags once: they never change while the service runs.
-    ScoreHandler(BoardStore& store, FloodGate& gate);
+    // Takes a reply given later, from another thread; called exactly once.
+    using Later = std::function<void(Reply)>;
 
-    [[nodiscard]] Reply handle(const Query& query, const std::string& peer, Clock::time_point now);
+    // Learns the boards' tags once: they never change while the service runs.
+    ScoreHandler(Store& store, ReadyBoards& ready, GroupCommit& commit, FloodGate& gate);
+
+    // The reply now, or nothing when `later` will be given it.
+    [[nodiscard]] std::optional<Reply> handle(const Query& query, const std::string& peer,
+                                              Clock::time_point now, Later later);
 
 private:
-    [[nodiscard]] Reply post_score(std::int64_t board, const Query& query);
-    [[nodiscard]] Reply best(std::int64_t board, const Query& query);
+    [[nodiscard]] std::optional<Reply> post_score(std::int64_t board, const Query& query,
+                                                  Later& later);
+    [[nodiscard]] Reply best(std::int64_t board, const Query& query) const;
 
-    BoardStore& store_;
+    Store& store_;
+    ReadyBoards& ready_;
+    GroupCommit& commit_;
     FloodGate& gate_;
     std::unordered_map<std::string, std::int64_t> board_of_tag_;
 };

@@ -15,7 +15,7 @@ namespace {
 
 TEST(BoardOptions, KeepsEachValueAndDefaultsTheRest) {
     const ParsedOptions p = parse_options({"--bind=0.0.0.0", "--port", "9000", "--db", "--odd.db", "--rate",
-                                           "0.5", "--bur=4", "--"});
+                                           "0.5", "--bur=4", "--per-address", "3", "--"});
     ASSERT_TRUE(p.options) << p.error;
     EXPECT_EQ(p.options->bind, "0.0.0.0");
     EXPECT_EQ(p.options->port, 9000);
@@ -23,6 +23,7 @@ TEST(BoardOptions, KeepsEachValueAndDefaultsTheRest) {
     EXPECT_EQ(p.options->db, "--odd.db");
     EXPECT_EQ(p.options->flood.rate, 0.5);
     EXPECT_EQ(p.options->flood.burst, 4.0);
+    EXPECT_EQ(p.options->per_address, 3u);
     EXPECT_FALSE(p.options->help || p.options->version || p.options->print_config);
 
     const ParsedOptions none = parse_options({});
@@ -30,6 +31,7 @@ TEST(BoardOptions, KeepsEachValueAndDefaultsTheRest) {
     EXPECT_EQ(none.options->bind, "127.0.0.1");
     EXPECT_EQ(none.options->port, 8787);
     EXPECT_EQ(none.options->db, "");
+    EXPECT_EQ(none.options->per_address, 32u);
     EXPECT_TRUE(parse_options({"-h"}).options->help);
     EXPECT_TRUE(parse_options({"--print-config", "--version"}).options->version);
 }
@@ -49,6 +51,9 @@ TEST(BoardOptions, RefusesWhatItDoesNotKnowInOneLine) {
         {{"--port=12ab"}, "--port wants 0 to 65535"},
         {{"--rate", "0"}, "--rate wants requests per second above 0"},
         {{"--burst", "0.5"}, "--burst wants a number of requests from 1"},
+        {{"--per-address", "0"}, "--per-address wants a number of connections from 1"},
+        {{"--per-address=100001"}, "--per-address wants a number of connections from 1"},
+        {{"--p", "1"}, "unknown option '--p'"},
         {{"stray"}, "unexpected operand 'stray'"},
         {{"--", "--help"}, "unexpected operand '--help'"},
     };
@@ -74,7 +79,8 @@ TEST(BoardOptions, TheEnvironmentGivesSettingsTheCommandLineOverrides) {
                            {"QUORVEX_BOARD_PORT", "9001"},
                            {"QUORVEX_BOARD_DB", "/var/lib/quorvex-board/board.db"},
                            {"QUORVEX_BOARD_RATE", "5"},
-                           {"QUORVEX_BOARD_BURST", ""}});
+                           {"QUORVEX_BOARD_BURST", ""},
+                           {"QUORVEX_BOARD_PER_ADDRESS", "8"}});
     const ParsedOptions from_env = parse_options({}, env);
     ASSERT_TRUE(from_env.options) << from_env.error;
     EXPECT_EQ(from_env.options->bind, "0.0.0.0");
@@ -82,12 +88,14 @@ TEST(BoardOptions, TheEnvironmentGivesSettingsTheCommandLineOverrides) {
     EXPECT_EQ(from_env.options->db, "/var/lib/quorvex-board/board.db");
     EXPECT_EQ(from_env.options->flood.rate, 5.0);
     EXPECT_EQ(from_env.options->flood.burst, FloodLimits{}.burst) << "an empty variable counts as unset";
+    EXPECT_EQ(from_env.options->per_address, 8u);
 
-    const ParsedOptions both = parse_options({"--port", "9002", "--db=/tmp/b.db"}, env);
+    const ParsedOptions both = parse_options({"--port", "9002", "--db=/tmp/b.db", "--per-address=2"}, env);
     ASSERT_TRUE(both.options) << both.error;
     EXPECT_EQ(both.options->port, 9002);
     EXPECT_EQ(both.options->db, "/tmp/b.db");
     EXPECT_EQ(both.options->bind, "0.0.0.0");
+    EXPECT_EQ(both.options->per_address, 2u);
 }
 
 TEST(BoardOptions, ABadSettingInTheEnvironmentIsNamedByItsVariable) {
@@ -98,7 +106,8 @@ TEST(BoardOptions, ABadSettingInTheEnvironmentIsNamedByItsVariable) {
     };
     const Case cases[] = {{"QUORVEX_BOARD_PORT", "80000", "wants 0 to 65535"},
                           {"QUORVEX_BOARD_RATE", "fast", "wants requests per second above 0"},
-                          {"QUORVEX_BOARD_BURST", "0", "wants a number of requests from 1"}};
+                          {"QUORVEX_BOARD_BURST", "0", "wants a number of requests from 1"},
+                          {"QUORVEX_BOARD_PER_ADDRESS", "-1", "wants a number of connections from 1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);
         const ParsedOptions p = parse_options({}, only({{c.variable, c.value}}));
@@ -106,7 +115,8 @@ TEST(BoardOptions, ABadSettingInTheEnvironmentIsNamedByItsVariable) {
         EXPECT_EQ(p.error, std::string("quorvex-board: ") + c.variable + " " + c.why + " (see --help)");
         // Given on the command line, the option stands in for the variable, bad or not.
         std::string option = std::string(c.variable).substr(std::string("QUORVEX_BOARD_").size());
-        for (char& ch : option) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (char& ch : option)
+            ch = ch == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         const ParsedOptions over = parse_options({"--" + option, "7"}, only({{c.variable, c.value}}));
         EXPECT_TRUE(over.options) << over.error;
     }

@@ -9,11 +9,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "board_support.h"
+#include "pg_server.h"
 
 namespace quorvex::board {
 namespace {
@@ -126,7 +130,14 @@ TEST(BoardServer, AFloodFromOneAddressGets429) {
 // A raw connection, for what no well-behaved client sends.
 class RawConnection {
 public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit RawConnection(int port, const char* from = nullptr)
+        : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &source.sin_addr);
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -149,14 +160,148 @@ public:
     std::string reply() {
         std::string out;
         char buf[4096];
-        for (ssize_t n; (n = ::recv(fd_, buf, sizeof buf, 0)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+        ssize_t n;
+        while ((n = ::recv(fd_, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<std::size_t>(n));
+        closed_ = n == 0 || (n < 0 && errno == ECONNRESET);
         return out;
     }
+    // The last reply() ended because the server closed the connection, not by the timeout.
+    [[nodiscard]] bool closed() const { return closed_; }
 
 private:
     int fd_;
     bool connected_ = false;
+    bool closed_ = false;
 };
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(BoardServer, OneAddressHoldsOnlyItsShareOfConnections) {
+    TempDir dir;
+    ServerLimits limits;
+    limits.per_address = 4;
+    limits.threads = 1;  // one loop sees every connection: the count is exact at once
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, limits);
+    const std::string request = "POST " + read_query(board.tag(Mode::rush)) +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    // Four that send nothing are held; each of them could still send its request.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(board.port(), "127.0.0.1"));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    // Once the four are counted, a fifth from the same address is closed unanswered.
+    std::string fifth_reply = "unsent";
+    for (int tries = 0; tries < 100; ++tries) {
+        RawConnection fifth(board.port(), "127.0.0.1");
+        fifth.send(request);
+        fifth_reply = fifth.reply();
+        if (fifth_reply.empty()) {
+            EXPECT_TRUE(fifth.closed());
+            break;
+        }
+    }
+    EXPECT_EQ(fifth_reply, "");
+    // Another address is served meanwhile, and so is each of the four.
+    RawConnection other(board.port(), "127.0.0.2");
+    ASSERT_TRUE(other.send(request));
+    EXPECT_EQ(other.reply().rfind("HTTP/1.1 200", 0), 0u);
+    for (auto& c : idle) {
+        ASSERT_TRUE(c->send(request));
+        EXPECT_EQ(c->reply().rfind("HTTP/1.1 200", 0), 0u);
+    }
+}
+
+TEST(BoardServer, ARequestLineTooLongGets414HoweverLong) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    for (const std::size_t size : {std::size_t{16} * 1024, std::size_t{1} << 20}) {
+        RawConnection raw(board.port());
+        ASSERT_TRUE(raw.connected());
+        // The line as the game would send it, its score padded with zeros to the size.
+        const std::string line = "POST " + post_query(board.tag(Mode::rush), "Ace", std::string(size, '0') + "1") +
+                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        raw.send(line);  // the server may close before the last of a megabyte is sent
+        const std::string reply = raw.reply();
+        EXPECT_EQ(reply.rfind("HTTP/1.1 414", 0), 0u) << size << ": " << reply.substr(0, 40);
+        EXPECT_TRUE(raw.closed()) << size;
+    }
+    auto res = board.client().Post(read_query(board.tag(Mode::rush)));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "[]");
+}
+
+TEST(BoardServer, ABadRequestLineEndsTheConnection) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    const std::string good = "POST " + read_query(board.tag(Mode::rush)) +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::vector<std::string> lines = {
+        "GARBAGE\r\n\r\n",
+        "POST /handle_score.php HTTP/1.1 and more\r\nHost: x\r\n\r\n",
+        "POST /handle_score.php?tagid=\x01 HTTP/1.1\r\nHost: x\r\n\r\n",
+        "POST /handle_score.php HTTP/2.0\r\nHost: x\r\n\r\n",
+        std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) + "\r\n\r\n",  // TLS
+    };
+    for (const auto& bad : lines) {
+        RawConnection raw(board.port());
+        ASSERT_TRUE(raw.connected());
+        // A good request right behind the bad line is never taken for one.
+        ASSERT_TRUE(raw.send(bad + good));
+        const std::string reply = raw.reply();
+        EXPECT_TRUE(raw.closed()) << bad;
+        EXPECT_LE(count_of(reply, "HTTP/1.1 "), 1u) << bad;
+        EXPECT_EQ(reply.find("200 OK"), std::string::npos) << bad;
+        if (!reply.empty()) {
+            EXPECT_GE(std::atoi(reply.c_str() + 9), 400) << reply.substr(0, 40);  // 400, 505
+        }
+    }
+}
+
+TEST(BoardServer, HealthAnswersWhileTheDatabaseDoes) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    auto client = board.client();
+    for (const auto& res : {client.Get(health_path), client.Post(health_path)}) {
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->body, "ok\n");
+    }
+    // Moved away under the service: its posts would be lost at the next start.
+    std::filesystem::rename(dir.file("board.db"), dir.file("moved.db"));
+    auto res = client.Get(health_path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 503);
+}
+
+TEST(BoardServer, RefusalsAreLoggedByKindWithoutTheTag) {
+    TempDir dir;
+    std::vector<std::string> lines;
+    std::mutex m;
+    RefusalLog log([&](const std::string& line) {
+        std::lock_guard lock(m);
+        lines.push_back(line);
+    });
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, {}, &log);
+    auto client = board.client();
+    const std::string rush = board.tag(Mode::rush);
+    for (int i = 0; i < 20; ++i) {
+        auto res = client.Post(post_query(rush, " ", "5"));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+    }
+    auto res = client.Post(post_query(rush + "x", "Ace", "5"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+    std::lock_guard lock(m);
+    EXPECT_EQ(lines, (std::vector<std::string>{"quorvex-board: refused 1 request: 400 bad name",
+                                                "quorvex-board: refused 1 request: 403 unknown board"}));
+    for (const auto& line : lines) EXPECT_EQ(line.find(rush), std::string::npos);
+}
 
 TEST(BoardServer, AHeaderThatNeverEndsIsCutOffAt431) {
     TempDir dir;
@@ -193,7 +338,7 @@ TEST(BoardServer, ABarePostWithoutLengthIsAnsweredAtOnce) {
 TEST(BoardServer, ARequestDrippedSlowerThanTheDeadlineIsDropped) {
     TempDir dir;
     ServerLimits limits;
-    limits.request_seconds = 1;
+    limits.head_seconds = 1;
     LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, limits);
     RawConnection raw(board.port());
     ASSERT_TRUE(raw.connected());
@@ -207,9 +352,21 @@ TEST(BoardServer, ARequestDrippedSlowerThanTheDeadlineIsDropped) {
     EXPECT_EQ(raw.reply().find("200 OK"), std::string::npos);
 }
 
-TEST(BoardServer, ConcurrentPostsAreAllKept) {
+class OnEachStore : public ::testing::TestWithParam<const char*> {
+protected:
+    // The database of this run: a file of `dir`, or a fresh PostgreSQL database.
+    std::string database(const TempDir& dir) {
+        if (std::string(GetParam()) == "sqlite") return dir.file("board.db");
+        testing::PgServer* pg = testing::PgServer::shared();
+        return pg ? pg->fresh_database() : std::string();
+    }
+};
+
+TEST_P(OnEachStore, ConcurrentPostsAreAllKept) {
     TempDir dir;
-    LiveBoard board(dir.file("board.db"));
+    const std::string db = database(dir);
+    if (db.empty()) GTEST_SKIP() << testing::PgServer::why();
+    LiveBoard board(db);
     const std::string endless = board.tag(Mode::endless);
     constexpr int threads = 8, posts = 25;
     const auto player_of = [](int t, int i) { std::string name(1, 'p'); return name.append(std::to_string((t * posts + i) % 100)); };
@@ -242,6 +399,9 @@ TEST(BoardServer, ConcurrentPostsAreAllKept) {
             for (const auto& e : board.store().best(b.id, 1000)) have[e.player] = e.score;
     EXPECT_EQ(have, want);
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardServer, OnEachStore, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& run) { return std::string(run.param); });
 
 TEST(BoardServer, ARestartKeepsTheBoardsTheirTagsAndTheScores) {
     TempDir dir;

@@ -12,6 +12,8 @@
 #include "board_server.h"
 #include "board_store.h"
 #include "flood_gate.h"
+#include "group_commit.h"
+#include "ready_boards.h"
 #include "score_handler.h"
 #include "shared/mode_table.h"
 
@@ -37,7 +39,7 @@ private:
     std::string path_;
 };
 
-[[nodiscard]] inline std::string tag_of(const BoardStore& store, Mode mode) {
+[[nodiscard]] inline std::string tag_of(const Store& store, Mode mode) {
     for (const auto& b : store.boards())
         if (b.mode_id == mode_info(mode).id) return b.tag;
     return {};
@@ -46,25 +48,30 @@ private:
 class LiveBoard {
 public:
     explicit LiveBoard(const std::string& db, FloodLimits flood = {1e6, 1e6, 4096},
-                       ServerLimits limits = {})
-        : store_(db), gate_(flood) {
-        store_.ensure_boards(system_random_chars);
-        handler_ = std::make_unique<ScoreHandler>(store_, gate_);
-        server_ = std::make_unique<BoardServer>(*handler_, limits);
+                       ServerLimits limits = {}, RefusalLog* log = nullptr)
+        : store_(open_store(db)), gate_(flood) {
+        store_->ensure_boards(system_random_chars);
+        ready_ = std::make_unique<ReadyBoards>(*store_);
+        store_->watch([this](std::int64_t board) { ready_->refresh(board); });
+        commit_ = std::make_unique<GroupCommit>(*store_, *ready_);
+        handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_);
+        server_ = std::make_unique<BoardServer>(*handler_, *store_, limits, log);
         port_ = server_->bind("127.0.0.1", 0);
         if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
     }
     ~LiveBoard() {
         server_->stop();
         if (thread_.joinable()) thread_.join();
+        commit_->stop();
+        store_->stop_watching();
     }
     LiveBoard(const LiveBoard&) = delete;
     LiveBoard& operator=(const LiveBoard&) = delete;
 
     [[nodiscard]] int port() const { return port_; }
-    [[nodiscard]] BoardStore& store() { return store_; }
+    [[nodiscard]] Store& store() { return *store_; }
     [[nodiscard]] FloodGate& gate() { return gate_; }
-    [[nodiscard]] std::string tag(Mode m) const { return tag_of(store_, m); }
+    [[nodiscard]] std::string tag(Mode m) const { return tag_of(*store_, m); }
     [[nodiscard]] httplib::Client client() const {
         httplib::Client c("127.0.0.1", port_);
         c.set_connection_timeout(2, 0);
@@ -73,8 +80,10 @@ public:
     }
 
 private:
-    BoardStore store_;
+    std::unique_ptr<Store> store_;
     FloodGate gate_;
+    std::unique_ptr<ReadyBoards> ready_;
+    std::unique_ptr<GroupCommit> commit_;
     std::unique_ptr<ScoreHandler> handler_;
     std::unique_ptr<BoardServer> server_;
     int port_ = -1;

@@ -120,7 +120,7 @@ if [[ -n $board ]]; then
     [[ -f $tmp/root/etc/quorvex-board/quorvex-board.conf ]] || fail "quorvex-board package lacks its settings file"
     dpkg-deb -I "$board" conffiles | grep -x /etc/quorvex-board/quorvex-board.conf >/dev/null \
         || fail "the settings file is not a conffile"
-    for key in BIND PORT RATE BURST DB; do
+    for key in BIND PORT RATE BURST PER_ADDRESS DB; do
         grep "^QUORVEX_BOARD_$key=." "$tmp/root/etc/quorvex-board/quorvex-board.conf" >/dev/null \
             || fail "the settings file does not set QUORVEX_BOARD_$key"
     done

@@ -14,7 +14,8 @@ failed=0
 
 stubs=$work/stubs
 mkdir -p "$stubs"
-for tool in deb-systemd-helper deb-systemd-invoke systemctl adduser deluser delgroup install rm getent; do
+for tool in deb-systemd-helper deb-systemd-invoke systemctl adduser deluser delgroup install rm getent \
+            chown chmod dpkg-statoverride; do
     cat >"$stubs/$tool" <<EOF
 #!/bin/sh
 echo "$tool \$*" >>"$work/log"
@@ -22,6 +23,7 @@ echo "$tool \$*" >>"$work/log"
 case "$tool \$1 \$2" in
     "getent passwd quorvex-board") [ -f "$work/user" ] && exit 0; exit 2 ;;
     "deb-systemd-helper --quiet was-enabled") [ -f "$work/was-disabled" ] && exit 1; exit 0 ;;
+    "dpkg-statoverride --list "*) [ -f "$work/override" ] && exit 0; exit 1 ;;
 esac
 [ "$tool" = adduser ] && : >"$work/user"
 exit 0
@@ -45,6 +47,19 @@ run() {
             "$stubs:/usr/bin:/bin" "$scripts/$script" "$@" 2>/dev/null ||
             env PATH="$stubs:/usr/bin:/bin" sh "$scripts/$script" "$@"
     fi
+    echo "exit $?" >>"$work/log"
+}
+
+# run_with_settings SCRIPT ARGS...: as `run` without systemd, with the package's settings
+# file in place: /etc seen through an overlay of the test's own, so the real one is untouched.
+run_with_settings() {
+    : >"$work/log"
+    mkdir -p "$work/overlay"
+    unshare -m sh -c 'mount -t tmpfs none "$1" && mkdir "$1/up" "$1/work" &&
+        mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/up,workdir=$1/work" /etc &&
+        mkdir -p /etc/quorvex-board && : >/etc/quorvex-board/quorvex-board.conf &&
+        mount -t tmpfs none /run && shift && exec env PATH="$0" sh "$@"' \
+        "$stubs:/usr/bin:/bin" "$work/overlay" "$scripts/$1" "${@:2}"
     echo "exit $?" >>"$work/log"
 }
 
@@ -112,4 +127,25 @@ for systemd in yes no; do
         "deb-systemd-helper unmask $unit" "rm -rf /var/lib/quorvex-board"
     check "purge keeps the system user" lacks "deluser --system quorvex-board" "delgroup --system quorvex-board"
 done
+# The settings may hold a database password: root's, readable by the service's group alone,
+# unless the administrator set an override; a settings file deleted by hand is no fault.
+conf=/etc/quorvex-board/quorvex-board.conf
+rm -f "$work/user" "$work/was-disabled" "$work/override"
+run no postinst configure
+check "install without the settings file" has "exit 0"
+check "install without the settings file changes none" lacks "chown root:quorvex-board $conf"
+if unshare -m sh -c 'mkdir -p "$0" && mount -t tmpfs none "$0" && mkdir "$0/u" "$0/w" &&
+        mount -t overlay overlay -o "lowerdir=/etc,upperdir=$0/u,workdir=$0/w" /etc' "$work/probe" 2>/dev/null; then
+    for version in "" 0.1.9; do
+        run_with_settings postinst configure $version
+        check "settings for the service's group alone, configure '$version'" has "exit 0" \
+            "chown root:quorvex-board $conf" "chmod 0640 $conf"
+    done
+    : >"$work/override"
+    run_with_settings postinst configure 0.1.9
+    check "an override of the settings' owner stands" lacks "chown root:quorvex-board $conf" "chmod 0640 $conf"
+    check "an override of the settings' owner is looked up" has "exit 0" "dpkg-statoverride --list $conf"
+else
+    echo "skip the settings file's owner: no overlay of /etc here"
+fi
 exit $failed

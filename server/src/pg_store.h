@@ -1,0 +1,59 @@
+#pragma once
+// The store in a PostgreSQL database, for boards that outgrow one machine: several
+// instances of the service on one database serve the same boards. The schema is made (and
+// later upgraded) by the service at start, in a transaction that one instance at a time
+// runs. A player's best holds under posts to different instances at once: the entry's key
+// is the board and the player, and a post is an upsert that keeps the higher score.
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <string>
+
+#include "store.h"
+
+struct pg_conn;
+
+namespace quorvex::board {
+
+class PgStore final : public Store {
+public:
+    // Connects to `address` (postgresql://...); read_only makes no table.
+    explicit PgStore(const std::string& address, Access access = Access::serve);
+    ~PgStore() override;
+    PgStore(const PgStore&) = delete;
+    PgStore& operator=(const PgStore&) = delete;
+
+    bool ensure_boards(const RandomChars& random) override;
+    [[nodiscard]] std::vector<Board> boards() const override;
+    std::vector<std::int64_t> post_all(const std::vector<PostRow>& rows) override;
+    [[nodiscard]] std::vector<Entry> best(std::int64_t board, int limit) const override;
+    [[nodiscard]] bool writable() const override { return true; }
+    // A post to a database that is away is refused by its commit, which also reconnects.
+    [[nodiscard]] bool keeps_posts() const override { return true; }
+    [[nodiscard]] bool answers() const override;
+    [[nodiscard]] std::uint64_t commits() const override;
+    [[nodiscard]] std::string where() const override { return where_; }
+    // Every instance listens on one channel; each commit that changed a board notifies it.
+    void watch(Changed changed) override;
+    void stop_watching() override;
+
+private:
+    class Result;
+    void exec(const char* sql) const;                  // mutex_ held
+    [[nodiscard]] std::vector<Board> read_boards() const;  // mutex_ held
+    [[noreturn]] void fail(const char* what) const;
+    void reconnect_if_lost() const;                    // mutex_ held
+
+    void listen_loop(Changed changed);
+
+    std::string address_;
+    pg_conn* conn_ = nullptr;
+    std::atomic<bool> stopping_{false};
+    std::thread listener_;
+    std::string where_;  // database, user and host: never the password
+    mutable std::mutex mutex_;  // one connection, used by every thread in turn
+    std::int64_t last_at_ = 0;
+    std::uint64_t commits_ = 0;
+};
+
+}  // namespace quorvex::board
