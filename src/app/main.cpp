@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/frame_file.h"
 #include "app/frame_stats.h"
 #include "app/replay_runner.h"
 #include "art/catalogue.h"
@@ -123,6 +124,7 @@ int run(bool frame_stats) {
         window.window_to_view(wx, wy, world.view.w, world.view.h, vx, vy);
     });
     world.start(Screen::boot);
+    FrameFile frame_file = FrameFile::from_environment();  // for the end-to-end tests
 
     using Clock = std::chrono::steady_clock;
     using Span = std::common_type_t<Clock::duration, Frame>;
@@ -158,6 +160,7 @@ int run(bool frame_stats) {
             parts.input = Clock::now() - input_began;
             if (stats) stats->frame_begins(drawn);
             world.frame(in);
+            frame_file.frame_done(world.screen());
             if (stats) {
                 canvas.take_parts(parts);
                 clocked_storage.take_parts(parts);
