@@ -31,26 +31,29 @@ read_progress() {  # game_frame and game_screen, from the line "frame N screen N
 }
 # wait_until WHAT FRAMES CHECK...: runs CHECK until it succeeds, and fails once the game has
 # run FRAMES frames since the wait began without it, or has ended; the clock on the wall
-# only ends a wait on a game that makes no frames (see above).
+# only ends a wait on a game that makes no frames (see above), scaled by how long the
+# game's frames took up to the wait.
 wait_until() {
-    local what=$1 budget=$2 from start per_frame limit now
+    local what=$1 budget=$2 from start limit now
     shift 2
     read_progress
     from=$game_frame
     now_ms
     start=$now
+    limit=$((ceiling_s * 1000))
+    if ((game_frame > 0 && game_started_ms > 0)); then
+        local per_frame=$(((now - game_started_ms) / game_frame + 1))
+        ((4 * budget * per_frame > limit)) && limit=$((4 * budget * per_frame))
+    fi
     while :; do
         read_progress
         "$@" && return 0
-        ((game_frame - from < budget)) || fail "$what, within $budget frames of the game"
+        ((game_frame - from < budget)) ||
+            fail "$what, within $budget frames of the game (at frame $game_frame, on $game_screen)"
         [[ -z $game_pid ]] || running || { "$@" && return 0; fail "the game ended while waiting: $what"; }
         now_ms
-        limit=$((ceiling_s * 1000))
-        if ((game_frame > 0 && game_started_ms > 0)); then
-            per_frame=$(((now - game_started_ms) / game_frame + 1))
-            ((4 * budget * per_frame > limit)) && limit=$((4 * budget * per_frame))
-        fi
-        ((now - start < limit)) || fail "$what: no sign of it after $(((now - start) / 1000)) s on the wall clock (frame $game_frame)"
+        ((now - start < limit)) ||
+            fail "$what: no sign of it after $(((now - start) / 1000)) s on the wall clock (at frame $game_frame, on $game_screen)"
         sleep "${poll:-0.02}"
     done
 }
@@ -63,5 +66,5 @@ step_frames() {  # count: the game runs that many frames
 on_screen() { [[ $game_screen == "$wanted" ]]; }
 step_screen() {  # name [frames]: the game comes to that screen (within 300 frames unless told)
     local wanted=$1
-    wait_until "screen $1 (on $game_screen)" "${2:-300}" on_screen
+    wait_until "screen $1" "${2:-300}" on_screen
 }
