@@ -210,18 +210,25 @@ text_is_still() {  # (prev, cur, shot, geometry): the text of this shot is that 
     step_frames "$shot_frames"
     import -window root "$shot" || fail "screenshot failed"
     white_text "$shot" "$geometry" "$cur"
-    if [[ -f $prev ]] && (($(white_pixels "$cur") > 100)); then
+    lit=$(white_pixels "$cur")
+    if [[ -f $prev ]] && ((lit > 100)); then
         n=$(compare -metric AE "$prev" "$cur" null: 2>&1 || true)
         [[ $n =~ ^[0-9.e+]+$ ]] && ((${n%.*} == 0)) && return 0
     fi
+    cp "$shot" "$tmp/still-last.png"
     mv "$cur" "$prev"
     return 1
 }
 step_wait_still_text() {  # name WxH+X+Y frames: text appears there and stops changing (a tally
     # that has counted up to its end); the last screenshot is kept as the named shot
-    local prev=$tmp/still-prev.png cur=$tmp/still-cur.png shot=$tmp/still.png geometry=$2
+    local prev=$tmp/still-prev.png cur=$tmp/still-cur.png shot=$tmp/still.png geometry=$2 lit=0
     rm -f "$prev"
-    poll=0 wait_until "still text at $2" "$3" text_is_still
+    if ! (poll=0 wait_until "still text at $2" "$3" text_is_still); then
+        # What the last two shots were, for the failure's reader.
+        [[ -f $tmp/still-last.png ]] && cp "$tmp/still-last.png" "$out/e2e-$1-before-last.png"
+        [[ -f $shot ]] && cp "$shot" "$out/e2e-$1-last.png"
+        fail "no still text at $2 (the last shots: $out/e2e-$1-before-last.png, $out/e2e-$1-last.png)"
+    fi
     cp "$shot" "$out/e2e-$1.png"
     echo "e2e: screenshot $out/e2e-$1.png"
 }
