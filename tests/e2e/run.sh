@@ -171,7 +171,7 @@ step_expect_same_text() {  # shot shot WxH+X+Y: the white text in that part of b
     convert "$out/e2e-$2.png" -crop "$3" +repage -colorspace gray -threshold 92% "$b" || fail "cannot crop $2"
     n=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
     [[ $n =~ ^[0-9.e+]+$ ]] || fail "cannot compare $1 and $2 at $3: $n"
-    (( ${n%.*} <= 40 )) || fail "the text of $1 and $2 differs at $3 ($n pixels)"
+    (( ${n%.*} <= text_slack )) || fail "the text of $1 and $2 differs at $3 ($n pixels)"
 }
 held_or_left() { ((game_frame >= target)) || [[ $game_screen != "$wanted" ]]; }
 step_sweep() {  # frames key frames key frames ...: holds each key in turn for its frames, round
@@ -205,24 +205,34 @@ white_pixels() {  # file: how many white pixels the cropped text has
 # Screenshots a wait compares are taken this many of the game's frames apart, so that two
 # of them never show one frame twice (a starved game is not a still one).
 shot_frames=10
-text_is_still() {  # (prev, cur, shot, geometry): the text of this shot is that of the last one
+# Text counts as the same when at most this many of its white pixels differ: the swaying
+# field behind it moves its brightest stars across the threshold now and then, while a
+# digit that changes changes far more pixels than this.
+text_slack=40
+same_text() {  # a b: the two cropped texts are the same
     local n
+    n=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    [[ $n =~ ^[0-9.e+]+$ ]] && ((${n%.*} <= text_slack))
+}
+text_is_still() {  # (prev, cur, shot, geometry, still): the text of the last three shots is one
     step_frames "$shot_frames"
+    [[ -f $shot ]] && cp "$shot" "$tmp/still-last.png"
     import -window root "$shot" || fail "screenshot failed"
     white_text "$shot" "$geometry" "$cur"
-    lit=$(white_pixels "$cur")
-    if [[ -f $prev ]] && ((lit > 100)); then
-        n=$(compare -metric AE "$prev" "$cur" null: 2>&1 || true)
-        [[ $n =~ ^[0-9.e+]+$ ]] && ((${n%.*} == 0)) && return 0
+    if [[ -f $prev ]] && (($(white_pixels "$cur") > 100)) && same_text "$prev" "$cur"; then
+        still=$((still + 1))
+    else
+        still=0
     fi
-    cp "$shot" "$tmp/still-last.png"
+    ((still >= 2)) && return 0
     mv "$cur" "$prev"
     return 1
 }
 step_wait_still_text() {  # name WxH+X+Y frames: text appears there and stops changing (a tally
-    # that has counted up to its end); the last screenshot is kept as the named shot
-    local prev=$tmp/still-prev.png cur=$tmp/still-cur.png shot=$tmp/still.png geometry=$2 lit=0
-    rm -f "$prev"
+    # that has counted up to its end: the same in three shots in a row); the last screenshot
+    # is kept as the named shot
+    local prev=$tmp/still-prev.png cur=$tmp/still-cur.png shot=$tmp/still.png geometry=$2 still=0
+    rm -f "$prev" "$shot" "$tmp/still-last.png"
     if ! (poll=0 wait_until "still text at $2" "$3" text_is_still); then
         # What the last two shots were, for the failure's reader.
         [[ -f $tmp/still-last.png ]] && cp "$tmp/still-last.png" "$out/e2e-$1-before-last.png"
@@ -233,12 +243,10 @@ step_wait_still_text() {  # name WxH+X+Y frames: text appears there and stops ch
     echo "e2e: screenshot $out/e2e-$1.png"
 }
 text_matches() {  # (want, cur, shot, geometry)
-    local n
     step_frames "$shot_frames"
     import -window root "$shot" || fail "screenshot failed"
     white_text "$shot" "$geometry" "$cur"
-    n=$(compare -metric AE "$want" "$cur" null: 2>&1 || true)
-    [[ $n =~ ^[0-9.e+]+$ ]] && ((${n%.*} <= 40))
+    same_text "$want" "$cur"
 }
 step_wait_text_of() {  # shot name WxH+X+Y frames: that part of the screen comes to show the
     # same text as the earlier shot; the matching screenshot is kept under the new name
