@@ -157,7 +157,27 @@ step_shot() {  # name
     [[ -s $file ]] || fail "screenshot $1 is empty"
     echo "e2e: screenshot $file"
 }
+# A screenshot taken behind the next steps: the picture is grabbed as soon as the tool
+# starts, while the flow goes on (the game's clock does not stop for a slow screenshot);
+# every step that reads a screenshot waits for it first.
+pending_shots=()
+step_shot_behind() {  # name
+    local file=$out/e2e-$1.png
+    rm -f "$file"
+    import -window root "$file" &
+    pending_shots+=("$!:$1")
+}
+wait_shots() {
+    local p
+    for p in "${pending_shots[@]}"; do
+        wait "${p%%:*}" || fail "screenshot ${p#*:} failed"
+        [[ -s $out/e2e-${p#*:}.png ]] || fail "screenshot ${p#*:} is empty"
+        echo "e2e: screenshot $out/e2e-${p#*:}.png"
+    done
+    pending_shots=()
+}
 step_expect_differs() {  # shot shot: the two screenshots are not the same picture
+    wait_shots
     local a=$out/e2e-$1.png b=$out/e2e-$2.png n
     n=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
     [[ $n =~ ^[0-9.e+]+$ ]] || fail "cannot compare $1 and $2: $n"
@@ -166,6 +186,7 @@ step_expect_differs() {  # shot shot: the two screenshots are not the same pictu
 step_expect_same_text() {  # shot shot WxH+X+Y: the white text in that part of both screenshots is the same
     # Only the brightest pixels count, so the swaying field behind the text does not; a
     # few stars as bright as the text may drift through.
+    wait_shots
     local a=$tmp/crop-a.png b=$tmp/crop-b.png n
     convert "$out/e2e-$1.png" -crop "$3" +repage -colorspace gray -threshold 92% "$a" || fail "cannot crop $1"
     convert "$out/e2e-$2.png" -crop "$3" +repage -colorspace gray -threshold 92% "$b" || fail "cannot crop $2"
@@ -250,6 +271,7 @@ text_matches() {  # (want, cur, shot, geometry)
 }
 step_wait_text_of() {  # shot name WxH+X+Y frames: that part of the screen comes to show the
     # same text as the earlier shot; the matching screenshot is kept under the new name
+    wait_shots
     local want=$tmp/want.png cur=$tmp/cur.png shot=$tmp/now.png geometry=$3
     white_text "$out/e2e-$1.png" "$3" "$want"
     rm -f "$shot"
@@ -425,9 +447,11 @@ while IFS= read -r line || [[ -n $line ]]; do
     [[ ${#words[@]} -eq 0 ]] && continue
     cmd=${words[0]}
     declare -F "step_$cmd" >/dev/null || fail "$flow:$line_no: unknown step '$cmd'"
-    echo "e2e: $cmd ${words[*]:1}"
+    read_progress
+    echo "e2e: [frame $game_frame] $cmd ${words[*]:1}"
     "step_$cmd" "${words[@]:1}"
 done <"$flow"
 
+wait_shots
 [[ -z $game_pid ]] || fail "the flow ended with the game still running (end it with wait_exit)"
 echo "e2e: PASS"
