@@ -58,7 +58,7 @@ track_played() {
     "$check" "$tmp/sofar.raw" >"$tmp/check.log" 2>&1
 }
 found=""
-(poll=0 wait_until "the menu music in the recording" 1800 track_played) && found=1
+(wait_until "the menu music in the recording" 1800 track_played) && found=1
 cat "$tmp/check.log" 2>/dev/null || true
 [[ -n $found ]] || fail "the menu music did not come out"
 kill -TERM "$game_pid" 2>/dev/null || true

@@ -220,9 +220,6 @@ step_sweep() {  # frames key frames key frames ...: holds each key in turn for i
 white_text() {  # shot WxH+X+Y file: the brightest pixels of that part of the screenshot
     convert "$1" -crop "$2" +repage -colorspace gray -threshold 92% "$3" || fail "cannot crop $1"
 }
-white_pixels() {  # file: how many white pixels the cropped text has
-    convert "$1" -format '%[fx:int(mean*w*h+0.5)]' info: || fail "cannot count the pixels of $1"
-}
 # Screenshots a wait compares are taken this many of the game's frames apart, so that two
 # of them never show one frame twice (a starved game is not a still one).
 shot_frames=10
@@ -230,57 +227,63 @@ shot_frames=10
 # field behind it moves its brightest stars across the threshold now and then, while a
 # digit that changes changes far more pixels than this.
 text_slack=40
-same_text() {  # a b: the two cropped texts are the same
-    local n
-    n=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
-    [[ $n =~ ^[0-9.e+]+$ ]] && ((${n%.*} <= text_slack))
+# The waits for text take one part of the screen at a time, and compare in one go: on a
+# busy machine every program started costs the game's frames.
+crop_shot() {  # file: the part `geometry` of the screen now
+    import -window root -crop "$geometry" +repage "$1" || fail "screenshot failed"
 }
-text_is_still() {  # (prev, cur, shot, geometry, still): the text of the last three shots is one
+text_diff() {  # a b: "LIT DIFF", the white pixels of b and those white in only one of a and b
+    local r
+    r=$(convert "$1" "$2" -colorspace gray -threshold 92% \
+        \( -clone 1 -format '%[fx:int(mean*w*h+0.5)] ' -write info: +delete \) \
+        -compose difference -composite -format '%[fx:int(mean*w*h+0.5)]' info:) || true
+    [[ $r =~ ^[0-9]+\ [0-9]+$ ]] || fail "cannot compare $1 and $2: $r"
+    echo "$r"
+}
+text_is_still() {  # (prev, cur, geometry, still): the same text in the last three shots
+    local lit diff
     step_frames "$shot_frames"
-    [[ -f $shot ]] && cp "$shot" "$tmp/still-last.png"
-    import -window root "$shot" || fail "screenshot failed"
-    white_text "$shot" "$geometry" "$cur"
-    if [[ -f $prev ]] && (($(white_pixels "$cur") > 100)) && same_text "$prev" "$cur"; then
-        still=$((still + 1))
-    else
-        still=0
+    crop_shot "$cur"
+    if [[ -f $prev ]]; then
+        read -r lit diff <<<"$(text_diff "$prev" "$cur")"
+        if ((lit > 100 && diff <= text_slack)); then still=$((still + 1)); else still=0; fi
+        ((still >= 2)) && return 0
+        cp "$prev" "$tmp/still-before.png"
     fi
-    ((still >= 2)) && return 0
     mv "$cur" "$prev"
     return 1
 }
 step_wait_still_text() {  # name WxH+X+Y frames: text appears there and stops changing (a tally
-    # that has counted up to its end: the same in three shots in a row); the last screenshot
+    # that has counted up to its end: the same in three shots in a row); a screenshot of it
     # is kept as the named shot
-    local prev=$tmp/still-prev.png cur=$tmp/still-cur.png shot=$tmp/still.png geometry=$2 still=0
-    rm -f "$prev" "$shot" "$tmp/still-last.png"
-    if ! (poll=0 wait_until "still text at $2" "$3" text_is_still); then
-        # What the last two shots were, for the failure's reader.
-        [[ -f $tmp/still-last.png ]] && cp "$tmp/still-last.png" "$out/e2e-$1-before-last.png"
-        [[ -f $shot ]] && cp "$shot" "$out/e2e-$1-last.png"
-        fail "no still text at $2 (the last shots: $out/e2e-$1-before-last.png, $out/e2e-$1-last.png)"
+    local prev=$tmp/still-prev.png cur=$tmp/still-cur.png geometry=$2 still=0
+    rm -f "$prev" "$tmp/still-before.png"
+    if ! (wait_until "still text at $2" "$3" text_is_still); then
+        # The last two parts shot, for the failure's reader.
+        [[ -f $tmp/still-before.png ]] && cp "$tmp/still-before.png" "$out/e2e-$1-before-last.png"
+        [[ -f $prev ]] && cp "$prev" "$out/e2e-$1-last.png"
+        fail "no still text at $2 (the last two: $out/e2e-$1-before-last.png, $out/e2e-$1-last.png)"
     fi
-    cp "$shot" "$out/e2e-$1.png"
-    echo "e2e: screenshot $out/e2e-$1.png"
+    step_shot "$1"
 }
-text_matches() {  # (want, cur, shot, geometry)
+text_matches() {  # (want, cur, geometry)
+    local lit diff
     step_frames "$shot_frames"
-    import -window root "$shot" || fail "screenshot failed"
-    white_text "$shot" "$geometry" "$cur"
-    same_text "$want" "$cur"
+    crop_shot "$cur"
+    read -r lit diff <<<"$(text_diff "$want" "$cur")"
+    ((diff <= text_slack))
 }
 step_wait_text_of() {  # shot name WxH+X+Y frames: that part of the screen comes to show the
-    # same text as the earlier shot; the matching screenshot is kept under the new name
+    # same white text as the earlier shot; a screenshot of it is kept under the new name
     wait_shots
-    local want=$tmp/want.png cur=$tmp/cur.png shot=$tmp/now.png geometry=$3
-    white_text "$out/e2e-$1.png" "$3" "$want"
-    rm -f "$shot"
-    if ! (poll=0 wait_until "the text at $3 matching $1" "$4" text_matches); then
-        [[ -f $shot ]] && cp "$shot" "$out/e2e-$2.png"
-        fail "the text at $3 never came to match $1 (last: $out/e2e-$2.png)"
+    local want=$tmp/want.png cur=$tmp/cur.png geometry=$3
+    convert "$out/e2e-$1.png" -crop "$3" +repage "$want" || fail "cannot crop $1"
+    rm -f "$cur"
+    if ! (wait_until "the text at $3 matching $1" "$4" text_matches); then
+        [[ -f $cur ]] && cp "$cur" "$out/e2e-$2-last.png"
+        fail "the text at $3 never came to match $1 (last: $out/e2e-$2-last.png)"
     fi
-    cp "$shot" "$out/e2e-$2.png"
-    echo "e2e: screenshot $out/e2e-$2.png"
+    step_shot "$2"
 }
 step_expect_ini_above() {  # file key value: the stored number is above the value
     local v
