@@ -30,7 +30,7 @@ fail() {
 }
 running() { kill -0 "$game_pid" 2>/dev/null; }
 frames_file=$tmp/frames
-# shellcheck source=progress.sh
+# shellcheck source-path=SCRIPTDIR source=progress.sh
 source "$here/progress.sh"
 
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &

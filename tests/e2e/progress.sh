@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The end-to-end scripts' waits, sourced by them: every wait follows the game's own
 # progress. The game keeps its frame count and screen in a file (QUORVEX_FRAME_FILE), and a
 # wait is for so many of its frames, or for a screen, or for something the game does, and

@@ -43,7 +43,7 @@ fail() {
 
 # The game's progress, and the waits on it.
 frames_file=$tmp/frames
-# shellcheck source=progress.sh
+# shellcheck source-path=SCRIPTDIR source=progress.sh
 source "$here/progress.sh"
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
@@ -206,7 +206,7 @@ step_sweep() {  # frames key frames key frames ...: holds each key in turn for i
     while ((game_frame < until)) && [[ $game_screen == "$wanted" ]]; do
         for ((k = 1; k < $#; k += 2)); do
             running || fail "the game ended during the sweep"
-            hold=${@:k+1:1}
+            hold=${*:k+1:1}
             target=$((game_frame + hold))
             ((target <= until)) || target=$until
             xdotool keydown "${!k}"
