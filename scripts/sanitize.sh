@@ -43,8 +43,8 @@ if (($#)); then
     ctest --output-on-failure --parallel "$(nproc)" "$@"
     exit
 fi
-# The end-to-end runs drive a real window on timed steps, and the sanitized game is a few
-# times slower than the release build: one at a time, after the rest. The sound check waits
+# The end-to-end runs drive a real window, and the sanitized game is a few times slower than
+# the release build: one at a time, after the rest. The sound check waits
 # for music that the sanitized synthesis makes too slowly on a small machine; the release
 # stage runs it.
 ctest --output-on-failure --parallel "$(nproc)" -E '^end_to_end'

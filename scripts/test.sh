@@ -11,8 +11,8 @@ stage_start=$SECONDS
 stage_done() { echo "test: stage $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DQUORVEX_WERROR=ON -DQUORVEX_TESTS=ON -DQUORVEX_BENCH=ON
 cmake --build build-test --parallel "$(nproc)"
-# The end-to-end runs drive real windows on timed steps: one at a time, after the rest, so
-# that a busy machine does not make a click arrive before the game is ready for it.
+# The end-to-end runs drive real windows and wait on the game's frames: one at a time, after
+# the rest, so that their games and X servers do not slow the other tests, nor each other.
 (cd build-test && ctest --output-on-failure --parallel "$(nproc)" -E '^end_to_end' &&
                   ctest --output-on-failure -R '^end_to_end')
 stage_done build-test

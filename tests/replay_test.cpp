@@ -531,7 +531,7 @@ struct EscapeCase {
 
 class ExitButton : public ::testing::TestWithParam<EscapeCase> {};
 
-TEST_P(ExitButton, StandsWhereThePartSaysAndLeadsWhereItSays) {
+TEST_P(ExitButton, StandsAtTheLowerRightOfTheViewAndLeadsOutOfTheRun) {
     const EscapeCase& c = GetParam();
     Harness h(PlatformKind::android);
     h.boot();

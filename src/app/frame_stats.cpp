@@ -19,7 +19,7 @@ using Clock = FrameStats::Clock;
 
 // As near the start of the program as its own code gets: the first thing it does,
 // before main, is build its globals.
-const Clock::time_point program_start = Clock::now();
+const Clock::time_point started_at = Clock::now();
 
 std::int64_t ns(Clock::duration d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); }
 
@@ -32,12 +32,17 @@ double percentile_us(std::vector<std::int64_t> v, double q) {
     return static_cast<double>(*at) / 1000.0;
 }
 
-// The processor time this thread has used.
-std::chrono::nanoseconds thread_cpu_now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
+class RealClock final : public FrameClock {
+public:
+    [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
+    // The processor time this thread has used.
+    [[nodiscard]] std::chrono::nanoseconds thread_cpu() const override {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+    [[nodiscard]] Clock::time_point program_start() const override { return started_at; }
+};
 
 // What the system has counted for this thread so far.
 FrameStats::Usage thread_usage() {
@@ -59,6 +64,11 @@ double peak_memory_mb() {
 
 }  // namespace
 
+const FrameClock& FrameClock::real() {
+    static const RealClock clock;
+    return clock;
+}
+
 void SlowestCall::offer(std::string_view kind, std::string_view name, Clock::duration d) {
     if (d <= took) return;
     took = d;
@@ -69,8 +79,8 @@ void SlowestCall::offer(std::string_view kind, std::string_view name, Clock::dur
 void FrameStats::input_begins() {
     if (!last_counted_) finished(last_wall_, last_cpu_, last_usage_);
     input_began_ = true;
-    wall_start_ = Clock::now();
-    cpu_start_ = thread_cpu_now();
+    wall_start_ = clock_.now();
+    cpu_start_ = clock_.thread_cpu();
     usage_start_ = thread_usage();
 }
 
@@ -79,18 +89,18 @@ void FrameStats::frame_begins(Screen screen) {
     if (!last_counted_) finished(last_wall_, last_cpu_, last_usage_);
     entering_ = screen_ != screen;
     screen_ = screen;
-    sim_start_ = Clock::now();
+    sim_start_ = clock_.now();
     if (!std::exchange(input_began_, false)) {
         wall_start_ = sim_start_;
-        cpu_start_ = thread_cpu_now();
+        cpu_start_ = clock_.thread_cpu();
         usage_start_ = thread_usage();
     }
 }
 
 void FrameStats::frame_ends(Clock::duration draw, FrameParts parts) {
-    sim_end_ = Clock::now();
+    sim_end_ = clock_.now();
     last_wall_ = sim_end_ - wall_start_;
-    last_cpu_ = thread_cpu_now() - cpu_start_;
+    last_cpu_ = clock_.thread_cpu() - cpu_start_;
     last_usage_ = thread_usage() - usage_start_;
     last_counted_ = false;
     sim_.push_back(ns(sim_end_ - sim_start_ - draw));
@@ -100,15 +110,15 @@ void FrameStats::frame_ends(Clock::duration draw, FrameParts parts) {
 }
 
 void FrameStats::present_begins() {
-    present_start_ = Clock::now();
-    present_cpu_start_ = thread_cpu_now();
+    present_start_ = clock_.now();
+    present_cpu_start_ = clock_.thread_cpu();
     present_usage_start_ = thread_usage();
 }
 
 void FrameStats::present_ends(Clock::time_point due, bool menu) {
-    const Clock::time_point shown = Clock::now();
+    const Clock::time_point shown = clock_.now();
     const Clock::duration present = shown - present_start_;
-    const std::chrono::nanoseconds present_cpu = thread_cpu_now() - present_cpu_start_;
+    const std::chrono::nanoseconds present_cpu = clock_.thread_cpu() - present_cpu_start_;
     const Usage present_usage = thread_usage() - present_usage_start_;
     ++shown_;
     gap_ = last_shown_ ? shown - *last_shown_ : Clock::duration{};
@@ -118,7 +128,7 @@ void FrameStats::present_ends(Clock::time_point due, bool menu) {
     if (!started()) {
         last_counted_ = true;
         if (menu) {
-            first_menu_ns_ = ns(shown - program_start);
+            first_menu_ns_ = ns(shown - clock_.program_start());
             started_at_ = shown;
             boot_frames_ = sim_.size();
             sim_.clear();
@@ -131,12 +141,13 @@ void FrameStats::present_ends(Clock::time_point due, bool menu) {
     const Clock::duration lateness = shown - std::max(due, started_at_);
     if (lateness > period) ++late_;
     worst_late_ = std::max(worst_late_, lateness);
-    if (!last_counted_) finished(last_wall_ + present, last_cpu_ + present_cpu, last_usage_ + present_usage, present, lateness);
+    if (!last_counted_)
+        finished(last_wall_ + present, last_cpu_ + present_cpu, last_usage_ + present_usage, true, present, lateness);
 }
 
 void FrameStats::woke(Clock::duration over) { woke_late_ = over; }
 
-void FrameStats::finished(Clock::duration wall, std::chrono::nanoseconds cpu, const Usage& usage,
+void FrameStats::finished(Clock::duration wall, std::chrono::nanoseconds cpu, const Usage& usage, bool shown,
                           Clock::duration present, Clock::duration late) {
     last_counted_ = true;
     if (!started()) return;
@@ -157,7 +168,7 @@ void FrameStats::finished(Clock::duration wall, std::chrono::nanoseconds cpu, co
     s.frame = sim_.size();
     s.screen = *screen_;
     s.next = parts_.next;
-    s.shown = present != Clock::duration{} || late != Clock::duration{};
+    s.shown = shown;
     s.wall = ns(wall);
     s.cpu = cpu.count();
     s.late = s.shown ? ns(late) : 0;
@@ -239,14 +250,14 @@ void FrameStats::print(std::FILE* out) const {
 }
 
 void ClockedCanvas::begin_frame(const ViewRect& view) {
-    start_ = Clock::now();
+    start_ = clock_.now();
     if (!began_) began_ = start_;
     clocked("begin_frame", {}, [&] { c_.begin_frame(view); });
 }
 
 void ClockedCanvas::end_frame() {
     clocked("end_frame", {}, [&] { c_.end_frame(); });
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clock_.now();
     drawn_ += now - start_;
     ended_ = now;
 }
@@ -257,9 +268,9 @@ void ClockedCanvas::clocked(std::string_view kind, std::string_view name, F&& ca
         call();
         return;
     }
-    const Clock::time_point from = Clock::now();
+    const Clock::time_point from = clock_.now();
     call();
-    slowest_.offer(kind, name, Clock::now() - from);
+    slowest_.offer(kind, name, clock_.now() - from);
 }
 
 void ClockedCanvas::sprite(const SpriteInfo& s, int frame, double x, double y, double xscale, double yscale,
@@ -301,19 +312,21 @@ namespace {
 
 // Runs `call`, adds its time to `spent` and offers it as the slowest.
 template <class F>
-auto timed(Clock::duration& spent, SlowestCall& slowest, std::string_view kind, std::string_view name, F&& call) {
-    const Clock::time_point from = Clock::now();
+auto timed(const FrameClock& clock, Clock::duration& spent, SlowestCall& slowest, std::string_view kind,
+           std::string_view name, F&& call) {
+    const Clock::time_point from = clock.now();
     struct Count {
+        const FrameClock& clock;
         Clock::time_point from;
         Clock::duration& spent;
         SlowestCall& slowest;
         std::string_view kind, name;
         ~Count() {
-            const Clock::duration d = Clock::now() - from;
+            const Clock::duration d = clock.now() - from;
             spent += d;
             slowest.offer(kind, name, d);
         }
-    } count{from, spent, slowest, kind, name};
+    } count{clock, from, spent, slowest, kind, name};
     return call();
 }
 
@@ -326,45 +339,45 @@ void hand_over(Clock::duration& spent, SlowestCall& slowest, FrameParts& parts, 
 }  // namespace
 
 std::unique_ptr<IniDocument> ClockedStorage::open_ini(std::string_view name, const IniLayout& layout) {
-    return timed(spent_, slowest_, "open_ini", name, [&] { return s_.open_ini(name, layout); });
+    return timed(clock_, spent_, slowest_, "open_ini", name, [&] { return s_.open_ini(name, layout); });
 }
 bool ClockedStorage::exists(std::string_view name) const {
-    return timed(spent_, slowest_, "exists", name, [&] { return s_.exists(name); });
+    return timed(clock_, spent_, slowest_, "exists", name, [&] { return s_.exists(name); });
 }
 std::unique_ptr<TextReader> ClockedStorage::open_read(std::string_view name) {
-    return timed(spent_, slowest_, "open_read", name, [&] { return s_.open_read(name); });
+    return timed(clock_, spent_, slowest_, "open_read", name, [&] { return s_.open_read(name); });
 }
 std::unique_ptr<TextWriter> ClockedStorage::open_write(std::string_view name) {
-    return timed(spent_, slowest_, "open_write", name, [&] { return s_.open_write(name); });
+    return timed(clock_, spent_, slowest_, "open_write", name, [&] { return s_.open_write(name); });
 }
 bool ClockedStorage::copy(std::string_view from, std::string_view to) {
-    return timed(spent_, slowest_, "copy", to, [&] { return s_.copy(from, to); });
+    return timed(clock_, spent_, slowest_, "copy", to, [&] { return s_.copy(from, to); });
 }
 bool ClockedStorage::flush() {
-    return timed(spent_, slowest_, "flush", {}, [&] { return s_.flush(); });
+    return timed(clock_, spent_, slowest_, "flush", {}, [&] { return s_.flush(); });
 }
 void ClockedStorage::take_parts(FrameParts& parts) { hand_over(spent_, slowest_, parts, &FrameParts::storage); }
 
 void ClockedAudio::play_music(std::string_view track, bool loop) {
-    timed(spent_, slowest_, "play_music", track, [&] { a_.play_music(track, loop); });
+    timed(clock_, spent_, slowest_, "play_music", track, [&] { a_.play_music(track, loop); });
 }
 void ClockedAudio::stop_music() {
-    timed(spent_, slowest_, "stop_music", {}, [&] { a_.stop_music(); });
+    timed(clock_, spent_, slowest_, "stop_music", {}, [&] { a_.stop_music(); });
 }
 void ClockedAudio::pause_music() {
-    timed(spent_, slowest_, "pause_music", {}, [&] { a_.pause_music(); });
+    timed(clock_, spent_, slowest_, "pause_music", {}, [&] { a_.pause_music(); });
 }
 void ClockedAudio::resume_music() {
-    timed(spent_, slowest_, "resume_music", {}, [&] { a_.resume_music(); });
+    timed(clock_, spent_, slowest_, "resume_music", {}, [&] { a_.resume_music(); });
 }
 bool ClockedAudio::music_playing(std::string_view track) const {
-    return timed(spent_, slowest_, "music_playing", track, [&] { return a_.music_playing(track); });
+    return timed(clock_, spent_, slowest_, "music_playing", track, [&] { return a_.music_playing(track); });
 }
 bool ClockedAudio::music_paused() const {
-    return timed(spent_, slowest_, "music_paused", {}, [&] { return a_.music_paused(); });
+    return timed(clock_, spent_, slowest_, "music_paused", {}, [&] { return a_.music_paused(); });
 }
 void ClockedAudio::play_sound(std::string_view sound, int priority) {
-    timed(spent_, slowest_, "play_sound", sound, [&] { a_.play_sound(sound, priority); });
+    timed(clock_, spent_, slowest_, "play_sound", sound, [&] { a_.play_sound(sound, priority); });
 }
 void ClockedAudio::take_parts(FrameParts& parts) { hand_over(spent_, slowest_, parts, &FrameParts::audio); }
 

@@ -19,6 +19,21 @@
 
 namespace quorvex {
 
+// The clocks the frame timing reads: the one on the wall and the processor time of the
+// calling thread. The game reads the real ones (`real()`); a test sets its own, so that what
+// it checks does not hang on how busy the machine is.
+class FrameClock {
+public:
+    using Clock = std::chrono::steady_clock;
+    virtual ~FrameClock() = default;
+    [[nodiscard]] virtual Clock::time_point now() const = 0;
+    [[nodiscard]] virtual std::chrono::nanoseconds thread_cpu() const = 0;
+    // When the program started, as near as its own code gets.
+    [[nodiscard]] virtual Clock::time_point program_start() const = 0;
+    // The steady clock and the thread's processor-time clock.
+    static const FrameClock& real();
+};
+
 // The slowest single call a frame made into one of the clocked services below, named by
 // what it was ("sprite nebula", "flush", "play_music music_menu", ...).
 struct SlowestCall {
@@ -47,6 +62,8 @@ public:
     // One frame of the game: 1/30 s.
     static constexpr Clock::duration period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double, std::ratio<1, 30>>(1));
+
+    explicit FrameStats(const FrameClock& clock = FrameClock::real()) : clock_(clock) {}
 
     // Before a frame's input is read and the sound fed (optional): from here on the frame's
     // work is counted.
@@ -128,11 +145,12 @@ public:
     };
 
 private:
-    // The frame's own work on both clocks, from its simulation to its present; `late` is how
-    // late it was shown (0 when it was not).
-    void finished(Clock::duration wall, std::chrono::nanoseconds cpu, const Usage& usage,
+    // The frame's own work on both clocks, from its simulation to its present; `shown`
+    // whether it reached the screen, and `late` how late.
+    void finished(Clock::duration wall, std::chrono::nanoseconds cpu, const Usage& usage, bool shown = false,
                   Clock::duration present = {}, Clock::duration late = {});
 
+    const FrameClock& clock_;
     std::vector<std::int64_t> sim_, draw_;  // nanoseconds, one per simulated frame
     Clock::time_point wall_start_;          // of the frame's work: its input, or its simulation
     std::chrono::nanoseconds cpu_start_{};
@@ -167,7 +185,7 @@ private:
 // first call to its last.
 class ClockedCanvas final : public Canvas {
 public:
-    explicit ClockedCanvas(Canvas& c) : c_(c) {}
+    explicit ClockedCanvas(Canvas& c, const FrameClock& clock = FrameClock::real()) : c_(c), clock_(clock) {}
     void begin_frame(const ViewRect& view) override;
     void sprite(const SpriteInfo& s, int frame, double x, double y, double xscale, double yscale,
                 double angle, Color tint, double alpha) override;
@@ -198,6 +216,7 @@ private:
     void clocked(std::string_view kind, std::string_view name, F&& call);
 
     Canvas& c_;
+    const FrameClock& clock_;
     FrameStats::Clock::time_point start_;
     FrameStats::Clock::duration drawn_{};
     bool each_ = false;
@@ -210,7 +229,7 @@ private:
 // own rules.
 class ClockedStorage final : public Storage {
 public:
-    explicit ClockedStorage(Storage& s) : s_(s) {}
+    explicit ClockedStorage(Storage& s, const FrameClock& clock = FrameClock::real()) : s_(s), clock_(clock) {}
     std::unique_ptr<IniDocument> open_ini(std::string_view name, const IniLayout& layout) override;
     [[nodiscard]] bool exists(std::string_view name) const override;
     std::unique_ptr<TextReader> open_read(std::string_view name) override;
@@ -223,13 +242,14 @@ public:
 
 private:
     Storage& s_;
+    const FrameClock& clock_;
     mutable FrameStats::Clock::duration spent_{};
     mutable SlowestCall slowest_;
 };
 
 class ClockedAudio final : public Audio {
 public:
-    explicit ClockedAudio(Audio& a) : a_(a) {}
+    explicit ClockedAudio(Audio& a, const FrameClock& clock = FrameClock::real()) : a_(a), clock_(clock) {}
     void play_music(std::string_view track, bool loop) override;
     void stop_music() override;
     void pause_music() override;
@@ -241,6 +261,7 @@ public:
 
 private:
     Audio& a_;
+    const FrameClock& clock_;
     mutable FrameStats::Clock::duration spent_{};
     mutable SlowestCall slowest_;
 };

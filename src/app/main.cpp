@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "platform/posix/frame_file.h"
 #include "app/frame_stats.h"
 #include "app/controller_mappings.h"
 #include "app/presentation.h"
@@ -136,6 +137,7 @@ int run(bool frame_stats, const CommandLine& options) {
     world.start(Screen::boot);
     const Presentation shown = Presentation::choose(window.refresh_rate(), window.vsync(), options.present_rate,
                                                     options.no_interpolation || no_interpolation_by_environment());
+    FrameFile frame_file = FrameFile::from_environment();  // for the end-to-end tests
 
     using Clock = std::chrono::steady_clock;
     using Span = std::common_type_t<Clock::duration, Frame>;
@@ -174,6 +176,7 @@ int run(bool frame_stats, const CommandLine& options) {
             parts.input = Clock::now() - input_began;
             if (stats) stats->frame_begins(drawn);
             world.frame(in);
+            frame_file.frame_done(screen_name(world.screen()));
             if (stats) {
                 canvas.take_parts(parts);
                 clocked_storage.take_parts(parts);

@@ -8,6 +8,7 @@ set -euo pipefail
 
 bin=$(realpath "$1")
 check=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
 command -v Xvfb >/dev/null || { echo "e2e audio: Xvfb is not installed" >&2; exit 1; }
 
 tmp=$(mktemp -d)
@@ -19,44 +20,50 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+fail() {
+    echo "e2e audio: FAIL: $*" >&2
+    if [[ -s $tmp/game.log ]]; then
+        echo "--- game output" >&2
+        cat "$tmp/game.log" >&2
+    fi
+    exit 1
+}
+running() { kill -0 "$game_pid" 2>/dev/null; }
+frames_file=$tmp/frames
+# shellcheck source-path=SCRIPTDIR source=progress.sh
+source "$here/progress.sh"
 
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $tmp/display ]] && break
-    sleep 0.1
-done
-[[ -s $tmp/display ]] || { echo "e2e audio: Xvfb did not start" >&2; exit 1; }
+xvfb_ready() {
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
+    [[ -s $tmp/display ]]
+}
+poll=0.1 wait_until "Xvfb reports its display" 1 xvfb_ready
 export DISPLAY=":$(head -n1 "$tmp/display")"
 
 mkdir -p "$tmp/home/.local/share"
 HOME=$tmp/home XDG_DATA_HOME=$tmp/home/.local/share XDG_CONFIG_HOME=$tmp/home/.config \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/played.raw" "$bin" >"$tmp/game.log" 2>&1 &
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/played.raw" QUORVEX_FRAME_FILE=$frames_file "$bin" \
+    >"$tmp/game.log" 2>&1 &
 game_pid=$!
+now_ms
+game_started_ms=$now
 # The menu may start a moment before its track is made (longer on a busy machine): look at
-# the recording once a second until the track is in it, for half a minute at most.
+# the recording every second of the game's frames until the track is in it, for a minute
+# of them at most.
+track_played() {
+    step_frames 30
+    cp "$tmp/played.raw" "$tmp/sofar.raw" 2>/dev/null || return 1
+    "$check" "$tmp/sofar.raw" >"$tmp/check.log" 2>&1
+}
 found=""
-for _ in $(seq 30); do
-    sleep 1
-    kill -0 "$game_pid" 2>/dev/null || break
-    cp "$tmp/played.raw" "$tmp/sofar.raw" 2>/dev/null || continue
-    if "$check" "$tmp/sofar.raw" >"$tmp/check.log" 2>&1; then
-        found=1
-        break
-    fi
-done
+(wait_until "the menu music in the recording" 1800 track_played) && found=1
 cat "$tmp/check.log" 2>/dev/null || true
+[[ -n $found ]] || fail "the menu music did not come out"
 kill -TERM "$game_pid" 2>/dev/null || true
-for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
+ended() { ! running; }
+poll=0.05 wait_until "the game quits on TERM" 150 ended
 wait "$game_pid" || true
 game_pid=""
-if [[ -z $found ]]; then
-    echo "e2e audio: FAIL: the menu music did not come out" >&2
-    echo "--- game output" >&2
-    cat "$tmp/game.log" >&2
-    exit 1
-fi
 echo "e2e audio: the menu music was played"

@@ -3,6 +3,8 @@
 # with a fresh home and data directory. What to do and what to check is read, one step a
 # line, from a flow file; see flow.txt for the steps there are.
 #
+# Every wait follows the game's own progress, not the clock on the wall (progress.sh).
+#
 #   run.sh <quorvex binary> [flow file] [quorvex_wmclose binary] [quorvex-board binary]
 set -euo pipefail
 
@@ -31,6 +33,7 @@ trap cleanup EXIT
 
 fail() {
     echo "e2e: FAIL: $*" >&2
+    [[ -f ${frames_file:-} ]] && echo "e2e: the game's last frame: $(head -c 64 "$frames_file")" >&2
     if [[ -s $tmp/game.log ]]; then
         echo "--- game output" >&2
         cat "$tmp/game.log" >&2
@@ -38,16 +41,20 @@ fail() {
     exit 1
 }
 
+# The game's progress, and the waits on it.
+frames_file=$tmp/frames
+# shellcheck source-path=SCRIPTDIR source=progress.sh
+source "$here/progress.sh"
+
 # Xvfb picks a free display itself and writes its number once it accepts clients.
 # A white root makes the game's window stand out in the screenshots.
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -wr 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $tmp/display ]] && break
+xvfb_ready() {
     kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
-    sleep 0.1
-done
-[[ -s $tmp/display ]] || fail "Xvfb did not report a display"
+    [[ -s $tmp/display ]]
+}
+poll=0.1 wait_until "Xvfb reports its display" 1 xvfb_ready
 export DISPLAY=":$(head -n1 "$tmp/display")"
 
 home=$tmp/home
@@ -65,57 +72,115 @@ step_start() {  # the game, with the same home and data directory as any run bef
     [[ -n ${QUORVEX_E2E_PRELOAD:-} ]] && preload=(env "LD_PRELOAD=$QUORVEX_E2E_PRELOAD")
     # Variables a step_start_env sets over these; {data} in them is the data directory.
     local extra=("${@//\{data\}/$data}")
-    # The game reports its own frame timing when it ends (checked by wait_exit).
-    HOME=$home XDG_DATA_HOME=$data XDG_CONFIG_HOME=$home/.config QUORVEX_FRAME_STATS=1 "${preload[@]}" \
-        env "${extra[@]}" "$bin" >>"$tmp/game.log" 2>&1 &
+    # The game reports its own frame timing when it ends (checked by wait_exit), and its
+    # frames as it goes (read by every wait).
+    rm -f "$frames_file"
+    HOME=$home XDG_DATA_HOME=$data XDG_CONFIG_HOME=$home/.config QUORVEX_FRAME_STATS=1 \
+        QUORVEX_FRAME_FILE=$frames_file "${preload[@]}" env "${extra[@]}" "$bin" >>"$tmp/game.log" 2>&1 &
     game_pid=$!
+    now_ms
+    game_started_ms=$now
     win=""
 }
 step_start_env() { step_start "$@"; }  # [-u VAR]... VAR=VALUE...: the game with these unset or set
 need_window() { [[ -n $win ]] || fail "no window yet (a 'window' step must come first)"; }
 running() { kill -0 "$game_pid" 2>/dev/null; }
 
+window_found() {
+    win=$(xdotool search --onlyvisible --name '^Quorvex$' 2>/dev/null | head -n1) || true
+    [[ -n $win ]]
+}
+first_frame() { ((game_frame >= 1)); }
 step_window() {
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvex$' | head -n1) || true
-    [[ -n $win ]] || fail "the game's window did not appear"
+    # The window is on the screen before the first frame runs; the start before it (SDL,
+    # the first pictures) has no frames to count, so only the fail-safe bounds it.
+    poll=0.1 wait_until "the game's first frame" 1 first_frame
+    poll=0.1 wait_until "the game's window" 150 window_found
     # No window manager here: give the window the keyboard ourselves.
     xdotool mousemove --window "$win" 5 5
     xdotool windowfocus --sync "$win"
 }
-step_expect_window() {  # WxH, within a few seconds (a slow machine resizes late)
-    need_window
-    local size
-    for _ in $(seq 50); do
-        size=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
-        [[ $size == "$1" ]] && return 0
-        sleep 0.1
-    done
-    fail "window is $size, expected $1"
+window_size_is() {
+    size=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
+    [[ $size == "$wanted" ]]
 }
-step_key() { need_window; running || fail "game ended before key $*"; xdotool key --delay 60 "$@"; }
+step_expect_window() {  # WxH, within a few frames (a slow machine resizes late)
+    need_window
+    local size wanted=$1
+    poll=0.1 wait_until "the window at $1" 60 window_size_is
+}
+# Input reaches the game on its next frame but one (the frame under way may have read its
+# input already): each press and release gets two frames of its own, so that no two
+# presses of a key fall into one frame however slowly the frames come.
+# A key may end the game (Escape on a page between runs): then there is nothing to wait for.
+seen_or_ended() { ((game_frame >= target)) || ! running; }
+input_seen() {
+    read_progress
+    local target=$((game_frame + 2))
+    wait_until "frame $target" 3 seen_or_ended
+}
+step_key() {  # key...: pressed and released in turn
+    need_window
+    local k
+    for k in "$@"; do
+        running || fail "game ended before key $k"
+        xdotool keydown "$k"
+        input_seen
+        xdotool keyup "$k"
+        input_seen
+    done
+}
 step_type() {  # text: typed as a player would, one character at a time
     need_window
     running || fail "game ended before typing $*"
     xdotool type --delay 60 "$*"
+    input_seen
 }
-step_hold() {  # key seconds
+step_hold() {  # key frames
     need_window
+    running || fail "game ended before holding $1"
     xdotool keydown "$1"
-    sleep "$2"
+    step_frames "$2"
     xdotool keyup "$1"
+    input_seen
 }
 step_click() {  # x y, in window pixels
     need_window
-    xdotool mousemove --window "$win" "$1" "$2" click 1
+    running || fail "game ended before the click at $1 $2"
+    xdotool mousemove --window "$win" "$1" "$2"
+    input_seen
+    xdotool mousedown 1
+    input_seen
+    xdotool mouseup 1
+    input_seen
 }
-step_sleep() { sleep "$1"; }
 step_shot() {  # name
     local file=$out/e2e-$1.png
     import -window root "$file" || fail "screenshot $1 failed"
     [[ -s $file ]] || fail "screenshot $1 is empty"
     echo "e2e: screenshot $file"
 }
+# A screenshot taken behind the next steps: the picture is grabbed as soon as the tool
+# starts, while the flow goes on (the game's clock does not stop for a slow screenshot);
+# every step that reads a screenshot waits for it first.
+pending_shots=()
+step_shot_behind() {  # name
+    local file=$out/e2e-$1.png
+    rm -f "$file"
+    import -window root "$file" &
+    pending_shots+=("$!:$1")
+}
+wait_shots() {
+    local p
+    for p in "${pending_shots[@]}"; do
+        wait "${p%%:*}" || fail "screenshot ${p#*:} failed"
+        [[ -s $out/e2e-${p#*:}.png ]] || fail "screenshot ${p#*:} is empty"
+        echo "e2e: screenshot $out/e2e-${p#*:}.png"
+    done
+    pending_shots=()
+}
 step_expect_differs() {  # shot shot: the two screenshots are not the same picture
+    wait_shots
     local a=$out/e2e-$1.png b=$out/e2e-$2.png n
     n=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
     [[ $n =~ ^[0-9.e+]+$ ]] || fail "cannot compare $1 and $2: $n"
@@ -124,68 +189,104 @@ step_expect_differs() {  # shot shot: the two screenshots are not the same pictu
 step_expect_same_text() {  # shot shot WxH+X+Y: the white text in that part of both screenshots is the same
     # Only the brightest pixels count, so the swaying field behind the text does not; a
     # few stars as bright as the text may drift through.
+    wait_shots
     local a=$tmp/crop-a.png b=$tmp/crop-b.png n
     convert "$out/e2e-$1.png" -crop "$3" +repage -colorspace gray -threshold 92% "$a" || fail "cannot crop $1"
     convert "$out/e2e-$2.png" -crop "$3" +repage -colorspace gray -threshold 92% "$b" || fail "cannot crop $2"
     n=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
     [[ $n =~ ^[0-9.e+]+$ ]] || fail "cannot compare $1 and $2 at $3: $n"
-    (( ${n%.*} <= 40 )) || fail "the text of $1 and $2 differs at $3 ($n pixels)"
+    (( ${n%.*} <= text_slack )) || fail "the text of $1 and $2 differs at $3 ($n pixels)"
 }
-step_sweep() {  # seconds key hold key hold ...: holds each key in turn, round and round
+held_or_left() { ((game_frame >= target)) || [[ $game_screen != "$wanted" ]]; }
+step_sweep() {  # frames key frames key frames ...: holds each key in turn for its frames, round
+    # and round, for that many of the game's frames or until the game leaves its screen
     need_window
-    local until=$((SECONDS + ${1%.*})) k
+    local until wanted target k hold
+    read_progress
+    until=$((game_frame + $1))
+    wanted=$game_screen
     shift
-    while ((SECONDS < until)); do
+    while ((game_frame < until)) && [[ $game_screen == "$wanted" ]]; do
         for ((k = 1; k < $#; k += 2)); do
             running || fail "the game ended during the sweep"
-            step_hold "${!k}" "${@:k+1:1}"
+            hold=${*:k+1:1}
+            target=$((game_frame + hold))
+            ((target <= until)) || target=$until
+            xdotool keydown "${!k}"
+            wait_until "the end of a hold of ${!k}" $((hold + 1)) held_or_left
+            xdotool keyup "${!k}"
+            ((game_frame < until)) && [[ $game_screen == "$wanted" ]] || break
         done
     done
+    input_seen
 }
 white_text() {  # shot WxH+X+Y file: the brightest pixels of that part of the screenshot
     convert "$1" -crop "$2" +repage -colorspace gray -threshold 92% "$3" || fail "cannot crop $1"
 }
-white_pixels() {  # file: how many white pixels the cropped text has
-    convert "$1" -format '%[fx:int(mean*w*h+0.5)]' info: || fail "cannot count the pixels of $1"
+# Screenshots a wait compares are taken this many of the game's frames apart, so that two
+# of them never show one frame twice (a starved game is not a still one).
+shot_frames=10
+# Text counts as the same when at most this many of its white pixels differ: the swaying
+# field behind it moves its brightest stars across the threshold now and then, while a
+# digit that changes changes far more pixels than this.
+text_slack=40
+# The waits for text take one part of the screen at a time, and compare in one go: on a
+# busy machine every program started costs the game's frames.
+crop_shot() {  # file: the part `geometry` of the screen now
+    import -window root -crop "$geometry" +repage "$1" || fail "screenshot failed"
 }
-step_wait_still_text() {  # name WxH+X+Y seconds: text appears there and stops changing (a tally
-    # that has counted up to its end); the last screenshot is kept as the named shot
-    local prev=$tmp/still-prev.png cur=$tmp/still-cur.png shot=$tmp/still.png n
-    for _ in $(seq $(( ${3%.*} * 2 ))); do
-        import -window root "$shot" || fail "screenshot failed"
-        white_text "$shot" "$2" "$cur"
-        if [[ -f $prev ]] && (( $(white_pixels "$cur") > 100 )); then
-            n=$(compare -metric AE "$prev" "$cur" null: 2>&1 || true)
-            if [[ $n =~ ^[0-9.e+]+$ ]] && (( ${n%.*} == 0 )); then
-                cp "$shot" "$out/e2e-$1.png"
-                echo "e2e: screenshot $out/e2e-$1.png"
-                rm -f "$prev"
-                return 0
-            fi
-        fi
-        mv "$cur" "$prev"
-        sleep 0.5
-    done
-    fail "no still text at $2 within $3 seconds"
+text_diff() {  # a b: "LIT DIFF", the white pixels of b and those white in only one of a and b
+    local r
+    r=$(convert "$1" "$2" -colorspace gray -threshold 92% \
+        \( -clone 1 -format '%[fx:int(mean*w*h+0.5)] ' -write info: +delete \) \
+        -compose difference -composite -format '%[fx:int(mean*w*h+0.5)]' info:) || true
+    [[ $r =~ ^[0-9]+\ [0-9]+$ ]] || fail "cannot compare $1 and $2: $r"
+    echo "$r"
 }
-step_wait_text_of() {  # shot name WxH+X+Y seconds: that part of the screen comes to show the
-    # same text as the earlier shot; the matching screenshot is kept under the new name
-    local want=$tmp/want.png cur=$tmp/cur.png shot=$tmp/now.png n
-    white_text "$out/e2e-$1.png" "$3" "$want"
-    for _ in $(seq $(( ${4%.*} * 2 ))); do
-        running || fail "the game ended while waiting for the text of $1"
-        import -window root "$shot" || fail "screenshot failed"
-        white_text "$shot" "$3" "$cur"
-        n=$(compare -metric AE "$want" "$cur" null: 2>&1 || true)
-        if [[ $n =~ ^[0-9.e+]+$ ]] && (( ${n%.*} <= 40 )); then
-            cp "$shot" "$out/e2e-$2.png"
-            echo "e2e: screenshot $out/e2e-$2.png"
-            return 0
-        fi
-        sleep 0.5
-    done
-    cp "$shot" "$out/e2e-$2.png"
-    fail "the text at $3 never came to match $1 within $4 seconds (last: $out/e2e-$2.png)"
+text_is_still() {  # (prev, cur, geometry, still): the same text in the last three shots
+    local lit diff
+    step_frames "$shot_frames"
+    crop_shot "$cur"
+    if [[ -f $prev ]]; then
+        read -r lit diff <<<"$(text_diff "$prev" "$cur")"
+        if ((lit > 100 && diff <= text_slack)); then still=$((still + 1)); else still=0; fi
+        ((still >= 2)) && return 0
+        cp "$prev" "$tmp/still-before.png"
+    fi
+    mv "$cur" "$prev"
+    return 1
+}
+step_wait_still_text() {  # name WxH+X+Y frames: text appears there and stops changing (a tally
+    # that has counted up to its end: the same in three shots in a row); a screenshot of it
+    # is kept as the named shot
+    local prev=$tmp/still-prev.png cur=$tmp/still-cur.png geometry=$2 still=0
+    rm -f "$prev" "$tmp/still-before.png"
+    if ! (wait_until "still text at $2" "$3" text_is_still); then
+        # The last two parts shot, for the failure's reader.
+        [[ -f $tmp/still-before.png ]] && cp "$tmp/still-before.png" "$out/e2e-$1-before-last.png"
+        [[ -f $prev ]] && cp "$prev" "$out/e2e-$1-last.png"
+        fail "no still text at $2 (the last two: $out/e2e-$1-before-last.png, $out/e2e-$1-last.png)"
+    fi
+    step_shot "$1"
+}
+text_matches() {  # (want, cur, geometry)
+    local lit diff
+    step_frames "$shot_frames"
+    crop_shot "$cur"
+    read -r lit diff <<<"$(text_diff "$want" "$cur")"
+    ((diff <= text_slack))
+}
+step_wait_text_of() {  # shot name WxH+X+Y frames: that part of the screen comes to show the
+    # same white text as the earlier shot; a screenshot of it is kept under the new name
+    wait_shots
+    local want=$tmp/want.png cur=$tmp/cur.png geometry=$3
+    convert "$out/e2e-$1.png" -crop "$3" +repage "$want" || fail "cannot crop $1"
+    rm -f "$cur"
+    if ! (wait_until "the text at $3 matching $1" "$4" text_matches); then
+        [[ -f $cur ]] && cp "$cur" "$out/e2e-$2-last.png"
+        fail "the text at $3 never came to match $1 (last: $out/e2e-$2-last.png)"
+    fi
+    step_shot "$2"
 }
 step_expect_ini_above() {  # file key value: the stored number is above the value
     local v
@@ -197,12 +298,10 @@ step_close() {  # as a window manager's close button does
     need_window
     "$wmclose" "$win" || fail "could not ask the window to close"
 }
-step_wait_exit() {  # code
-    for _ in $(seq 100); do
-        running || break
-        sleep 0.1
-    done
-    running && fail "the game did not quit"
+ended() { ! running; }
+step_wait_exit() {  # code: the game quits within 150 of its frames (the fail-safe bounds the
+    # shutdown after its last frame)
+    poll=0.05 wait_until "the game quits" 150 ended
     set +e
     wait "$game_pid"
     exit_code=$?
@@ -229,13 +328,10 @@ check_frame_stats() {
     overran=$(awk '{ for (i = 1; i < NF; i++) if ($i == "overran-cpu") print $(i + 1) }' <<<"$stats")
     [[ $overran == 0 ]] || fail "$overran frames took the game more than a frame of processor time to make"
 }
-step_wait_file() {  # glob seconds: a file appears under the data directory within that time
-    for _ in $(seq $(( ${2%.*} * 10 ))); do
-        compgen -G "$data/$1" >/dev/null && return 0
-        running || fail "the game ended while waiting for $1"
-        sleep 0.1
-    done
-    fail "no file $1 in the data directory after $2 seconds"
+file_there() { compgen -G "$data/$wanted" >/dev/null; }
+step_wait_file() {  # glob frames: a file appears under the data directory within that many frames
+    local wanted=$1
+    poll=0.05 wait_until "a file $1 in the data directory" "$2" file_there
 }
 step_expect_file() {  # glob under the data directory
     compgen -G "$data/$1" >/dev/null || fail "no file $1 in the data directory"
@@ -251,14 +347,10 @@ step_expect_ini() {  # file section: exists, has [section], every line is blank,
 ini_value() {  # file key: the value of key in the file, or nothing
     sed -n "s/^[[:space:]]*$2[[:space:]]*=[[:space:]]*\(.*\)$/\1/p" "$data/$1" 2>/dev/null | head -n1
 }
-step_wait_ini_key() {  # file key seconds: the game writes the key within that time
-    local tries=$(( ${3%.*} * 10 ))
-    for _ in $(seq "$tries"); do
-        [[ -n $(ini_value "$1" "$2") ]] && return 0
-        running || fail "the game ended while waiting for $2"
-        sleep 0.1
-    done
-    fail "$1 has no key $2 after $3 seconds"
+ini_has() { [[ -n $(ini_value "$file" "$key") ]]; }
+step_wait_ini_key() {  # file key frames: the game writes the key within that many frames
+    local file=$1 key=$2
+    poll=0.05 wait_until "$1 with a key $2" "$3" ini_has
 }
 step_expect_ini_value() {  # file key value
     local v
@@ -269,15 +361,14 @@ step_remember_ini() {  # file key: keeps the key's value for wait_ini_above
     remembered=$(ini_value "$1" "$2")
     [[ -n $remembered ]] || fail "$1 has no key $2 to remember"
 }
-step_wait_ini_above() {  # file key seconds: the game writes a value above the remembered one
-    local tries=$(( ${3%.*} * 10 )) v
-    for _ in $(seq "$tries"); do
-        v=$(ini_value "$1" "$2")
-        [[ -n $v ]] && awk -v a="$v" -v b="$remembered" 'BEGIN { exit !(a > b) }' && return 0
-        running || fail "the game ended while waiting for $2 above $remembered"
-        sleep 0.1
-    done
-    fail "$1: $2 is '$v' after $3 seconds, not above $remembered"
+ini_above() {
+    local v
+    v=$(ini_value "$file" "$key")
+    [[ -n $v ]] && awk -v a="$v" -v b="$remembered" 'BEGIN { exit !(a > b) }'
+}
+step_wait_ini_above() {  # file key frames: the game writes a value above the remembered one
+    local file=$1 key=$2
+    poll=0.05 wait_until "$1 with $2 above $remembered" "$3" ini_above
 }
 step_ini_set() {  # file key value...: a hand-edited save, written before the game starts
     local file=$data/$1 key=$2
@@ -287,23 +378,17 @@ step_ini_set() {  # file key value...: a hand-edited save, written before the ga
     sed -i "/^[[:space:]]*$key[[:space:]]*=/d" "$file"
     printf '%s = %s\n' "$key" "$*" >>"$file"
 }
-step_wait_ini_value() {  # file key value seconds: the game writes that value within that time
-    local tries=$(( ${4%.*} * 10 ))
-    for _ in $(seq "$tries"); do
-        [[ $(ini_value "$1" "$2") == "$3" ]] && return 0
-        sleep 0.1
-    done
-    fail "$1: $2 is not $3 after $4 seconds"
+ini_is() { [[ $(ini_value "$file" "$key") == "$value" ]]; }
+step_wait_ini_value() {  # file key value frames: the game writes that value within that many frames
+    local file=$1 key=$2 value=$3
+    poll=0.05 wait_until "$1 with $2 = $3" "$4" ini_is
 }
 step_board_start() {  # the score-board service on a free port; the game's board.ini from what it prints
     [[ -n $board && -x $board ]] || fail "board_start: no quorvex-board binary given"
     "$board" --port 0 --db "$tmp/board.db" >"$tmp/board.log" 2>&1 &
     board_pid=$!
-    for _ in $(seq 100); do
-        grep -q "listening" "$tmp/board.log" && break
-        sleep 0.1
-    done
-    grep -q "listening" "$tmp/board.log" || fail "the board did not start"
+    # No game runs yet: only the fail-safe bounds the service's start.
+    poll=0.1 wait_until "the board listening" 1 board_listening
     mkdir -p "$home/.config/quorvex"
     sed -n '/^\[board\]/,/^board_tag_pacifism/p' "$tmp/board.log" >"$home/.config/quorvex/board.ini"
     grep -q '^board_endpoint' "$home/.config/quorvex/board.ini" || fail "the board printed no settings"
@@ -314,26 +399,30 @@ step_board_stop() {
     wait "$board_pid" 2>/dev/null || true
     board_pid=""
 }
+board_listening() {
+    kill -0 "$board_pid" 2>/dev/null || { cat "$tmp/board.log" >&2; fail "the board did not start"; }
+    grep -q "listening" "$tmp/board.log"
+}
 board_setting() { sed -n "s/^$1 *= *//p" "$home/.config/quorvex/board.ini"; }
-step_expect_board() {  # mode text: within a few seconds the board's ten best of the mode hold the text
-    local endpoint hostport path tag reply=""
+board_holds() {  # (path, tag, hostport, text)
+    local reply=""
+    # Plain bash speaks enough HTTP: the game's own request, by hand.
+    if exec 5<>"/dev/tcp/${hostport%:*}/${hostport#*:}"; then
+        printf 'POST %s?tagid=%s&getscore=10 HTTP/1.0\r\nHost: %s\r\nContent-Length: 0\r\n\r\n' \
+            "$path" "$tag" "$hostport" >&5
+        reply=$(cat <&5)
+        exec 5<&-
+    fi
+    grep -qF -- "$text" <<<"$reply"
+}
+step_expect_board() {  # mode text: within 300 of the game's frames the board's ten best of the mode hold the text
+    local endpoint hostport path tag text=$2
     endpoint=$(board_setting board_endpoint)
     hostport=${endpoint#http://}
     path=/${hostport#*/}
     hostport=${hostport%%/*}
     tag=$(board_setting "board_tag_$1")
-    for _ in $(seq 30); do
-        # Plain bash speaks enough HTTP: the game's own request, by hand.
-        if exec 5<>"/dev/tcp/${hostport%:*}/${hostport#*:}"; then
-            printf 'POST %s?tagid=%s&getscore=10 HTTP/1.0\r\nHost: %s\r\nContent-Length: 0\r\n\r\n' \
-                "$path" "$tag" "$hostport" >&5
-            reply=$(cat <&5)
-            exec 5<&-
-        fi
-        grep -qF -- "$2" <<<"$reply" && return 0
-        sleep 0.2
-    done
-    fail "the $1 board does not hold $2"
+    poll=0.2 wait_until "the $1 board holding $2" 300 board_holds
 }
 step_expect_log() {  # text the game printed
     grep -qF -- "$*" "$tmp/game.log" || fail "the game did not print: $*"
@@ -390,9 +479,11 @@ while IFS= read -r line || [[ -n $line ]]; do
     [[ ${#words[@]} -eq 0 ]] && continue
     cmd=${words[0]}
     declare -F "step_$cmd" >/dev/null || fail "$flow:$line_no: unknown step '$cmd'"
-    echo "e2e: $cmd ${words[*]:1}"
+    read_progress
+    echo "e2e: [frame $game_frame] $cmd ${words[*]:1}"
     "step_$cmd" "${words[@]:1}"
 done <"$flow"
 
+wait_shots
 [[ -z $game_pid ]] || fail "the flow ended with the game still running (end it with wait_exit)"
 echo "e2e: PASS"
