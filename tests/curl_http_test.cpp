@@ -314,7 +314,8 @@ TEST(BoardLoopback, ANewBestPostsAndThePageShowsIt) {
     EXPECT_NE(h.canvas.find_text("2,000"), nullptr);
     const auto sent = board.sent();
     EXPECT_NE(std::find(sent.begin(), sent.end(),
-                        "/handle_score.php?tagid=" + test_tag(mode_info(Mode::rush)) + "&player=AcePilot20&score=2000"),
+                        "/handle_score.php?tagid=" + test_tag(mode_info(Mode::rush)) +
+                            "&player=AcePilot20&score=2000&rules=" + std::to_string(rules_version)),
               sent.end());
 }
 
