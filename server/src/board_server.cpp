@@ -101,7 +101,7 @@ BoardServer::BoardServer(ScoreHandler& handler, ServerLimits limits)
     http.set_tcp_nodelay(true);
 
     // From the query string alone: the library would also mix in the fields of a form
-    // body, and the game sends none.
+    // body, and the game's body is its run, never a form.
     const auto answer = [this](const httplib::Request& req, httplib::Response& res) {
         const auto mark = req.target.find('?');
         const Query query =

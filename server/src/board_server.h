@@ -12,9 +12,9 @@ namespace quorvex::board {
 inline constexpr const char* handler_path = "/handle_score.php";
 
 struct ServerLimits {
-    std::size_t max_body = 1024;       // the game sends none
+    std::size_t max_body = 8 << 20;    // a post's packed replay: some 19 hours of Endless
     std::size_t max_headers = 8192;    // all header lines together
-    std::size_t max_request = 20480;   // bytes read for one request: its line, headers, body
+    std::size_t max_request = (8 << 20) + 20480;  // bytes read for one request: its line, headers, body
     int request_seconds = 10;          // to send one whole request
     int timeout_seconds = 5;           // the longest silence within a request or a reply,
                                        // and between requests on one connection

@@ -84,7 +84,10 @@ ScoreHandler::ScoreHandler(BoardStore& store, FloodGate& gate) : store_(store), 
 Reply ScoreHandler::handle(const Query& query, const std::string& peer, Clock::time_point now) {
     // Checked first, so a flood of nonsense costs no more than a flood of posts.
     if (!gate_.admit(peer, now)) return refuse(429, "too many requests");
-    const bool is_post = has_exactly(query, {"tagid", "player", "score"});
+    // A game that sends its run also says the rules it played by; this board keeps the
+    // score as posted and reads neither.
+    const bool is_post = has_exactly(query, {"tagid", "player", "score"}) ||
+                         has_exactly(query, {"tagid", "player", "score", "rules"});
     const bool is_read = has_exactly(query, {"tagid", "getscore"});
     if (!is_post && !is_read) return refuse(400, "bad query");
     const auto board = board_of_tag_.find(query.find("tagid")->second);

@@ -58,6 +58,16 @@ TEST_F(HandlerTest, PostAnswersOkAndTheBoardShowsIt) {
     EXPECT_EQ(best(endless_), nlohmann::json::array());  // boards are apart
 }
 
+// A game that sends its run says the rules it played by: this board keeps the score as
+// posted, whatever the rules key says.
+TEST_F(HandlerTest, APostWithTheRulesItWasPlayedByIsKept) {
+    for (const char* rules : {"1", "7", ""}) {
+        const Reply r = send({{"tagid", rush_}, {"player", "Ace"}, {"score", "300"}, {"rules", rules}});
+        EXPECT_EQ(r.status, 200) << rules;
+    }
+    EXPECT_EQ(best(rush_), nlohmann::json::parse(R"([{"player":"Ace","score":300}])"));
+}
+
 TEST_F(HandlerTest, EachRefusalHasItsStatusAndStoresNothing) {
     const std::string long33(33, 'x');
     struct Case {
@@ -90,6 +100,8 @@ TEST_F(HandlerTest, EachRefusalHasItsStatusAndStoresNothing) {
         {"no tag", {{"player", "A"}, {"score", "1"}}, 400},
         {"both forms", {{"tagid", rush_}, {"player", "A"}, {"score", "1"}, {"getscore", "10"}}, 400},
         {"two names", {{"tagid", rush_}, {"player", "A"}, {"player", "B"}, {"score", "1"}}, 400},
+        {"rules on a read", {{"tagid", rush_}, {"getscore", "10"}, {"rules", "1"}}, 400},
+        {"rules twice", {{"tagid", rush_}, {"player", "A"}, {"score", "1"}, {"rules", "1"}, {"rules", "2"}}, 400},
         {"nothing", {}, 400},
         {"eleven rows", {{"tagid", rush_}, {"getscore", "11"}}, 400},
         {"zero rows", {{"tagid", rush_}, {"getscore", "0"}}, 400},
