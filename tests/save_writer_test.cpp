@@ -217,42 +217,49 @@ TEST(BackgroundSaveCopy, ACopyGoesOnBesideTheFramesAndReadsItsSourceBeforeTheNex
 // the writer thread (the frame does not), holds every record up to the last, and the next
 // run's recording, which empties the file, waits for it.
 TEST(BackgroundReadAfterWrites, HoldsTheLastRecordAndNothingOfTheNextRun) {
-    TempDir dir;
-    SlowDisk disk;
-    FileStorage storage(dir.str());
-    disk.attach(storage);
-    storage.write_in_background();
-    {
-        SaveFile save(storage);
-        save.write("hscore", 1);
+    for (const bool new_best : {true, false}) {
+        SCOPED_TRACE(new_best ? "copied over the best run first" : "asked for alone");
+        TempDir dir;
+        SlowDisk disk;
+        FileStorage storage(dir.str());
+        disk.attach(storage);
+        storage.write_in_background();
+        {
+            SaveFile save(storage);
+            save.write("hscore", 1);
+        }
+        storage.flush();
+        disk.wait_until_stuck();
+
+        const auto record = [&](std::initializer_list<double> values) {
+            auto w = storage.open_write("endreplay.txt");
+            ASSERT_TRUE(w);
+            for (const double v : values) w->write_number_line(v);
+            w->close();
+        };
+        record({90, 270.5, 6.25, 57, 43, 91, 271, 6.5, 58, 42});
+        if (new_best) {
+            EXPECT_TRUE(storage.copy("endreplay.txt", "endhsreplay.txt"));
+        }
+        const FileBytes bytes = storage.read_after_writes("endreplay.txt", std::size_t{1} << 20);
+        ASSERT_TRUE(bytes.valid());
+        // Behind the save that hangs: not read yet, and the frame did not wait for it.
+        EXPECT_EQ(bytes.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+        std::thread disk_recovers([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            disk.let_go();
+        });
+        record({1, 2, 3, 1, 1});  // the next run
+        disk_recovers.join();
+        ASSERT_TRUE(bytes.get().has_value());
+        EXPECT_EQ(*bytes.get(), "90\n270.5\n6.25\n57\n43\n91\n271\n6.5\n58\n42\n");
+        storage.drain();
+        if (new_best) {
+            EXPECT_EQ(read_all(dir.path() / "endhsreplay.txt"), *bytes.get());
+        }
+        EXPECT_EQ(read_all(dir.path() / "endreplay.txt"), "1\n2\n3\n1\n1\n");
     }
-    storage.flush();
-    disk.wait_until_stuck();
-
-    const auto record = [&](std::initializer_list<double> values) {
-        auto w = storage.open_write("endreplay.txt");
-        ASSERT_TRUE(w);
-        for (const double v : values) w->write_number_line(v);
-        w->close();
-    };
-    record({90, 270.5, 6.25, 57, 43, 91, 271, 6.5, 58, 42});
-    EXPECT_TRUE(storage.copy("endreplay.txt", "endhsreplay.txt"));
-    const FileBytes bytes = storage.read_after_writes("endreplay.txt", std::size_t{1} << 20);
-    ASSERT_TRUE(bytes.valid());
-    // Behind the save that hangs: not read yet, and the frame did not wait for it.
-    EXPECT_EQ(bytes.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-
-    std::thread disk_recovers([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        disk.let_go();
-    });
-    record({1, 2, 3, 1, 1});  // the next run
-    disk_recovers.join();
-    ASSERT_TRUE(bytes.get().has_value());
-    EXPECT_EQ(*bytes.get(), "90\n270.5\n6.25\n57\n43\n91\n271\n6.5\n58\n42\n");
-    storage.drain();
-    EXPECT_EQ(read_all(dir.path() / "endhsreplay.txt"), *bytes.get());
-    EXPECT_EQ(read_all(dir.path() / "endreplay.txt"), "1\n2\n3\n1\n1\n");
 }
 
 // Without a writer thread, and for what cannot be had, the answer is there at once.
