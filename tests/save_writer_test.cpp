@@ -262,6 +262,33 @@ TEST(BackgroundReadAfterWrites, HoldsTheLastRecordAndNothingOfTheNextRun) {
     }
 }
 
+// The writer's turns: files in the order they were handed (not by name), and a task after
+// every file handed before it and before every file handed after it.
+TEST(SaveWriterTurns, ATaskComesAfterWhatWasHandedBeforeItAndBeforeWhatCameAfter) {
+    std::mutex m;
+    std::vector<std::string> log;
+    const auto note = [&](const char* what) {
+        const std::lock_guard lock(m);
+        log.emplace_back(what);
+    };
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    {
+        SaveWriter writer;
+        writer.hand("zeta.ini", [&](std::string&) { opened.wait(); note("zeta"); return true; }, 1);
+        writer.hand("alpha.ini", [&](std::string&) { note("alpha"); return true; }, 2);
+        writer.after([&] { note("task"); });
+        writer.hand("beta.ini", [&](std::string&) { note("beta"); return true; }, 3);
+        gate.set_value();
+        writer.drain();
+        const std::lock_guard lock(m);
+        EXPECT_EQ(log, (std::vector<std::string>{"zeta", "alpha", "task", "beta"}));
+        writer.after([&] { note("last"); });
+    }
+    // Stopping runs what was handed to the end.
+    EXPECT_EQ(log.back(), "last");
+}
+
 // Without a writer thread, and for what cannot be had, the answer is there at once.
 TEST(ReadAfterWrites, AnswersAtOnceWithoutAWriterThread) {
     struct Case {
