@@ -262,6 +262,23 @@ TEST(BackgroundReadAfterWrites, HoldsTheLastRecordAndNothingOfTheNextRun) {
     }
 }
 
+// A document closed in this frame, not yet handed at the frame's end, is read as closed.
+TEST(BackgroundReadAfterWrites, ReadsADocumentClosedInTheSameFrame) {
+    for (const bool background : {true, false}) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        TempDir dir;
+        FileStorage storage(dir.str());
+        if (background) storage.write_in_background();
+        {
+            SaveFile save(storage);
+            save.write("hscore", 4321);
+        }
+        const FileBytes bytes = storage.read_after_writes("savedata.ini", 4096);
+        ASSERT_TRUE(bytes.get().has_value());
+        EXPECT_NE(bytes.get()->find("hscore = 4321\n"), std::string::npos) << *bytes.get();
+    }
+}
+
 // The writer's turns: files in the order they were handed (not by name), and a task after
 // every file handed before it and before every file handed after it.
 TEST(SaveWriterTurns, ATaskComesAfterWhatWasHandedBeforeItAndBeforeWhatCameAfter) {

@@ -194,7 +194,7 @@ void CurlHttp::run() {
             bool started = false;
             try {
                 started = start(w.id, w.request, come ? w.request.replay.get() : none);
-            } catch (const std::exception&) {  // no memory to pack it in
+            } catch (const std::exception&) {  // a storage that gave up on it, or no memory to pack it in
                 started = start(w.id, w.request, none);
             }
             if (!started) finish(w.id, 0, {});

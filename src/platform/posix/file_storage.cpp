@@ -537,6 +537,8 @@ std::optional<std::string> read_bytes(const std::string& path, std::size_t limit
 }  // namespace
 
 FileBytes FileStorage::read_after_writes(std::string_view name, std::size_t limit) {
+    // Documents closed since the last flush are written first, as the frame's end would.
+    if (saving_) flush();
     if (!saving_ || !writer_) {
         std::promise<std::optional<std::string>> now;
         now.set_value(saving_ ? read_bytes(path(name), limit) : std::nullopt);

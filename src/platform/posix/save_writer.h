@@ -39,7 +39,8 @@ public:
     // Never waits for the disk: only for the moment it takes to queue the writing.
     void hand(const std::string& name, Write write, std::uint64_t ticket);
     // Runs `task` on the writer's thread once every file handed before it is written or
-    // has failed, and before any file handed after it is written.
+    // has failed, and before any file handed after it is written. A file handed before it
+    // whose newer writing, handed after it, took its place is written after it.
     void after(std::function<void()> task);
     // What was written or failed since the last call, in the order it happened.
     std::vector<Outcome> take_outcomes();
