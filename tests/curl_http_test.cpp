@@ -415,6 +415,35 @@ TEST(BoardLoopback, ANewBestPostsAndThePageShowsIt) {
               sent.end());
 }
 
+// A run played, ended with a new best, posted: the board gets the run's own records, from
+// the last-run file that the storage's writer thread read once the recording had closed it.
+TEST(BoardLoopback, ANewBestPostsItsRunAsTheBoardCanUnpackIt) {
+    StubBoard board;
+    CurlHttp http;
+    OnlineDoubles online;
+    online.board.set(BoardSettings::endpoint_setting, board.url());
+    Harness h;
+    online.wire(h.world);
+    h.world.http = &http;
+    h.storage.write_in_background();
+    h.world.app.playername = "Nova";
+    h.save("pachs", 10);
+    h.enter(Screen::pacifism);
+    h.step(Frame().hold({Key::a, Key::s}), 75);
+    h.world.run.score = 640;
+    h.enter(Screen::pacgameover);
+    board.wait_for_requests(1);
+    h.storage.drain();
+    ASSERT_EQ(board.sent().size(), 1u);
+    const std::string records = read_all(h.dir.path() / "pacreplay.txt");
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 75 * 5);
+    const auto [body, type] = board.body_of(0);
+    EXPECT_EQ(type, packed_replay_type);
+    EXPECT_EQ(unpack_replay(body, std::size_t{1} << 20), records);
+    EXPECT_EQ(board.sent()[0], "/handle_score.php?tagid=" + test_tag(mode_info(Mode::pacifism)) +
+                                   "&player=Nova&score=640&rules=" + std::to_string(rules_version));
+}
+
 // The board going away mid-run changes nothing for the game: the table keeps its rows.
 TEST(BoardLoopback, TheBoardStoppingLeavesTheTableAndTheGameRunning) {
     auto board = std::make_unique<StubBoard>();
