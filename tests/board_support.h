@@ -1,6 +1,8 @@
 #pragma once
 // The online board's doubles wired into a headless World: a scripted server, a text entry,
 // a game service and a board configured with tags of the service's form.
+#include <future>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "harness.h"
 #include "platform/online_doubles.h"
 #include "shared/board.h"
+#include "shared/rules_version.h"
 
 namespace quorvex::testing {
 
@@ -27,9 +30,17 @@ struct OnlineDoubles {
         w.gameservice = &gameservice;
         w.textentry = &textentry;
     }
-    // The request a post of this mode, name and score makes.
+    // The request a post of this mode, name and score makes: with the rules it was played
+    // by, and a replay (which compares by its presence only).
     [[nodiscard]] static HttpRequest post_of(Mode m, const std::string& name, const std::string& score) {
-        return {test_endpoint, {{"tagid", test_tag(mode_info(m))}, {"player", name}, {"score", score}}};
+        std::promise<std::optional<std::string>> some;
+        some.set_value(std::nullopt);
+        return {test_endpoint,
+                {{"tagid", test_tag(mode_info(m))},
+                 {"player", name},
+                 {"score", score},
+                 {"rules", std::to_string(rules_version)}},
+                some.get_future().share()};
     }
     [[nodiscard]] static HttpRequest ask_of(Mode m) {
         return {test_endpoint, {{"tagid", test_tag(mode_info(m))}, {"getscore", "10"}}};
@@ -46,6 +57,7 @@ struct OnlineDoubles {
 inline std::string shown(const HttpRequest& r) {
     std::string text = r.endpoint;
     for (const auto& [name, value] : r.query) text += " " + name + "=" + value;
+    if (r.replay.valid()) text += " with a replay";
     return text;
 }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "front_support.h"
 #include "frontend/leaderboards.h"
 #include "platform/curl/curl_http.h"
+#include "platform/zlib/packed_replay.h"
 
 namespace quorvex::testing {
 namespace {
@@ -30,6 +33,7 @@ public:
             std::lock_guard<std::mutex> hold(lock_);
             requests.push_back(req.target);
             bodies.push_back(req.body);
+            types.push_back(req.get_header_value("Content-Type"));
             fields.push_back(req.params);
             if (req.has_param("getscore")) {
                 std::vector<std::pair<std::string, long long>> rows(best_.begin(), best_.end());
@@ -77,8 +81,14 @@ public:
         return fields.at(n);
     }
 
+    // What the n-th request carried and the type it said its body was.
+    std::pair<std::string, std::string> body_of(std::size_t n) {
+        std::lock_guard<std::mutex> hold(lock_);
+        return {bodies.at(n), types.at(n)};
+    }
+
     int port = 0;
-    std::vector<std::string> requests, bodies;
+    std::vector<std::string> requests, bodies, types;
     std::vector<std::multimap<std::string, std::string>> fields;
 
 private:
@@ -141,6 +151,92 @@ TEST(CurlHttp, PostsAnEmptyBodyAndDeliversTheReplyLater) {
     ASSERT_EQ(board.sent().size(), 1u);
     EXPECT_EQ(board.sent()[0], "/handle_score.php?tagid=t&player=A+B&score=5");
     EXPECT_EQ(board.bodies[0], "");
+}
+
+// A post with the run's records, as the game hands it: the last-run file asked of a storage
+// that writes in the background, right after the recording closed it. The board gets them
+// packed, typed as a replay, beside the query's fields and the rules key, and unpacks them
+// to exactly the file's records.
+TEST(CurlHttp, APostCarriesTheRunsRecordsPackedAsAReplay) {
+    TempDir dir;
+    FileStorage storage(dir.str());
+    storage.write_in_background();
+    {
+        auto w = storage.open_write("rushreplay.txt");
+        ASSERT_TRUE(w);
+        for (int frame = 0; frame < 900; ++frame)
+            for (const double v : {frame * 0.5, 359.0 - frame % 360, 6.25, 57.0 + frame % 3, 43.0}) w->write_number_line(v);
+        w->close();
+    }
+    StubBoard board;
+    CurlHttp http;
+    HttpRequest post{board.url(), {{"tagid", "t"}, {"player", "Ace"}, {"score", "5"}, {"rules", "1"}},
+                     storage.read_after_writes("rushreplay.txt", std::size_t{1} << 24)};
+    const std::uint64_t id = http.post(post);
+    const auto replies = wait_for(http, 1);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].request, id);
+    EXPECT_EQ(replies[0].status, 200);
+    const std::string records = read_all(dir.path() / "rushreplay.txt");
+    ASSERT_EQ(std::count(records.begin(), records.end(), '\n'), 900 * 5);
+    const auto [body, type] = board.body_of(0);
+    EXPECT_EQ(type, packed_replay_type);
+    EXPECT_LT(body.size(), records.size());
+    EXPECT_EQ(unpack_replay(body, std::size_t{1} << 24), records);
+    const std::multimap<std::string, std::string> want{{"tagid", "t"}, {"player", "Ace"}, {"score", "5"}, {"rules", "1"}};
+    EXPECT_EQ(board.fields_of(0), want);
+}
+
+// Records that come late still go with their post; records that cannot be had, or that do
+// not come within the wait, leave the post as it was: its query, no body.
+TEST(CurlHttp, APostWhoseRecordsCannotBeHadGoesWithoutABody) {
+    StubBoard board;
+    CurlHttp::Limits quick;
+    quick.replay_wait_ms = 100;
+    CurlHttp http(quick);
+    struct Case {
+        const char* what;
+        bool answered;                       // the storage answers at all
+        std::optional<std::string> records;  // what it answers
+        bool late;                           // from another thread, after the post
+        bool packed;                         // what the board should get
+    };
+    const Case cases[] = {
+        {"there at once", true, "1\n2\n3\n4\n5\n", false, true},
+        {"come from another thread", true, "1\n2\n3\n4\n5\n", true, true},
+        {"an empty run", true, "", false, true},
+        {"no such file", true, std::nullopt, false, false},
+        {"never answered", false, std::nullopt, false, false},
+    };
+    std::size_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::promise<std::optional<std::string>> answer;
+        const HttpRequest post{board.url(), {{"tagid", "t"}, {"score", "7"}}, answer.get_future().share()};
+        http.post(post);
+        std::thread storage_answers;
+        if (c.answered && c.late)
+            storage_answers = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                answer.set_value(c.records);
+            });
+        else if (c.answered)
+            answer.set_value(c.records);
+        const auto replies = wait_for(http, 1);
+        if (storage_answers.joinable()) storage_answers.join();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].status, 200);
+        const auto [body, type] = board.body_of(n);
+        if (c.packed) {
+            EXPECT_EQ(type, packed_replay_type);
+            EXPECT_EQ(unpack_replay(body, 1024), c.records);
+        } else {
+            EXPECT_EQ(body, "");
+            EXPECT_NE(type, packed_replay_type);
+        }
+        EXPECT_EQ(board.fields_of(n), (std::multimap<std::string, std::string>{{"tagid", "t"}, {"score", "7"}}));
+        ++n;
+    }
 }
 
 // The address of a request: the endpoint as configured, its own query and fragment kept in
@@ -314,8 +410,38 @@ TEST(BoardLoopback, ANewBestPostsAndThePageShowsIt) {
     EXPECT_NE(h.canvas.find_text("2,000"), nullptr);
     const auto sent = board.sent();
     EXPECT_NE(std::find(sent.begin(), sent.end(),
-                        "/handle_score.php?tagid=" + test_tag(mode_info(Mode::rush)) + "&player=AcePilot20&score=2000"),
+                        "/handle_score.php?tagid=" + test_tag(mode_info(Mode::rush)) +
+                            "&player=AcePilot20&score=2000&rules=" + std::to_string(rules_version)),
               sent.end());
+}
+
+// A run played, ended with a new best, posted: the board gets the run's own records, from
+// the last-run file that the storage's writer thread read once the recording had closed it.
+TEST(BoardLoopback, ANewBestPostsItsRunAsTheBoardCanUnpackIt) {
+    StubBoard board;
+    CurlHttp http;
+    OnlineDoubles online;
+    online.board.set(BoardSettings::endpoint_setting, board.url());
+    Harness h;
+    online.wire(h.world);
+    h.world.http = &http;
+    h.storage.write_in_background();
+    h.world.app.playername = "Nova";
+    h.save("pachs", 10);
+    h.enter(Screen::pacifism);
+    h.step(Frame().hold({Key::a, Key::s}), 75);
+    h.world.run.score = 640;
+    h.enter(Screen::pacgameover);
+    board.wait_for_requests(1);
+    h.storage.drain();
+    ASSERT_EQ(board.sent().size(), 1u);
+    const std::string records = read_all(h.dir.path() / "pacreplay.txt");
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 75 * 5);
+    const auto [body, type] = board.body_of(0);
+    EXPECT_EQ(type, packed_replay_type);
+    EXPECT_EQ(unpack_replay(body, std::size_t{1} << 20), records);
+    EXPECT_EQ(board.sent()[0], "/handle_score.php?tagid=" + test_tag(mode_info(Mode::pacifism)) +
+                                   "&player=Nova&score=640&rules=" + std::to_string(rules_version));
 }
 
 // The board going away mid-run changes nothing for the game: the table keeps its rows.

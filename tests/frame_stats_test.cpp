@@ -293,6 +293,11 @@ public:
     std::unique_ptr<TextWriter> open_write(std::string_view) override { return nullptr; }
     bool copy(std::string_view, std::string_view) override { return true; }
     [[nodiscard]] std::string directory() const override { return "/nowhere"; }
+    FileBytes read_after_writes(std::string_view, std::size_t) override {
+        std::promise<std::optional<std::string>> none;
+        none.set_value(std::nullopt);
+        return none.get_future().share();
+    }
     bool flush() override {
         clock.work(milliseconds(30));
         ++flushes;

@@ -1,5 +1,6 @@
 // The result screens: the record update at screen start, the tally, the new-best flourish
 // and what a press does in each state.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,34 @@ TEST(GameOverRecords, EachModeKeepsItsOwnKeysFilesAndBoard) {
         EXPECT_EQ(f.posts(), std::vector<std::string>{shown(OnlineDoubles::post_of(c.board, "Vex", "1200"))});
         EXPECT_FALSE(f.h.world.app.replay);
         EXPECT_TRUE(f.h.audio.music.empty());
+    }
+}
+
+// A new best's post carries the run's own records: the last-run file as the recording left
+// it, its last record included, asked of the storage once the game-over screen has closed
+// it. Whether the storage answers at once or from its writer thread, the bytes are the same.
+TEST(GameOverRecords, ANewBestPostsTheLastRunFileAsTheRecordingLeftIt) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "written in the background" : "written at once");
+        ResultFixture f;
+        if (background) f.h.storage.write_in_background();
+        f.h.save("hscore", 100);
+        f.h.enter(Screen::game);
+        constexpr int frames = 40;
+        f.h.step(Frame().hold({Key::w, Key::d}), frames);
+        ASSERT_TRUE(f.h.world.app.replay.writing());
+        f.finish(Screen::gameover, 2500);
+
+        ASSERT_EQ(f.online.http.sent.size(), 1u);
+        const HttpRequest& post = f.online.http.sent[0];
+        EXPECT_EQ(post, OnlineDoubles::post_of(Mode::endless, "Vex", "2500"));
+        ASSERT_TRUE(post.replay.valid());
+        const std::optional<std::string>& bytes = post.replay.get();
+        ASSERT_TRUE(bytes.has_value());
+        f.h.storage.drain();
+        EXPECT_EQ(*bytes, read_all(f.h.dir.path() / "endreplay.txt"));
+        // Five lines a frame, every frame of the run.
+        EXPECT_EQ(std::count(bytes->begin(), bytes->end(), '\n'), 5 * frames);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -208,6 +210,127 @@ TEST(BackgroundSaveCopy, ACopyGoesOnBesideTheFramesAndReadsItsSourceBeforeTheNex
     storage.drain();
     EXPECT_EQ(read_all(dir.path() / "endhsreplay.txt"), best);
     EXPECT_NE(read_all(dir.path() / "endreplay.txt"), best);
+}
+
+// The run's own records for the board: asked for at game over, right after the recording's
+// last record and its close, while a save hangs in its sync. The answer waits its turn on
+// the writer thread (the frame does not), holds every record up to the last, and the next
+// run's recording, which empties the file, waits for it.
+TEST(BackgroundReadAfterWrites, HoldsTheLastRecordAndNothingOfTheNextRun) {
+    for (const bool new_best : {true, false}) {
+        SCOPED_TRACE(new_best ? "copied over the best run first" : "asked for alone");
+        TempDir dir;
+        SlowDisk disk;
+        FileStorage storage(dir.str());
+        disk.attach(storage);
+        storage.write_in_background();
+        {
+            SaveFile save(storage);
+            save.write("hscore", 1);
+        }
+        storage.flush();
+        disk.wait_until_stuck();
+
+        const auto record = [&](std::initializer_list<double> values) {
+            auto w = storage.open_write("endreplay.txt");
+            ASSERT_TRUE(w);
+            for (const double v : values) w->write_number_line(v);
+            w->close();
+        };
+        record({90, 270.5, 6.25, 57, 43, 91, 271, 6.5, 58, 42});
+        if (new_best) {
+            EXPECT_TRUE(storage.copy("endreplay.txt", "endhsreplay.txt"));
+        }
+        const FileBytes bytes = storage.read_after_writes("endreplay.txt", std::size_t{1} << 20);
+        ASSERT_TRUE(bytes.valid());
+        // Behind the save that hangs: not read yet, and the frame did not wait for it.
+        EXPECT_EQ(bytes.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+        std::thread disk_recovers([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            disk.let_go();
+        });
+        record({1, 2, 3, 1, 1});  // the next run
+        disk_recovers.join();
+        ASSERT_TRUE(bytes.get().has_value());
+        EXPECT_EQ(*bytes.get(), "90\n270.5\n6.25\n57\n43\n91\n271\n6.5\n58\n42\n");
+        storage.drain();
+        if (new_best) {
+            EXPECT_EQ(read_all(dir.path() / "endhsreplay.txt"), *bytes.get());
+        }
+        EXPECT_EQ(read_all(dir.path() / "endreplay.txt"), "1\n2\n3\n1\n1\n");
+    }
+}
+
+// A document closed in this frame, not yet handed at the frame's end, is read as closed.
+TEST(BackgroundReadAfterWrites, ReadsADocumentClosedInTheSameFrame) {
+    for (const bool background : {true, false}) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        TempDir dir;
+        FileStorage storage(dir.str());
+        if (background) storage.write_in_background();
+        {
+            SaveFile save(storage);
+            save.write("hscore", 4321);
+        }
+        const FileBytes bytes = storage.read_after_writes("savedata.ini", 4096);
+        ASSERT_TRUE(bytes.get().has_value());
+        EXPECT_NE(bytes.get()->find("hscore = 4321\n"), std::string::npos) << *bytes.get();
+    }
+}
+
+// The writer's turns: files in the order they were handed (not by name), and a task after
+// every file handed before it and before every file handed after it.
+TEST(SaveWriterTurns, ATaskComesAfterWhatWasHandedBeforeItAndBeforeWhatCameAfter) {
+    std::mutex m;
+    std::vector<std::string> log;
+    const auto note = [&](const char* what) {
+        const std::lock_guard lock(m);
+        log.emplace_back(what);
+    };
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    {
+        SaveWriter writer;
+        writer.hand("zeta.ini", [&](std::string&) { opened.wait(); note("zeta"); return true; }, 1);
+        writer.hand("alpha.ini", [&](std::string&) { note("alpha"); return true; }, 2);
+        writer.after([&] { note("task"); });
+        writer.hand("beta.ini", [&](std::string&) { note("beta"); return true; }, 3);
+        gate.set_value();
+        writer.drain();
+        const std::lock_guard lock(m);
+        EXPECT_EQ(log, (std::vector<std::string>{"zeta", "alpha", "task", "beta"}));
+        writer.after([&] { note("last"); });
+    }
+    // Stopping runs what was handed to the end.
+    EXPECT_EQ(log.back(), "last");
+}
+
+// Without a writer thread, and for what cannot be had, the answer is there at once.
+TEST(ReadAfterWrites, AnswersAtOnceWithoutAWriterThread) {
+    struct Case {
+        const char* what;
+        const char* content;  // null: no such file
+        std::size_t limit;
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {"a recorded run", "90\n270.5\n", 64, "90\n270.5\n"},
+        {"an empty run", "", 64, ""},
+        {"no such file", nullptr, 64, std::nullopt},
+        {"longer than asked for", "90\n270.5\n", 4, std::nullopt},
+    };
+    for (const bool saving : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (saving ? "" : ", no save directory"));
+            TempDir dir;
+            if (c.content) std::ofstream(dir.path() / "pacreplay.txt", std::ios::binary) << c.content;
+            FileStorage storage(saving ? dir.str() : std::string());
+            const FileBytes bytes = storage.read_after_writes("pacreplay.txt", c.limit);
+            ASSERT_EQ(bytes.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+            EXPECT_EQ(bytes.get(), saving ? c.answer : std::nullopt);
+        }
+    }
 }
 
 // A recording's file is opened on the writer thread, as emptying the last run's long replay

@@ -17,8 +17,8 @@ inline constexpr const char* handler_path = "/handle_score.php";
 inline constexpr const char* health_path = "/healthz";
 
 struct ServerLimits {
-    std::size_t max_body = 1024;          // the game sends none
-    std::size_t drained_body = 1 << 20;   // a larger body is still read up to this before
+    std::size_t max_body = 8 << 20;       // a post's packed replay: some 19 hours of Endless
+    std::size_t drained_body = 9 << 20;   // a larger body is still read up to this before
                                           // its 413, so the client hears it
     std::size_t max_target = 8192;        // the request line's target; longer gets 414
     std::size_t max_headers = 8192;       // all header lines together

@@ -67,7 +67,10 @@ std::optional<Reply> ScoreHandler::handle(const Query& query, const std::string&
                                           Clock::time_point now, Later later) {
     // Checked first, so a flood of nonsense costs no more than a flood of posts.
     if (!gate_.admit(peer, now)) return refusal(429, "too many requests");
-    const bool is_post = has_exactly(query, {"tagid", "player", "score"});
+    // A game that sends its run also says the rules it played by; this board keeps the
+    // score as posted and reads neither.
+    const bool is_post = has_exactly(query, {"tagid", "player", "score"}) ||
+                         has_exactly(query, {"tagid", "player", "score", "rules"});
     const bool is_read = has_exactly(query, {"tagid", "getscore"});
     if (!is_post && !is_read) return refusal(400, "bad query");
     const auto board = board_of_tag_.find(query.find("tagid")->second);

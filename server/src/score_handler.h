@@ -3,6 +3,8 @@
 // the HTTP server, the tests and the fuzzer all come through here.
 //
 //   ?tagid=TAG&player=NAME&score=N   keeps NAME's best score on TAG's board -> {"ok":true}
+//                                     (also with &rules=V, and with the run's replay as the
+//                                     body: both are taken and not read)
 //   ?tagid=TAG&getscore=10           the ten best of TAG's board, best first -> JSON array
 //
 // Refusals are plain text: 400 a query of neither form, a bad name or score; 403 a tag of

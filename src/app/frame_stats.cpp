@@ -353,6 +353,9 @@ std::unique_ptr<TextWriter> ClockedStorage::open_write(std::string_view name) {
 bool ClockedStorage::copy(std::string_view from, std::string_view to) {
     return timed(clock_, spent_, slowest_, "copy", to, [&] { return s_.copy(from, to); });
 }
+FileBytes ClockedStorage::read_after_writes(std::string_view name, std::size_t limit) {
+    return timed(clock_, spent_, slowest_, "read_after_writes", name, [&] { return s_.read_after_writes(name, limit); });
+}
 bool ClockedStorage::flush() {
     return timed(clock_, spent_, slowest_, "flush", {}, [&] { return s_.flush(); });
 }

@@ -236,6 +236,7 @@ public:
     std::unique_ptr<TextWriter> open_write(std::string_view name) override;
     bool copy(std::string_view from, std::string_view to) override;
     [[nodiscard]] std::string directory() const override { return s_.directory(); }
+    FileBytes read_after_writes(std::string_view name, std::size_t limit) override;
     bool flush() override;
     // The time spent and the slowest call since the last call, into `parts`.
     void take_parts(FrameParts& parts);

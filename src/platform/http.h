@@ -6,16 +6,28 @@
 #include <utility>
 #include <vector>
 
+#include "platform/storage.h"
+
 namespace quorvex {
 
 // A request as the game puts it: the address it goes to, as configured (which may carry a
 // query or a fragment of its own), and the fields to add to that address's query, in order.
 // The platform builds the address from these and encodes every value as it goes, so no
 // layer of the game pastes an address together.
+//
+// A post of a score may carry the run's records, which the platform packs and sends as the
+// body, typed as a replay. They may still be on their way from the storage when the request
+// is handed over: the platform waits for them on its own thread, a few seconds at most, and
+// sends the post without a body when they do not come.
 struct HttpRequest {
     std::string endpoint;
     std::vector<std::pair<std::string, std::string>> query;  // name (plain), value (any bytes)
-    friend bool operator==(const HttpRequest&, const HttpRequest&) = default;
+    FileBytes replay = {};  // not valid(): no body
+    // The same address and fields, and a replay on both or on neither (what a replay will
+    // hold cannot be compared before it has come).
+    friend bool operator==(const HttpRequest& a, const HttpRequest& b) {
+        return a.endpoint == b.endpoint && a.query == b.query && a.replay.valid() == b.replay.valid();
+    }
 };
 
 struct HttpReply {
@@ -27,7 +39,8 @@ struct HttpReply {
 class Http {
 public:
     virtual ~Http() = default;
-    // Sends a POST with an empty body to the request's address and returns at once. The
+    // Sends a POST to the request's address, with the request's replay as its body or with
+    // an empty one, and returns at once. The
     // number names the request in its reply; it is never 0. An endpoint that is no address
     // is answered with no answer (status 0).
     virtual std::uint64_t post(const HttpRequest& request) = 0;

@@ -2,6 +2,8 @@
 // Files in the player's save directory. The game never holds a file open across frames
 // except a replay being played, and never writes half a file: an INI document is
 // replaced as a whole when it is closed.
+#include <cstddef>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,6 +53,10 @@ public:
     virtual bool close() = 0;
 };
 
+// The bytes of a file, once they can be had: nothing when the file is not there, cannot be
+// read or is longer than was asked for.
+using FileBytes = std::shared_future<std::optional<std::string>>;
+
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -60,6 +66,11 @@ public:
     virtual std::unique_ptr<TextWriter> open_write(std::string_view name) = 0;
     virtual bool copy(std::string_view from, std::string_view to) = 0;
     [[nodiscard]] virtual std::string directory() const = 0;
+    // The bytes of file `name` as they stand once everything written, closed or copied
+    // before the ask has landed, and before anything asked later changes the file. The
+    // frame never waits for them: a storage with a writer of its own reads them there, and
+    // whoever needs them waits on the answer (on a thread of its own). At most `limit` bytes.
+    virtual FileBytes read_after_writes(std::string_view name, std::size_t limit) = 0;
     // Sends every INI document closed since the last flush to the disk, where it is made
     // durable: at once, or by a writer of the storage's own that the frame never waits
     // for. The World calls it once at the end of every frame.

@@ -83,6 +83,12 @@ public:
     std::unique_ptr<TextWriter> open_write(std::string_view) override { return nullptr; }
     bool copy(std::string_view, std::string_view) override { return false; }
     [[nodiscard]] std::string directory() const override { return {}; }
+    // Nothing is written, so there is nothing to read back.
+    FileBytes read_after_writes(std::string_view, std::size_t) override {
+        std::promise<std::optional<std::string>> none;
+        none.set_value(std::nullopt);
+        return none.get_future().share();
+    }
     bool flush() override { return true; }
 
 private:

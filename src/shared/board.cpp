@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/rules_version.h"
+
 namespace quorvex {
 
 namespace {
@@ -39,8 +41,14 @@ std::string score_text(Num score) {
     return std::to_string(static_cast<long long>(capped));
 }
 
-HttpRequest post_request(const BoardSettings& s, const ModeInfo& mode, std::string_view player, Num score) {
-    return {s.endpoint(), {{"tagid", s.tag(mode)}, {"player", std::string(player)}, {"score", score_text(score)}}};
+HttpRequest post_request(const BoardSettings& s, const ModeInfo& mode, std::string_view player, Num score,
+                         FileBytes replay) {
+    return {s.endpoint(),
+            {{"tagid", s.tag(mode)},
+             {"player", std::string(player)},
+             {"score", score_text(score)},
+             {"rules", std::to_string(rules_version)}},
+            std::move(replay)};
 }
 
 HttpRequest scores_request(const BoardSettings& s, const ModeInfo& mode) {
@@ -50,7 +58,8 @@ HttpRequest scores_request(const BoardSettings& s, const ModeInfo& mode) {
 void update_score(World& w, const ModeInfo& mode, std::string_view player, Num score) {
     const BoardSettings* board = board_of(w);
     if (!w.http || !board || !board->serves(mode)) return;
-    w.http->post(post_request(*board, mode, player, score));
+    w.http->post(post_request(*board, mode, player, score,
+                              w.storage().read_after_writes(mode.lastreplay, max_posted_replay)));
 }
 
 std::uint64_t get_score(World& w, const ModeInfo& mode) {

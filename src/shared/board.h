@@ -39,16 +39,22 @@ private:
 // A score as the board reads it: a whole decimal number, no separators, no sign.
 [[nodiscard]] std::string score_text(Num score);
 
+// The longest run's records sent with a post: a day of frames, far beyond any real run.
+inline constexpr std::size_t max_posted_replay = std::size_t{64} << 20;
+
+// A post of a score, with the rules the run was played by; `replay` is the run's records
+// on their way from the storage.
 [[nodiscard]] HttpRequest post_request(const BoardSettings& s, const ModeInfo& mode, std::string_view player,
-                                       Num score);
+                                       Num score, FileBytes replay = {});
 [[nodiscard]] HttpRequest scores_request(const BoardSettings& s, const ModeInfo& mode);
 
 // The board the program hands the game's instances; without one nothing is sent.
 inline void use_board(World& w, const BoardSettings* board) { w.attach(board); }
 [[nodiscard]] inline const BoardSettings* board_of(const World& w) { return w.attached<const BoardSettings>(); }
 
-// Posts a score to the mode's board (the game-over screens' post). Fire and forget: the
-// reply is not used.
+// Posts a score to the mode's board (the game-over screens' post), with the run's records:
+// the mode's last-run file as it stands once the recording's last write has landed, read
+// off the frame. Fire and forget: the reply is not used.
 void update_score(World& w, const ModeInfo& mode, std::string_view player, Num score);
 // Asks the mode's board for its ten best; the number of the request, or 0 when nothing
 // was sent (no network, no board configured).

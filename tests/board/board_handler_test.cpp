@@ -89,6 +89,17 @@ TEST_P(HandlerTest, PostAnswersOkAndTheBoardShowsIt) {
     EXPECT_EQ(best(endless_), nlohmann::json::array());  // boards are apart
 }
 
+// A game that sends its run says the rules it played by: this board keeps the score as
+// posted, whatever the rules key says.
+TEST_P(HandlerTest, APostWithTheRulesItWasPlayedByIsKept) {
+    for (const char* rules : {"1", "7", ""}) {
+        const Reply r = send({{"tagid", rush_}, {"player", "Ace"}, {"score", "300"}, {"rules", rules}});
+        EXPECT_EQ(r.status, 200) << rules;
+    }
+    EXPECT_EQ(best(rush_), nlohmann::json::parse(R"([{"player":"Ace","score":300}])"));
+    EXPECT_EQ(send({{"tagid", rush_}, {"getscore", "10"}, {"rules", "1"}}).status, 400);  // not on a read
+}
+
 TEST_P(HandlerTest, EachRefusalHasItsStatusAndStoresNothing) {
     const std::string long33(33, 'x');
     struct Case {

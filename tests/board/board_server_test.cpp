@@ -47,6 +47,25 @@ TEST(BoardServer, SpeaksTheGamesProtocol) {
               nlohmann::json::parse(R"([{"player":"Ace Pilot&co=1%","score":2000}])"));
 }
 
+// The game's post of a new best: its run packed as the body and the rules in the query.
+// This board keeps the score and reads neither.
+TEST(BoardServer, APostWithItsRunIsKept) {
+    TempDir dir;
+    LiveBoard board(dir.file("board.db"));
+    auto client = board.client();
+    const std::string endless = board.tag(Mode::endless);
+    // As large as a long run packs to, of bytes of every value.
+    std::string run(std::size_t{3} << 20, '\0');
+    for (std::size_t i = 0; i < run.size(); ++i) run[i] = static_cast<char>((i * 2654435761u) >> 13);
+    auto res = client.Post(post_query(endless, "Ace", "9000") + "&rules=1", run, "application/x-quorvex-replay");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, R"({"ok":true})");
+    res = client.Post(read_query(endless));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(nlohmann::json::parse(res->body), nlohmann::json::parse(R"([{"player":"Ace","score":9000}])"));
+}
+
 TEST(BoardServer, RefusesWhatIsNotSound) {
     TempDir dir;
     LiveBoard board(dir.file("board.db"));
@@ -86,8 +105,13 @@ TEST(BoardServer, RefusesWhatIsNotSound) {
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, "[]");
 
-    // A body is never needed: a large one is refused unread.
-    res = client.Post(read_query(rush), std::string(64 * 1024, 'x'), "text/plain");
+    // A body past the limit is refused unread.
+    ServerLimits small;
+    small.max_body = 1024;
+    small.drained_body = 128 * 1024;
+    LiveBoard strict(dir.file("strict.db"), {1e6, 1e6, 4096}, small);
+    auto strict_client = strict.client();
+    res = strict_client.Post(read_query(strict.tag(Mode::rush)), std::string(64 * 1024, 'x'), "text/plain");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 413);
 

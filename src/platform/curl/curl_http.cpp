@@ -2,8 +2,13 @@
 
 #include <curl/curl.h>
 
+#include "platform/zlib/packed_replay.h"
+
 #include <algorithm>
+#include <exception>
+#include <future>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace quorvex {
@@ -28,12 +33,15 @@ struct UrlFree {
 struct CurlHttp::Transfer {
     std::uint64_t id = 0;
     std::string url;
-    std::string body;
+    std::string sent;  // the body posted
+    curl_slist* headers = nullptr;
+    std::string body;  // the reply's
     std::size_t cap = 0;
     CURL* easy = nullptr;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
     }
 
     // Past the cap the transfer is aborted: curl treats a short count as a write error.
@@ -113,7 +121,10 @@ void CurlHttp::run() {
     CURLM* m = multi(multi_);
     std::vector<std::unique_ptr<Transfer>> running;
 
-    auto start = [&](std::uint64_t id, const HttpRequest& request) {
+    std::vector<Waiting> waiting;
+
+    // `replay` holds the run's records, or nothing for a post without a body.
+    auto start = [&](std::uint64_t id, const HttpRequest& request, const std::optional<std::string>& replay) {
         auto t = std::make_unique<Transfer>();
         t->id = id;
         t->url = address_of(request);
@@ -126,8 +137,19 @@ void CurlHttp::run() {
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, 0L);
+        if (replay) {
+            t->sent = pack_replay(*replay);
+            const std::string type = "Content-Type: " + std::string(packed_replay_type);
+            // The whole body at once, with no wait for the server's leave to send it.
+            for (const char* h : {type.c_str(), "Expect:"}) {
+                curl_slist* more = curl_slist_append(t->headers, h);
+                if (!more) return false;
+                t->headers = more;
+            }
+            curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        }
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->sent.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->sent.size()));
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms);
@@ -155,8 +177,29 @@ void CurlHttp::run() {
             if (stopping_) break;
             incoming.swap(queued_);
         }
-        for (const auto& [id, request] : incoming)
-            if (!start(id, request)) finish(id, 0, {});
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [id, request] : incoming) {
+            if (request.replay.valid()) {
+                waiting.push_back(Waiting{id, std::move(request), now + std::chrono::milliseconds(limits_.replay_wait_ms)});
+                continue;
+            }
+            if (!start(id, request, std::nullopt)) finish(id, 0, {});
+        }
+        // A replay that has come goes with its post; one that cannot be had, or does not come
+        // in time, leaves the post without a body.
+        std::erase_if(waiting, [&](const Waiting& w) {
+            const bool come = w.request.replay.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            if (!come && now < w.until) return false;
+            const std::optional<std::string> none;
+            bool started = false;
+            try {
+                started = start(w.id, w.request, come ? w.request.replay.get() : none);
+            } catch (const std::exception&) {  // a storage that gave up on it, or no memory to pack it in
+                started = start(w.id, w.request, none);
+            }
+            if (!started) finish(w.id, 0, {});
+            return true;
+        });
 
         int still = 0;
         curl_multi_perform(m, &still);
@@ -171,8 +214,9 @@ void CurlHttp::run() {
             finish(t->id, static_cast<int>(status), status ? std::move(t->body) : std::string());
             std::erase_if(running, [t](const auto& r) { return r.get() == t; });
         }
-        // Sleeps until a socket is ready, a timeout is due or `post` wakes it.
-        curl_multi_poll(m, nullptr, 0, 1000, nullptr);
+        // Sleeps until a socket is ready, a timeout is due or `post` wakes it; a replay
+        // that is still to come is looked for again soon.
+        curl_multi_poll(m, nullptr, 0, waiting.empty() ? 1000 : 10, nullptr);
     }
     for (auto& t : running) curl_multi_remove_handle(m, t->easy);
 }

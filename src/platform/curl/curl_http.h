@@ -4,7 +4,9 @@
 // never costs a frame any time. Name lookups run on curl's resolver threads, every
 // transfer has a connect and a total timeout, https is verified against the system's
 // certificates, and a reply longer than the cap is cut off and counts as no answer. The
-// addresses are built by libcurl's URL API.
+// addresses are built by libcurl's URL API. A post's replay is waited for, packed and sent
+// on that thread too.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -26,6 +28,9 @@ public:
         // Requests at once; one more is answered at once with no answer. A player who
         // keeps pressing at a server that never replies holds at most this many sockets.
         std::size_t max_in_flight = 8;
+        // How long a post waits for its replay to come from the storage before it goes
+        // without one.
+        long replay_wait_ms = 5000;
     };
 
     CurlHttp();
@@ -46,6 +51,12 @@ public:
 
 private:
     struct Transfer;
+    // A post whose replay has not come yet, and until when it may wait.
+    struct Waiting {
+        std::uint64_t id;
+        HttpRequest request;
+        std::chrono::steady_clock::time_point until;
+    };
     void run();
 
     const Limits limits_;

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -515,6 +516,40 @@ void FileStorage::settle(std::string_view name) const {
     if (!writer_) return;
     for (const auto& [to, from] : copies_)
         if (to == name || from == name) writer_->wait_for(to);
+    const auto [first, last] = reads_.equal_range(name);
+    for (auto it = first; it != last; ++it) it->second.wait();
+    reads_.erase(first, last);
+}
+
+namespace {
+
+// Whoever waits for the bytes gets an answer, whatever happens to the read.
+std::optional<std::string> read_bytes(const std::string& path, std::size_t limit) noexcept {
+    try {
+        FileRead r = read_regular_file(path, limit);
+        if (r.outcome != FileRead::Outcome::read) return std::nullopt;
+        return std::move(r.content);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+FileBytes FileStorage::read_after_writes(std::string_view name, std::size_t limit) {
+    // Documents closed since the last flush are written first, as the frame's end would.
+    if (saving_) flush();
+    if (!saving_ || !writer_) {
+        std::promise<std::optional<std::string>> now;
+        now.set_value(saving_ ? read_bytes(path(name), limit) : std::nullopt);
+        return now.get_future().share();
+    }
+    std::erase_if(reads_, [](const auto& r) { return r.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
+    FileBytes bytes = answer->get_future().share();
+    reads_.emplace(std::string(name), bytes);
+    writer_->after([answer, p = path(name), limit] { answer->set_value(read_bytes(p, limit)); });
+    return bytes;
 }
 
 FileStorage::FileStorage(std::string directory) : dir_(std::move(directory)) {

@@ -45,6 +45,10 @@ public:
     // file it reads or makes waits for it before it is opened again.
     bool copy(std::string_view from, std::string_view to) override;
     [[nodiscard]] std::string directory() const override { return dir_; }
+    // With a writer thread the file is read there, in its turn after everything handed
+    // before, and a later writing or copy of the file waits for the read; without one it
+    // is read at once.
+    FileBytes read_after_writes(std::string_view name, std::size_t limit) override;
     // Whether anything reaches the disk at all (see the constructor).
     [[nodiscard]] bool saving() const { return saving_; }
     // Writes every staged document with `replace_file`, or hands it to the writer thread
@@ -149,6 +153,8 @@ private:
     std::uint64_t tickets_ = 0;
     // Copies handed to the writer thread and not yet made: target, source.
     std::map<std::string, std::string, std::less<>> copies_;
+    // Reads handed to the writer thread and perhaps not yet made, by file.
+    mutable std::multimap<std::string, FileBytes, std::less<>> reads_;
     // The files whose directory was swept of stale temporary files this session.
     mutable std::mutex swept_mutex_;
     mutable std::set<std::string, std::less<>> swept_;

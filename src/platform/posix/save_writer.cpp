@@ -1,5 +1,6 @@
 #include "platform/posix/save_writer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvex {
@@ -18,9 +19,23 @@ SaveWriter::~SaveWriter() {
 void SaveWriter::hand(const std::string& name, Write write, std::uint64_t ticket) {
     {
         const std::lock_guard lock(mutex_);
-        waiting_.insert_or_assign(name, Job{std::move(write), ticket});
+        waiting_.insert_or_assign(name, Job{std::move(write), ticket, ++handed_});
     }
     wake_.notify_one();
+}
+
+void SaveWriter::after(std::function<void()> task) {
+    {
+        const std::lock_guard lock(mutex_);
+        tasks_.push_back(Task{std::move(task), ++handed_});
+    }
+    wake_.notify_one();
+}
+
+bool SaveWriter::task_due() const {
+    if (tasks_.empty()) return false;
+    const std::uint64_t mark = tasks_.front().order;
+    return std::none_of(waiting_.begin(), waiting_.end(), [mark](const auto& w) { return w.second.order < mark; });
 }
 
 std::vector<SaveWriter::Outcome> SaveWriter::take_outcomes() {
@@ -30,7 +45,7 @@ std::vector<SaveWriter::Outcome> SaveWriter::take_outcomes() {
 
 void SaveWriter::drain() {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return waiting_.empty() && writing_.empty(); });
+    done_.wait(lock, [this] { return waiting_.empty() && tasks_.empty() && writing_.empty() && !tasking_; });
 }
 
 void SaveWriter::wait_for(std::string_view name) {
@@ -42,9 +57,22 @@ void SaveWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         // Stopping waits for the queue to run dry: what the game handed is never dropped.
-        wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;
-        auto first = waiting_.begin();
+        wake_.wait(lock, [this] { return stopping_ || !waiting_.empty() || !tasks_.empty(); });
+        if (waiting_.empty() && tasks_.empty()) return;
+        if (task_due()) {
+            Task task = std::move(tasks_.front());
+            tasks_.pop_front();
+            tasking_ = true;
+            lock.unlock();
+            task.run();
+            lock.lock();
+            tasking_ = false;
+            done_.notify_all();
+            continue;
+        }
+        // The file handed first.
+        auto first = std::min_element(waiting_.begin(), waiting_.end(),
+                                      [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
         writing_ = first->first;
         Job job = std::move(first->second);
         waiting_.erase(first);
