@@ -153,7 +153,9 @@ int BoardServer::Http::bind(const std::string& address, int port) {
         MHD_OPTION_CONNECTION_LIMIT, limits_.connections,
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.per_address,
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits_.timeout_seconds),
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits_.max_head + limits_.max_body + 4096,
+        // The body is counted and let go piece by piece: the pool holds the head and a piece.
+        // A pool the size of the largest body would be made for every connection.
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits_.max_head + std::size_t{5120},
         MHD_OPTION_NOTIFY_COMPLETED, &Http::on_completed, this,
         MHD_OPTION_NOTIFY_CONNECTION, &Http::on_connection, this,
         MHD_OPTION_URI_LOG_CALLBACK, &Http::on_target, this,
