@@ -47,7 +47,7 @@ fi
 # the release build: one at a time, after the rest. The sound check waits
 # for music that the sanitized synthesis makes too slowly on a small machine, and the
 # replay flow plays a whole two-minute Rush run and its playback, which the sanitized game
-# takes a quarter of an hour for on two cores; the release stage runs both, and the
+# plays several times slower on a small machine; the release stage runs both, and the
 # sanitized unit tests play the same runs headless.
 ctest --output-on-failure --parallel "$(nproc)" -E '^end_to_end'
 ctest --output-on-failure -R '^end_to_end' -E '^end_to_end_(audio|replay)$'
