@@ -101,39 +101,67 @@ private:
 
 }  // namespace
 
-std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& mode, PlatformKind kind) {
-    if (!open_line_reader(path)) return std::nullopt;
-    RecordingCanvas canvas;
-    canvas.recording = false;
-    SilentAudio audio;
-    FixedDisplay display;
+struct ReplayPlayback::Parts {
+    Parts(const std::string& path, const ModeInfo& m, PlatformKind kind, Canvas& canvas, Audio& audio,
+          Display& display)
+        : mode(m), storage(path), world(Services{canvas, audio, storage, display, system}, kind, make_screen_table()) {}
+    const ModeInfo& mode;
     TestSystem system;
-    PlaybackStorage storage(path);
-    World world(Services{canvas, audio, storage, display, system}, kind, make_screen_table());
+    PlaybackStorage storage;
+    World world;
+    std::int64_t kills = 0;
+    std::int64_t frames = 0;
+    bool dead = false;  // the ship, going into the last frame
+};
 
-    world.start(Screen::boot);  // the program's start values, as for any run
+ReplayPlayback::ReplayPlayback(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+ReplayPlayback::~ReplayPlayback() = default;
+
+std::unique_ptr<ReplayPlayback> ReplayPlayback::open(const std::string& path, const ModeInfo& mode,
+                                                     PlatformKind kind, Canvas& canvas, Audio& audio,
+                                                     Display& display) {
+    if (!open_line_reader(path)) return nullptr;
+    auto parts = std::make_unique<Parts>(path, mode, kind, canvas, audio, display);
+    parts->world.start(Screen::boot);  // the program's start values, as for any run
+    return std::unique_ptr<ReplayPlayback>(new ReplayPlayback(std::move(parts)));
+}
+
+void ReplayPlayback::enter_arena() {
+    World& world = parts_->world;
     world.app.replaying = 1;
     world.app.replayrecent = 1;
-    world.start(mode.arena);
-    ReplayResult r;
-    r.mode = &mode;
-    world.create<killcounter>(0, 0, r.kills);
+    world.start(parts_->mode.arena);
+    world.create<killcounter>(0, 0, parts_->kills);
+}
 
+bool ReplayPlayback::over() const { return parts_->world.screen() != parts_->mode.arena; }
+
+void ReplayPlayback::step() {
     // Every unpaused frame takes a record and nothing here pauses, so any file ends: at its
     // last record, at a line that is not a record, or with the run itself.
-    const InputFrame nothing{};
-    bool dead = false;  // the ship, going into the frame
-    while (world.screen() == mode.arena) {
-        const player* ship = world.first<player>();
-        dead = ship && ship->died.on();
-        world.frame(nothing);
-        r.frames += 1;
-    }
+    static const InputFrame nothing{};
+    World& world = parts_->world;
+    const player* ship = world.first<player>();
+    parts_->dead = ship && ship->died.on();
+    world.frame(nothing);
+    parts_->frames += 1;
+}
+
+World& ReplayPlayback::world() { return parts_->world; }
+
+ReplayResult ReplayPlayback::result() const {
+    const World& world = parts_->world;
+    const ModeInfo& mode = parts_->mode;
+    ReplayResult r;
+    r.mode = &mode;
+    r.frames = parts_->frames;
+    r.kills = parts_->kills;
     r.score = world.run.score;
     r.multiplier = world.run.multiplier;
     if (world.run.stepx != 0) {
         r.ended = mode.mode == Mode::rush ? "time_up" : "death";
-    } else if (mode.mode != Mode::rush && dead) {
+    } else if (mode.mode != Mode::rush && parts_->dead) {
         // A tap or gamepad A on the dead ship cut its countdown short, which no record
         // holds: the run ended in that death with its last record, a frame before this.
         r.ended = "death";
@@ -142,6 +170,18 @@ std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& 
         r.ended = "replay_end";
     }
     return r;
+}
+
+std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& mode, PlatformKind kind) {
+    RecordingCanvas canvas;
+    canvas.recording = false;
+    SilentAudio audio;
+    FixedDisplay display;
+    const auto playback = ReplayPlayback::open(path, mode, kind, canvas, audio, display);
+    if (!playback) return std::nullopt;
+    playback->enter_arena();
+    while (!playback->over()) playback->step();
+    return playback->result();
 }
 
 std::string to_json(const ReplayResult& r) {

@@ -4,6 +4,7 @@
 // the board service.
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,38 @@ struct ReplayResult {
     // death countdown ended, or the file ran out on a dead ship whose countdown the player
     // cut short (Endless, Pacifism); "time_up": the Rush clock ran out.
     std::string ended;
+};
+
+// A replay file played in the mode's arena, a step at a time, with the save file in memory
+// and nothing written: what the runner does as fast as it can, and what a program that
+// shows the playback does with a canvas and a sound of its own. The services must outlive
+// it; Storage, System and the screens are its own.
+class ReplayPlayback {
+public:
+    // Null when the file cannot be opened for reading (absent, a directory, no permission).
+    // The World is booted and waits for `enter_arena`, so that a caller can set up
+    // `world().app` (the window's size, say) as the menu would have left it.
+    [[nodiscard]] static std::unique_ptr<ReplayPlayback> open(const std::string& path, const ModeInfo& mode,
+                                                              PlatformKind kind, Canvas& canvas, Audio& audio,
+                                                              Display& display);
+    ~ReplayPlayback();
+    ReplayPlayback(const ReplayPlayback&) = delete;
+    ReplayPlayback& operator=(const ReplayPlayback&) = delete;
+
+    // Enters the arena in playback, as a Theatre button does.
+    void enter_arena();
+    // True once the playback has left the arena: the result is then known.
+    [[nodiscard]] bool over() const;
+    // One frame of the game.
+    void step();
+    [[nodiscard]] World& world();
+    // The run as it ended; valid once `over()`.
+    [[nodiscard]] ReplayResult result() const;
+
+private:
+    struct Parts;
+    explicit ReplayPlayback(std::unique_ptr<Parts> parts);
+    std::unique_ptr<Parts> parts_;
 };
 
 // Null when the file cannot be opened for reading (absent, a directory, no permission).
