@@ -3,7 +3,7 @@
 # layers, lowest first (a file may include its own layer and those listed before it):
 #   platform (the interfaces)  <  platform/posix, platform/sdl, platform/curl (the backends)  <  core
 #   <  art, audio (content made by code)  <  shared  <  arena  <  modes  <  records
-#   <  frontend  <  app
+#   <  frontend  <  app  <  video (quorvex-video, the one program that links FFmpeg)
 # The build links the libraries in the same order (CMakeLists.txt).
 set -euo pipefail
 src="${1:-$(dirname "$0")/../src}"
@@ -20,6 +20,7 @@ rank() {
         records) echo 7 ;;
         frontend) echo 8 ;;
         app) echo 9 ;;
+        video) echo 10 ;;
         *) echo -1 ;;
     esac
 }

@@ -1,0 +1,37 @@
+// quorvex-video: a replay written as a video, with the game's own drawing and sound.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "platform/posix/quit_signals.h"
+#include "video/video_command.h"
+
+int main(int argc, char** argv) {
+    const quorvex::ParsedVideoLine line = quorvex::parse_video_line(argc, argv);
+    if (!line.ok()) {
+        std::fprintf(stderr, "quorvex-video: %s\n", line.error.c_str());
+        return 2;
+    }
+    if (line.options.help || line.options.version) {
+        std::cout << (line.options.help ? quorvex::video_usage_text() : quorvex::video_version_text());
+        return 0;
+    }
+    // Interrupt, terminate, hang-up and quit end the run between two pictures, and the
+    // half-written video goes.
+    quorvex::catch_quit_signals();
+    quorvex::VideoRun run{std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
+                          [] {
+                              using namespace std::chrono;
+                              return duration<double>(steady_clock::now().time_since_epoch()).count();
+                          },
+                          [] { return quorvex::quit_signalled(); }};
+    try {
+        return quorvex::video_command(line.options, run);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvex-video: %s\n", e.what());
+        return 1;
+    }
+}
