@@ -39,8 +39,12 @@ done
 [[ $(dpkg-deb -f "$game" Section) == games ]] || fail "quorvex is not in section games"
 dpkg-deb -f "$game" Depends | grep -q fonts-dejavu-core || fail "quorvex does not depend on its fonts"
 check_depends "$game" usr/bin/quorvex
-# The game package carries no server.
+# The game package carries no server and no video writer, and links no FFmpeg: those
+# libraries are GPL as Debian builds them.
 dpkg-deb -c "$game" | grep -q quorvex-board && fail "the game package drags in the service"
+dpkg-deb -c "$game" | grep -q quorvex-video && fail "the game package carries the video writer"
+links_ffmpeg() { readelf -d "$1" | grep -Eq 'Shared library: \[lib(avcodec|avformat|avutil|swscale|swresample)\.'; }
+links_ffmpeg "$tmp/root/usr/bin/quorvex" && fail "the game links FFmpeg"
 
 appstreamcli validate --no-net "$tmp/root/usr/share/metainfo/io.github.quorvex.Quorvex.metainfo.xml" \
     >"$tmp/as.log" 2>&1 || { cat "$tmp/as.log" >&2; fail "AppStream metadata does not validate"; }
@@ -61,4 +65,18 @@ if [[ -n $board ]]; then
     check_depends "$board" usr/bin/quorvex-board
     dpkg-deb -c "$board" | grep -Eq 'usr/bin/quorvex$' && fail "the service package carries the game"
 fi
-echo "package: $(basename "$game")${board:+ and $(basename "$board")} check out"
+video=$(ls "$tmp"/out/quorvex-video_*.deb 2>/dev/null | head -n1 || true)
+if [[ -n $video ]]; then
+    rm -rf "$tmp/root" && mkdir "$tmp/root"
+    dpkg-deb -x "$video" "$tmp/root"
+    for f in usr/bin/quorvex-video usr/share/man/man1/quorvex-video.1.gz usr/share/doc/quorvex-video/copyright; do
+        [[ -f $tmp/root/$f ]] || fail "quorvex-video package lacks /$f"
+    done
+    grep -q '^License: GPL-3.0-or-later' "$tmp/root/usr/share/doc/quorvex-video/copyright" \
+        || fail "quorvex-video's copyright file does not say GPL-3.0-or-later"
+    links_ffmpeg "$tmp/root/usr/bin/quorvex-video" || fail "quorvex-video links no FFmpeg"
+    check_depends "$video" usr/bin/quorvex-video
+    dpkg-deb -c "$video" | grep -Eq 'usr/bin/quorvex$' && fail "the video package carries the game"
+    zcat "$tmp/root/usr/share/man/man1/quorvex-video.1.gz" | grep -q '^\.SH' || fail "quorvex-video(1) is not a manual page"
+fi
+echo "package: $(basename "$game")${board:+ and $(basename "$board")}${video:+ and $(basename "$video")} check out"
