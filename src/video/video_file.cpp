@@ -338,6 +338,8 @@ struct VideoFile::Encoder {
 
 VideoFile::VideoFile(const std::string& path, Container container, int width, int height, int fps)
     : e_(std::make_unique<Encoder>()) {
+    // The encoders' own reports of every run are kept off the player's terminal.
+    av_log_set_level(AV_LOG_ERROR);
     Encoder& e = *e_;
     e.width = width;
     e.height = height;
