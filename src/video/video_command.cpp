@@ -226,10 +226,10 @@ int video_command(const VideoOptions& o, VideoRun& run) {
             SdlPicture& p = film->picture();
             file->add_picture(p.bytes().data(), p.pitch());
             file->add_sound(film->sound().data(), film->sound().size() / 2);
-            if (run.progress && progress.due()) run.err << '\r' << progress.line(film->steps()) << std::flush;
+            if (run.progress && progress.due()) run.err << '\r' << progress.line(film->steps()) << "\x1b[K" << std::flush;
         }
         file->finish();
-        if (run.progress) run.err << '\r' << progress.line(film->result().frames) << '\n';
+        if (run.progress) run.err << '\r' << progress.line(film->result().frames) << "\x1b[K\n";
         if (const std::string failed = part.commit(); !failed.empty()) {
             run.err << me << "cannot write " << o.out << ": " << failed << '\n';
             return write_failed;
