@@ -21,6 +21,7 @@
 #include "shared/board.h"
 #include "platform/curl/curl_http.h"
 #include "platform/posix/board_config.h"
+#include "platform/posix/child_video.h"
 #include "platform/posix/file_storage.h"
 #include "platform/posix/quit_signals.h"
 #include "platform/sdl/display_lost.h"
@@ -116,6 +117,9 @@ int run(bool frame_stats) {
     if (!board.endpoint().empty()) world.http = &http.emplace();
     world.board = &board;
     world.textentry = &input;
+    // The Theatre's videos come from quorvex-video, a package of its own, run beside the game.
+    ChildVideoMaker videos(dir);
+    world.videomaker = &videos;
     catch_quit_signals();
     on_display_lost([&storage] { storage.drain(); });
     // The pointer is read in the view the next frame runs in.

@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/storage.h"
 #include "platform/text_entry.h"
+#include "platform/video_maker.h"
 
 namespace quorvex {
 
@@ -138,6 +139,7 @@ public:
     Random random;
     // Services a build may lack. With none wired nothing is sent, posted or typed.
     Http* http = nullptr;                 // replies reach the instances as events
+    VideoMaker* videomaker = nullptr;     // the Theatre's videos, by a program beside the game
     const BoardSettings* board = nullptr;  // the online board's address and tags (shared/board.h)
     GameService* gameservice = nullptr;   // Game Center on ios
     TextEntry* textentry = nullptr;

@@ -1,4 +1,5 @@
 // quorvex-video: a replay written as a video, with the game's own drawing and sound.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
         std::cout << (line.options.help ? quorvex::video_usage_text() : quorvex::video_version_text());
         return 0;
     }
+    // Beside the game, the game's frames come first. Set before any thread starts, so every
+    // thread of the encoder takes it too.
+    if (line.options.background) setpriority(PRIO_PROCESS, 0, 10);
     // Interrupt, terminate, hang-up and quit end the run between two pictures, and the
     // half-written video goes.
     quorvex::catch_quit_signals();

@@ -103,7 +103,8 @@ ParsedVideoLine parse_video_line(int argc, char* const* argv) {
         {"replay", required_argument, nullptr, 'r'}, {"mode", required_argument, nullptr, 'm'},
         {"out", required_argument, nullptr, 'o'},    {"size", required_argument, nullptr, 's'},
         {"fps", required_argument, nullptr, 'f'},    {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0}};
+        {"version", no_argument, nullptr, 'V'},      {"background", no_argument, nullptr, 'b'},
+        {nullptr, 0, nullptr, 0}};
     optind = 0;  // glibc: start over, also when parsed before
     opterr = 0;
     bool size_bad = false, fps_bad = false;
@@ -125,6 +126,7 @@ ParsedVideoLine parse_video_line(int argc, char* const* argv) {
                 break;
             case 'h': o.help = true; break;
             case 'V': o.version = true; break;
+            case 'b': o.background = true; break;
             case ':': parsed.error = std::string(argv[optind - 1]) + " needs a value"; return parsed;
             default: {
                 const char* bad = argv[optind - 1];
@@ -156,6 +158,8 @@ std::string video_usage_text() {
            "                  (H.264 and AAC, where FFmpeg has those encoders)\n"
            "  --size WxH      the picture's size, as a window of that size (default 1280x720)\n"
            "  --fps 30        pictures per second (default 30, one per step of the game)\n"
+           "  --background    for a program that waits on this one: progress as lines\n"
+           "                  \"progress DONE TOTAL\" on standard error, at a lower priority\n"
            "  --help          show this text and exit\n"
            "  --version       show the version and exit\n"
            "\n"
@@ -226,10 +230,14 @@ int video_command(const VideoOptions& o, VideoRun& run) {
             SdlPicture& p = film->picture();
             file->add_picture(p.bytes().data(), p.pitch());
             file->add_sound(film->sound().data(), film->sound().size() / 2);
-            if (run.progress && progress.due()) run.err << '\r' << progress.line(film->steps()) << "\x1b[K" << std::flush;
+            if ((run.progress || o.background) && progress.due()) {
+                if (o.background) run.err << "progress " << film->steps() << ' ' << headless->frames << '\n' << std::flush;
+                else run.err << '\r' << progress.line(film->steps()) << "\x1b[K" << std::flush;
+            }
         }
         file->finish();
-        if (run.progress) run.err << '\r' << progress.line(film->result().frames) << "\x1b[K\n";
+        if (o.background) run.err << "progress " << film->result().frames << ' ' << headless->frames << '\n';
+        else if (run.progress) run.err << '\r' << progress.line(film->result().frames) << "\x1b[K\n";
         if (const std::string failed = part.commit(); !failed.empty()) {
             run.err << me << "cannot write " << o.out << ": " << failed << '\n';
             return write_failed;

@@ -18,6 +18,9 @@ struct VideoOptions {
     int fps = 30;
     bool help = false;
     bool version = false;
+    // --background: for a program that waits on this one (the game's Theatre): progress as
+    // lines "progress DONE TOTAL" on standard error, at a lower priority.
+    bool background = false;
 };
 
 struct ParsedVideoLine {

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "harness.h"
+#include "platform/posix/child_video.h"
 #include "app/replay_runner.h"
 #include "frontend/theatre.h"
 #include "platform/sdl/sdl_canvas.h"
@@ -421,6 +424,52 @@ TEST(VideoSound, ABlastIsHeardAtItsStep) {
     const double after = power(s, 48000, at, at + 0.3);
     EXPECT_GT(after, 1e7);         // loud: an RMS above 3,000 of 32,767
     EXPECT_GT(after, 5 * before);  // and far louder than the music alone just before it
+}
+
+// ---- the program beside the game
+
+// Polls as the game's frames do until the writing ends; the child's own progress lines
+// say how far it is, so a stalled child shows as progress that never moves.
+VideoMaker::State until_written(VideoMaker& maker, std::vector<double>& seen) {
+    for (;;) {
+        const VideoMaker::State s = maker.poll();
+        if (s != VideoMaker::State::writing) return s;
+        if (seen.empty() || seen.back() != maker.progress()) seen.push_back(maker.progress());
+        usleep(1000);
+    }
+}
+
+TEST(ChildVideo, TheProgramWritesTheReplayIntoTheSaveFoldersVideos) {
+    TempDir save;
+    write(save.path() / "rushreplay.txt", still_records(90));
+    ChildVideoMaker maker(save.str(), QUORVEX_VIDEO_PROGRAM);
+    maker.start("rushreplay.txt", "rush");
+    std::vector<double> seen;
+    ASSERT_EQ(until_written(maker, seen), VideoMaker::State::done);
+    EXPECT_EQ(maker.poll(), VideoMaker::State::idle);  // told once
+    ASSERT_EQ(maker.video().rfind("videos/rush-rushreplay-", 0), 0u) << maker.video();
+    EXPECT_TRUE(maker.video().ends_with(".webm"));
+    EXPECT_GT(fs::file_size(save.path() / maker.video()), 1000u);
+    EXPECT_EQ(files_in(save.path() / "videos"), std::vector<std::string>{fs::path(maker.video()).filename().string()});
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LE(seen.back(), 1.0);
+}
+
+TEST(ChildVideo, AMissingProgramOrAFailedRunIsToldOnce) {
+    TempDir save;
+    {
+        ChildVideoMaker maker(save.str(), "quorvex-video-not-installed-here");
+        maker.start("rushreplay.txt", "rush");
+        EXPECT_EQ(maker.poll(), VideoMaker::State::missing);
+        EXPECT_EQ(maker.poll(), VideoMaker::State::idle);
+    }
+    // The program is there, the replay is not: it refuses, and nothing is left in videos/.
+    ChildVideoMaker maker(save.str(), QUORVEX_VIDEO_PROGRAM);
+    maker.start("rushreplay.txt", "rush");
+    std::vector<double> seen;
+    EXPECT_EQ(until_written(maker, seen), VideoMaker::State::failed);
+    EXPECT_TRUE(files_in(save.path() / "videos").empty());
 }
 
 }  // namespace
