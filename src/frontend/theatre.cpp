@@ -200,7 +200,8 @@ void theatrevideo::alarm(int) { notice.clear(); }
 
 void theatrevideo::draw(Canvas& canvas) {
     const ViewRect& v = world().view;
-    const double mid = v.x + v.w / 2, top = v.y + v.h - 104;
+    // Below the mode pictures, above where "No Replay Saved" shows.
+    const double mid = v.x + v.w / 2, top = v.y + v.h - 80;
     if (writing.on()) {
         constexpr double w = 240, h = 8;
         canvas.text(Font::small, mid, top - 20, "Writing video", Align::center, white, 1);
@@ -208,7 +209,7 @@ void theatrevideo::draw(Canvas& canvas) {
         canvas.rect(mid - w / 2, top, mid - w / 2 + w * std::clamp(progress.raw(), 0.0, 1.0), top + h, white, 0.8,
                     false);
     } else if (!notice.empty()) {
-        canvas.text(Font::small, mid, top - 4, notice, Align::center, white, 1);
+        canvas.text(Font::small, mid, top - 16, notice, Align::center, white, 1);
     }
 }
 
