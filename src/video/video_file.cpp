@@ -186,9 +186,18 @@ struct VideoFile::Encoder {
         vframe->width = width;
         vframe->height = height;
         check(av_frame_get_buffer(vframe, 0), "picture buffer");
-        sws = sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                             nullptr, nullptr);
-        if (!sws) throw VideoError("cannot convert the pictures");
+        // The conversion to the video's colours takes slices of the picture on several threads.
+        sws = sws_alloc_context();
+        if (!sws) throw VideoError("out of memory");
+        av_opt_set_int(sws, "srcw", width, 0);
+        av_opt_set_int(sws, "srch", height, 0);
+        av_opt_set_int(sws, "src_format", AV_PIX_FMT_BGR0, 0);
+        av_opt_set_int(sws, "dstw", width, 0);
+        av_opt_set_int(sws, "dsth", height, 0);
+        av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0);
+        av_opt_set_int(sws, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(sws, "threads", vctx->thread_count, 0);
+        if (sws_init_context(sws, nullptr, nullptr) < 0) throw VideoError("cannot convert the pictures");
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         // The canvas's pixels use the full range; the video the limited one.
         sws_setColorspaceDetails(sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
