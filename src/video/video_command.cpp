@@ -144,8 +144,6 @@ ParsedVideoLine parse_words(int argc, char* const* argv) {
     else if (size_bad)
         parsed.error = "bad --size " + size_text + ": WIDTHxHEIGHT, even numbers from 64x64 to 3840x2160";
     else if (fps_bad) parsed.error = "bad --fps " + fps_text + ": 30 or 60";
-    else if (o.fps == 60)
-        parsed.error = "--fps 60 needs pictures between the game's steps, which this build does not draw yet: use 30";
     return parsed;
 }
 
@@ -158,7 +156,7 @@ ParsedVideoLine parse_video_line(int argc, char* const* argv) {
 }
 
 std::string video_usage_text() {
-    return "Usage: quorvex-video --replay FILE --mode MODE --out VIDEO [--size WxH] [--fps 30]\n"
+    return "Usage: quorvex-video --replay FILE --mode MODE --out VIDEO [--size WxH] [--fps 30|60]\n"
            "Writes a Quorvex replay as a video: the playback the Theatre shows, with the\n"
            "game's music and sound, drawn and mixed by the game itself without a window.\n"
            "\n"
@@ -167,7 +165,8 @@ std::string video_usage_text() {
            "  --out VIDEO     the video to write: .webm (VP9 and Opus; recommended) or .mp4\n"
            "                  (H.264 and AAC, where FFmpeg has those encoders)\n"
            "  --size WxH      the picture's size, as a window of that size (default 1280x720)\n"
-           "  --fps 30        pictures per second (default 30, one per step of the game)\n"
+           "  --fps 30|60     pictures per second: 30 (the default) is one per step of the\n"
+           "                  game, 60 adds one half way between each two steps\n"
            "  --background    for a program that waits on this one: progress as lines\n"
            "                  \"progress DONE TOTAL\" on standard error, at a lower priority\n"
            "  --help          show this text and exit\n"
@@ -225,7 +224,7 @@ int video_command(const VideoOptions& o, VideoRun& run) {
         // first step, so that nothing starts late.
         AudioLibrary sounds(false, AudioLibrary::Keep::cached);
         SdlFontsRuntime fonts;
-        const auto film = ReplayFilm::open(o.replay, *mode, o.width, o.height, sounds);
+        const auto film = ReplayFilm::open(o.replay, *mode, o.width, o.height, o.fps, sounds);
         if (!film) {
             run.err << me << "cannot read the replay file " << o.replay << '\n';
             return bad_input;
@@ -237,8 +236,10 @@ int video_command(const VideoOptions& o, VideoRun& run) {
                 run.err << me << "stopped: no video written\n";
                 return stopped;
             }
-            SdlPicture& p = film->picture();
-            file->add_picture(p.bytes().data(), p.pitch());
+            for (int k = 1; k <= film->pictures_per_step(); ++k) {
+                SdlPicture& p = film->draw_picture(k);
+                file->add_picture(p.bytes().data(), p.pitch());
+            }
             file->add_sound(film->sound().data(), film->sound().size() / 2);
             if ((run.progress || o.background) && progress.due()) {
                 if (o.background) run.err << "progress " << film->steps() << ' ' << headless->frames << '\n' << std::flush;

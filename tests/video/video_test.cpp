@@ -134,11 +134,12 @@ TEST(VideoCommandLine, ReadsEveryOptionAndItsDefaults) {
         EXPECT_EQ(p.options.fps, 30);
     }
     const char* argv[] = {"quorvex-video", "--replay=r.txt", "--mode=endless", "--out=v.mp4", "--size", "854x480",
-                          "--fps=30"};
+                          "--fps=60"};
     const ParsedVideoLine p = parse_video_line(7, const_cast<char**>(argv));
     ASSERT_TRUE(p.ok()) << p.error;
     EXPECT_EQ(p.options.width, 854);
     EXPECT_EQ(p.options.height, 480);
+    EXPECT_EQ(p.options.fps, 60);
 }
 
 TEST(VideoCommandLine, RefusesWhatMakesNoSenseInOneLine) {
@@ -154,7 +155,7 @@ TEST(VideoCommandLine, RefusesWhatMakesNoSenseInOneLine) {
         {{"--replay", "r", "--mode", "rush", "--out", "v.webm", "--size", "32x32"}, "bad --size"},
         {{"--replay", "r", "--mode", "rush", "--out", "v.webm", "--size", "8000x720"}, "bad --size"},
         {{"--replay", "r", "--mode", "rush", "--out", "v.webm", "--fps", "25"}, "bad --fps"},
-        {{"--replay", "r", "--mode", "rush", "--out", "v.webm", "--fps", "60"}, "--fps 60"},
+        {{"--replay", "r", "--mode", "rush", "--out", "v.webm", "--fps", "120"}, "bad --fps"},
         {{"--replay", "r", "--mode", "rush", "--out", "v.webm", "--colour"}, "unknown option: --colour"},
         {{"--replay", "r", "--mode", "rush", "--out", "v.webm", "extra"}, "unexpected argument: extra"},
         {{"--replay", "r", "--mode", "rush", "--out"}, "--out needs a value"},
@@ -339,8 +340,9 @@ std::vector<std::uint8_t> decoded_picture(const fs::path& video, int frame) {
 }
 
 // The step `frame` of a playback as the game draws it into a 1280 x 720 window on SDL's
-// software renderer, the exit button left out as the video leaves it out.
-std::vector<std::uint8_t> window_picture(const fs::path& replay, const ModeInfo& mode, int frame) {
+// software renderer, `blend` of the way from the step before, the exit button left out as
+// the video leaves it out.
+std::vector<std::uint8_t> window_picture(const fs::path& replay, const ModeInfo& mode, int frame, double blend = 1) {
     testing::use_dummy_drivers();
     setenv("QUORVEX_RENDERER", "software", 1);
     SdlRuntime sdl(false);
@@ -356,7 +358,7 @@ std::vector<std::uint8_t> window_picture(const fs::path& replay, const ModeInfo&
     playback->enter_arena();
     if (auto* exit = playback->world().first<replayescape>()) exit->visible = false;
     for (int k = 0; k <= frame; ++k) playback->step();
-    playback->world().draw();
+    playback->world().draw(blend);
     return testing::window_bytes(window.renderer(), window.window());
 }
 
@@ -372,6 +374,36 @@ TEST_F(VideoClip, APictureIsTheGamesOwnDrawingOfTheSameStep) {
     // still ship too, but falls well short of the right one.
     for (const int other : {frame - 1, frame + 1})
         EXPECT_GT(psnr(game, video), psnr(game, decoded_picture(clip(), other)) + 3) << other;
+}
+
+// At 60 pictures a second each step makes two: the one half way from the step before, as
+// the window draws it between steps, then the step's own. The sound is as long as ever.
+TEST(VideoSixty, TwoPicturesAStepTheFirstHalfWayTheSecondTheStepsOwn) {
+    TempDir dir;
+    constexpr int records = 75, frame = 60;
+    write(dir.path() / "still.txt", still_records(records));
+    auto o = options(dir.path() / "still.txt", "rush", dir.path() / "sixty.webm");
+    o.fps = 60;
+    const Written w = write_video(o);
+    ASSERT_EQ(w.code, 0) << w.err;
+    const fs::path clip = dir.path() / "sixty.webm";
+    const Ran streams = run_command("ffprobe -v error -count_frames -select_streams v -show_entries "
+                                    "stream=width,height,nb_read_frames,avg_frame_rate -of csv=p=0 " + quoted(clip));
+    EXPECT_EQ(streams.out, "1280,720,60/1," + std::to_string(2 * (records + 1)) + "\n");
+    const Ran length = run_command("ffprobe -v error -show_entries format=duration -of csv=p=0 " + quoted(clip));
+    EXPECT_NEAR(std::stod(length.out), (records + 1) / 30.0, 1.0 / 60) << length.out;
+
+    const fs::path replay = dir.path() / "still.txt";
+    const std::vector<std::uint8_t> half = window_picture(replay, *mode_by_id("rush"), frame, 0.5);
+    const std::vector<std::uint8_t> whole = window_picture(replay, *mode_by_id("rush"), frame);
+    ASSERT_NE(half, whole) << "the hazards move within a step";
+    const std::vector<std::uint8_t> first = decoded_picture(clip, 2 * frame), second = decoded_picture(clip, 2 * frame + 1);
+    ASSERT_EQ(first.size(), half.size());
+    ASSERT_EQ(second.size(), whole.size());
+    EXPECT_GE(psnr(half, first), 30.0);
+    EXPECT_GE(psnr(whole, second), 30.0);
+    EXPECT_GT(psnr(half, first), psnr(half, second));
+    EXPECT_GT(psnr(whole, second), psnr(whole, first));
 }
 
 // ---- the sound
