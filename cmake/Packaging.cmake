@@ -1,5 +1,6 @@
-# Debian packages made by CPack from this build: `quorvex` (the game) and, when the
-# score-board service is built, `quorvex-board` with its systemd unit and system user.
+# Debian packages made by CPack from this build: `quorvex` (the game), when the
+# score-board service is built `quorvex-board` with its systemd unit and system user, and
+# when the video writer is built `quorvex-video`, on its own because it links FFmpeg.
 # scripts/package.sh is the one command that makes them.
 
 set(QUORVEX_HOMEPAGE "https://quorvex.github.io" CACHE STRING
@@ -8,6 +9,9 @@ set(QUORVEX_HOMEPAGE "https://quorvex.github.io" CACHE STRING
 # The manual pages are written in scdoc and turned into roff at build time.
 find_program(SCDOC scdoc REQUIRED)
 set(QUORVEX_MAN_PAGES quorvex.6 quorvex-board.8)
+if(TARGET quorvex-video)
+  list(APPEND QUORVEX_MAN_PAGES quorvex-video.1)
+endif()
 set(man_outputs "")
 foreach(page IN LISTS QUORVEX_MAN_PAGES)
   set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
@@ -106,6 +110,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME quorvex)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Videos of replays come from a package of its own (it links FFmpeg).
+set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "quorvex-video")
 set(CPACK_DEBIAN_GAME_DESCRIPTION
     "Neon arcade game: steer through the swarm, chain the blasts
 Quorvex is a single-player arcade game. Steer a small ship through
@@ -149,6 +155,28 @@ Purging the package deletes the boards (/var/lib/quorvex-board).")
   list(APPEND CPACK_COMPONENTS_ALL board)
 endif()
 
+# The video writer links FFmpeg's libraries, which Debian builds under the GPL: it is a
+# package of its own under the GPL as a combined work, and its copyright file says why.
+if(TARGET quorvex-video)
+  install(TARGETS quorvex-video RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT video)
+  install(FILES ${CMAKE_BINARY_DIR}/man/quorvex-video.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT video)
+  install(FILES data/debian/video/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvex-video
+          COMPONENT video)
+  set(CPACK_DEBIAN_VIDEO_PACKAGE_NAME quorvex-video)
+  set(CPACK_DEBIAN_VIDEO_PACKAGE_SECTION video)
+  # The fonts it draws the game's texts with.
+  set(CPACK_DEBIAN_VIDEO_PACKAGE_DEPENDS "fonts-dejavu-core")
+  set(CPACK_DEBIAN_VIDEO_PACKAGE_SUGGESTS "quorvex")
+  set(CPACK_DEBIAN_VIDEO_DESCRIPTION
+      "Writes Quorvex replays as videos with the game's own picture and sound
+quorvex-video plays a replay of the Quorvex arcade game without a window
+and writes what the game's Theatre shows as a WebM (VP9 and Opus) or MP4
+(H.264 and AAC) video, with the game's music and sound effects. It links
+FFmpeg, and is therefore a package of its own under the GPL.")
+  list(APPEND CPACK_COMPONENTS_ALL video)
+endif()
+
 include(CPack)
 
 if(QUORVEX_TESTS)
@@ -163,6 +191,9 @@ if(QUORVEX_TESTS)
   set(cli_programs $<TARGET_FILE:quorvex>)
   if(TARGET quorvex-board)
     list(APPEND cli_programs $<TARGET_FILE:quorvex-board>)
+  endif()
+  if(TARGET quorvex-video)
+    list(APPEND cli_programs $<TARGET_FILE:quorvex-video>)
   endif()
   add_test(NAME command_line
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli_test.sh ${PROJECT_VERSION}

@@ -23,7 +23,8 @@ cmake_lists="${2:-$(dirname "$src")/CMakeLists.txt}"
 # The outside headers each folder may include, as shell patterns.
 outside_allowed() {
     case "$1" in
-        platform/posix) echo 'SimpleIni.h fcntl.h sys/stat.h sys/file.h sys/mman.h dirent.h unistd.h' ;;
+        # The video writer's child process is started, watched and stopped here.
+        platform/posix) echo 'SimpleIni.h fcntl.h sys/stat.h sys/file.h sys/mman.h dirent.h unistd.h spawn.h sys/wait.h signal.h sys/types.h' ;;
         # The screenshot's file is made exclusively, never over one that stands there.
         platform/sdl) echo 'SDL.h SDL_*.h fontconfig/*.h dlfcn.h fcntl.h unistd.h immintrin.h emmintrin.h' ;;
         platform/curl) echo 'curl/*.h' ;;
@@ -33,6 +34,9 @@ outside_allowed() {
         shared) echo 'nlohmann/*.hpp' ;;
         # The command line's parser (glibc's); the frame stats read the process's own times.
         app) echo 'SDL.h SDL_*.h getopt.h sys/resource.h' ;;
+        # quorvex-video, the one program that links FFmpeg: its encoders, its command line
+        # (glibc's parser), its JSON line, the output's folder and its own lower priority.
+        video) echo 'libavcodec/*.h libavformat/*.h libavutil/*.h libswscale/*.h libswresample/*.h nlohmann/*.hpp getopt.h unistd.h sys/stat.h sys/resource.h' ;;
         *) echo '' ;;
     esac
 }

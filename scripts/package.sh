@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building needs, builds a release build and makes the Debian packages in
-# build-package/: quorvex_VERSION_ARCH.deb (and quorvex-board_... for the service).
+# build-package/: quorvex_VERSION_ARCH.deb (and quorvex-board_... for the service,
+# quorvex-video_... for the video writer, which alone links FFmpeg).
 # Install with: sudo apt install ./build-package/quorvex_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."

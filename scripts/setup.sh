@@ -11,10 +11,11 @@ packages=(build-essential cmake pkg-config
           libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
           libsimpleini-dev libicu-dev nlohmann-json3-dev libcurl4-openssl-dev
           libfontconfig-dev fonts-dejavu-core scdoc libstk-dev libflac-dev nettle-dev
-          libmicrohttpd-dev libsqlite3-dev libpq-dev librsvg2-bin zlib1g-dev)
+          libmicrohttpd-dev libsqlite3-dev libpq-dev librsvg2-bin zlib1g-dev
+          libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
                xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
-               dpkg-dev appstream desktop-file-utils lintian
+               dpkg-dev appstream desktop-file-utils lintian ffmpeg
                libcpp-httplib-dev openssl postgresql
                clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
 packaging_packages=(dpkg-dev lintian)

@@ -24,6 +24,7 @@
 #include "frontend/screens.h"
 #include "shared/board.h"
 #include "platform/curl/curl_http.h"
+#include "platform/posix/child_video.h"
 #include "platform/posix/board_config.h"
 #include "platform/posix/cache_folder.h"
 #include "platform/posix/file_storage.h"
@@ -128,6 +129,9 @@ int run(bool frame_stats, const CommandLine& options) {
     if (!board.endpoint().empty()) world.http = &http.emplace();
     use_board(world, &board);
     world.textentry = &input;
+    // The Theatre's videos come from quorvex-video, a package of its own, run beside the game.
+    ChildVideoMaker videos(dir);
+    world.videomaker = &videos;
     catch_quit_signals();
     on_display_lost([&storage] { storage.drain(); });
     // The pointer is read in the view the next frame runs in.

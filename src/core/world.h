@@ -18,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/storage.h"
 #include "platform/text_entry.h"
+#include "platform/video_maker.h"
 
 namespace quorvex {
 
@@ -151,6 +152,7 @@ public:
     Random random;
     // Services a build may lack. With none wired nothing is sent, posted or typed.
     Http* http = nullptr;                // replies reach the instances as events
+    VideoMaker* videomaker = nullptr;    // the Theatre's videos, by a program beside the game
     GameService* gameservice = nullptr;  // Game Center on ios
     TextEntry* textentry = nullptr;
     // What a layer above hands its own instances (the online board's settings, say), held

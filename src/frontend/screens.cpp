@@ -186,6 +186,7 @@ ScreenTable make_screen_table() {
         place_theatre_buttons(w);
         w.create<menu>(back_x, 0);
         w.create<theatrefocus>(0, 0);
+        w.create<theatrevideo>(0, 0);
     });
     // The buttons stand in a column on the left, the table to their right.
     at(Screen::leaderboards) = front([](World& w) {

@@ -147,6 +147,72 @@ void theatrefocus::move(int dx, int dy) {
     row = std::clamp(row + dy, 0, 2);
 }
 
+// ---- videos
+
+namespace {
+
+std::string missing_text() {
+    std::string s = "Videos need the ";
+    s += VideoMaker::package;
+    s += " package";
+    return s;
+}
+
+}  // namespace
+
+void theatrevideo::step() {
+    if (VideoMaker* maker = world().videomaker) {
+        const VideoMaker::State state = maker->poll();
+        writing = state == VideoMaker::State::writing ? 1 : 0;
+        if (writing.on()) progress = maker->progress();
+        if (state == VideoMaker::State::done) show("Video saved: " + maker->video());
+        if (state == VideoMaker::State::failed) show("The video could not be written");
+        if (state == VideoMaker::State::missing) show(missing_text());
+    }
+    if (input().was_pressed(Key::v) || input().pad_pressed(app().gpi.whole(), PadButton::y)) ask_for_video();
+}
+
+void theatrevideo::ask_for_video() {
+    // Only on a replay button the frame stands on.
+    const theatrefocus* focus = world().first<theatrefocus>();
+    const auto* button = focus && focus->shown ? dynamic_cast<TheatreButton*>(focus->focused()) : nullptr;
+    if (!button || writing.on()) return;
+    if (!world().storage().exists(button->file())) {
+        if (!world().exists<noreplay>()) world().create<noreplay>(0, 0);
+        return;
+    }
+    VideoMaker* maker = world().videomaker;
+    if (!maker) {
+        show(missing_text());
+        return;
+    }
+    maker->start(button->file(), mode_info(button->mode).id);
+    writing = 1;
+    progress = 0;
+}
+
+void theatrevideo::show(std::string text) {
+    notice = std::move(text);
+    alarms[0] = notice_frames;
+}
+
+void theatrevideo::alarm(int) { notice.clear(); }
+
+void theatrevideo::draw(Canvas& canvas) const {
+    const ViewRect& v = world().view;
+    // Below the mode pictures, above where "No Replay Saved" shows.
+    const double mid = v.x + v.w / 2, top = v.y + v.h - 80;
+    if (writing.on()) {
+        constexpr double w = 240, h = 8;
+        canvas.text(Font::small, mid, top - 20, "Writing video", Align::center, white, 1);
+        canvas.rect(mid - w / 2, top, mid + w / 2, top + h, white, 0.8, true);
+        canvas.rect(mid - w / 2, top, mid - w / 2 + w * std::clamp(progress.raw(), 0.0, 1.0), top + h, white, 0.8,
+                    false);
+    } else if (!notice.empty()) {
+        canvas.text(Font::small, mid, top - 16, notice, Align::center, white, 1);
+    }
+}
+
 // ---- in the arena
 
 void replayindicator::create() {

@@ -1,6 +1,7 @@
 #pragma once
 // The Theatre (`replays`) and what a playback shows in the arena: the six replay buttons, the
 // "No Replay Saved" notice, the flag reset, the blinking overlay and the exit button.
+#include <string>
 #include <string_view>
 
 #include "frontend/keyfocus.h"
@@ -92,6 +93,26 @@ public:
 
 private:
     void move(int dx, int dy) override;
+};
+
+// V, or gamepad Y, on the framed "Last" or "Best" writes that replay as a video by the
+// program beside the game (platform/video_maker.h) while the Theatre goes on: a small bar
+// shows how far it has got, a line tells when it is done, or which package brings the
+// program when it is missing.
+class theatrevideo final : public Instance {
+public:
+    static constexpr int notice_frames = 150;
+    void step() override;
+    void alarm(int n) override;
+    void draw(Canvas& canvas) const override;
+
+    Num writing = 0;     // 1 while a video is being written
+    Num progress = 0;    // 0 to 1 of it
+    std::string notice;  // shown for `notice_frames`, then cleared
+
+private:
+    void show(std::string text);
+    void ask_for_video();
 };
 
 // The playback overlay: hidden for 30 frames, then shown and hidden by turns, 31 frames

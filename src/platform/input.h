@@ -12,11 +12,12 @@ enum class Key : std::uint8_t {
     w, a, s, d,
     up, down, left, right,
     escape, backspace, enter, keypad_enter, space,
+    v,      // the Theatre's "write this replay as a video"
     other,  // any key the game has no rule for: it still counts as "a key is held"
     count
 };
 
-enum class PadButton : std::uint8_t { a, b, start, count };
+enum class PadButton : std::uint8_t { a, b, start, y, count };
 
 struct GamepadState {
     bool connected = false;

@@ -133,6 +133,92 @@ private:
 
 }  // namespace
 
+struct ReplayPlayback::Parts {
+    Parts(RecordSource source, const ModeInfo& m, PlatformKind kind, Canvas& canvas, Audio& audio, Display& display)
+        : mode(m),
+          storage(std::move(source)),
+          world(Services{canvas, audio, storage, display, system}, kind, make_screen_table()) {}
+    const ModeInfo& mode;
+    TestSystem system;
+    PlaybackStorage storage;
+    World world;
+    std::int64_t kills = 0;
+    std::int64_t frames = 0;
+    bool refused = false;  // the ship's playback refused a record
+    // Going into the last frame: the ship was dead (Endless, Pacifism), or the clock had run
+    // out (Rush).
+    bool ending = false;
+};
+
+ReplayPlayback::ReplayPlayback(RecordSource source, const ModeInfo& mode, PlatformKind kind, Canvas& canvas,
+                               Audio& audio, Display& display)
+    : parts_(std::make_unique<Parts>(std::move(source), mode, kind, canvas, audio, display)) {
+    parts_->world.start(Screen::boot);  // the program's start values, as for any run
+}
+
+ReplayPlayback::~ReplayPlayback() = default;
+
+std::unique_ptr<ReplayPlayback> ReplayPlayback::open(const std::string& path, const ModeInfo& mode,
+                                                     PlatformKind kind, Canvas& canvas, Audio& audio,
+                                                     Display& display) {
+    if (!open_line_reader(path)) return nullptr;
+    return std::make_unique<ReplayPlayback>([path] { return open_line_reader(path); }, mode, kind, canvas, audio,
+                                            display);
+}
+
+void ReplayPlayback::enter_arena() {
+    World& world = parts_->world;
+    world.app.replaying = 1;
+    world.app.replayrecent = 1;
+    world.start(parts_->mode.arena);
+    world.create<killcounter>(0, 0, parts_->kills);
+    world.create<recordcheck>(0, 0, parts_->refused);
+}
+
+bool ReplayPlayback::over() const { return parts_->world.screen() != parts_->mode.arena; }
+
+void ReplayPlayback::step() {
+    // Every unpaused frame takes a record and nothing here pauses, so any file ends: at its
+    // last record, at a record that is none, or with the run itself.
+    static const InputFrame nothing{};
+    World& world = parts_->world;
+    const player* ship = world.first<player>();
+    parts_->ending = parts_->mode.mode == Mode::rush ? world.run.timeup.on() : ship && ship->died.on();
+    world.frame(nothing);
+    parts_->frames += 1;
+}
+
+std::int64_t ReplayPlayback::frames() const { return parts_->frames; }
+
+World& ReplayPlayback::world() { return parts_->world; }
+
+ReplayResult ReplayPlayback::result() const {
+    const World& world = parts_->world;
+    const bool rush = parts_->mode.mode == Mode::rush;
+    ReplayResult r;
+    r.mode = &parts_->mode;
+    r.frames = parts_->frames;
+    r.kills = parts_->kills;
+    r.score = world.run.score;
+    r.multiplier = world.run.multiplier;
+    if (!over()) {
+        r.ended = "stopped";
+    } else if (parts_->refused) {
+        r.ended = "bad_record";
+    } else if (world.run.stepx != 0) {
+        r.ended = rush ? "time_up" : "death";
+    } else if (parts_->ending) {
+        // A tap or gamepad A on the ending run (a dead ship, or the ship after time-up) cut
+        // its countdown short, which no record holds: the run ended with its last record, a
+        // frame before this.
+        r.ended = rush ? "time_up" : "death";
+        r.frames -= 1;
+    } else {
+        r.ended = "replay_end";
+    }
+    return r;
+}
+
 std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& mode, PlatformKind kind) {
     if (!open_line_reader(path)) return std::nullopt;
     return run_playback([path] { return open_line_reader(path); }, mode, kind);
@@ -148,52 +234,13 @@ ReplayResult run_playback(const RecordSource& source, const ModeInfo& mode, Plat
     NoCanvas canvas;
     SilentAudio audio;
     FixedDisplay display;
-    TestSystem system;
-    PlaybackStorage storage(source);
-    World world(Services{canvas, audio, storage, display, system}, kind, make_screen_table());
-
-    world.start(Screen::boot);  // the program's start values, as for any run
-    world.app.replaying = 1;
-    world.app.replayrecent = 1;
-    world.start(mode.arena);
-    ReplayResult r;
-    r.mode = &mode;
-    world.create<killcounter>(0, 0, r.kills);
-    bool refused = false;
-    world.create<recordcheck>(0, 0, refused);
-
-    // Every unpaused frame takes a record and nothing here pauses, so any file ends: at its
-    // last record, at a record that is none, or with the run itself.
-    const InputFrame nothing{};
-    const bool rush = mode.mode == Mode::rush;
-    // Going into the frame: the ship is dead (Endless, Pacifism), or the clock ran out (Rush).
-    bool ending = false;
-    while (world.screen() == mode.arena) {
-        if (keep_going && r.frames % 256 == 0 && !keep_going()) {
-            r.ended = "stopped";
-            return r;
-        }
-        const player* ship = world.first<player>();
-        ending = rush ? world.run.timeup.on() : ship && ship->died.on();
-        world.frame(nothing);
-        r.frames += 1;
+    ReplayPlayback playback(source, mode, kind, canvas, audio, display);
+    playback.enter_arena();
+    while (!playback.over()) {
+        if (keep_going && playback.frames() % 256 == 0 && !keep_going()) break;
+        playback.step();
     }
-    r.score = world.run.score;
-    r.multiplier = world.run.multiplier;
-    if (refused) {
-        r.ended = "bad_record";
-    } else if (world.run.stepx != 0) {
-        r.ended = rush ? "time_up" : "death";
-    } else if (ending) {
-        // A tap or gamepad A on the ending run (a dead ship, or the ship after time-up) cut
-        // its countdown short, which no record holds: the run ended with its last record, a
-        // frame before this.
-        r.ended = rush ? "time_up" : "death";
-        r.frames -= 1;
-    } else {
-        r.ended = "replay_end";
-    }
-    return r;
+    return playback.result();
 }
 
 std::string to_json(const ReplayResult& r) {

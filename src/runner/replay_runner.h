@@ -65,6 +65,42 @@ using RecordSource = std::function<std::unique_ptr<TextReader>()>;
 // Asked every 256 frames; false stops the playback where it is: "ended" is "stopped".
 using KeepGoing = std::function<bool()>;
 
+// A replay played in the mode's arena, a step at a time, with the save file in memory and
+// nothing written: what the runner does as fast as it can, and what a program that shows
+// the playback does with a canvas and a sound of its own, drawing after each step. The
+// services must outlive it; Storage, System and the screens are its own.
+class ReplayPlayback {
+public:
+    // The World is booted and waits for `enter_arena`, so that a caller can set up
+    // `world().app` (the window's size, say) as the menu would have left it.
+    ReplayPlayback(RecordSource source, const ModeInfo& mode, PlatformKind kind, Canvas& canvas, Audio& audio,
+                   Display& display);
+    // The records of a file; null when it cannot be opened for reading (absent, a
+    // directory, no permission).
+    [[nodiscard]] static std::unique_ptr<ReplayPlayback> open(const std::string& path, const ModeInfo& mode,
+                                                              PlatformKind kind, Canvas& canvas, Audio& audio,
+                                                              Display& display);
+    ~ReplayPlayback();
+    ReplayPlayback(const ReplayPlayback&) = delete;
+    ReplayPlayback& operator=(const ReplayPlayback&) = delete;
+
+    // Enters the arena in playback, as a Theatre button does.
+    void enter_arena();
+    // True once the playback has left the arena: the result is then known.
+    [[nodiscard]] bool over() const;
+    // One frame of the game; it draws nothing.
+    void step();
+    // Frames played so far.
+    [[nodiscard]] std::int64_t frames() const;
+    [[nodiscard]] World& world();
+    // The run as it ended once `over()`; before, as it stands, "ended" being "stopped".
+    [[nodiscard]] ReplayResult result() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
 [[nodiscard]] ReplayResult run_playback(const RecordSource& source, const ModeInfo& mode, PlatformKind kind,
                                         const KeepGoing& keep_going = {});
 // The records held in memory (a replay sent to the board, or one downloaded from it).

@@ -72,8 +72,17 @@ dpkg-deb -f "$game" Depends | grep fonts-dejavu-core >/dev/null || fail "quorvex
 check_depends "$game" usr/games/quorvex
 check_program usr/games/quorvex
 check_docs quorvex "$game"
-# The game package carries no server.
-dpkg-deb -c "$game" | grep quorvex-board >/dev/null && fail "the game package drags in the service"
+# The game package carries no server and no video writer, and links no FFmpeg: those
+# libraries are GPL as Debian builds them.
+game_files=$(dpkg-deb -c "$game")
+grep quorvex-board <<<"$game_files" >/dev/null && fail "the game package drags in the service"
+grep quorvex-video <<<"$game_files" >/dev/null && fail "the game package carries the video writer"
+links_ffmpeg() {  # program
+    local dynamic
+    dynamic=$(readelf -d "$1")
+    grep -E 'Shared library: \[lib(avcodec|avformat|avutil|swscale|swresample)\.' <<<"$dynamic" >/dev/null
+}
+links_ffmpeg "$tmp/root/usr/games/quorvex" && fail "the game links FFmpeg"
 
 # The icon at each size desktops look for, made from the SVG.
 for size in 48 64 128 256; do
@@ -138,6 +147,25 @@ if [[ -n $board ]]; then
     dpkg-deb -c "$board" | grep -E 'usr/(bin|games)/quorvex$' >/dev/null && fail "the service package carries the game"
 fi
 
+video=$(ls "$tmp"/out/quorvex-video_*.deb 2>/dev/null | head -n1 || true)
+if [[ -n $video ]]; then
+    debs+=("$video")
+    rm -rf "$tmp/root" && mkdir "$tmp/root"
+    dpkg-deb -x "$video" "$tmp/root"
+    for f in usr/bin/quorvex-video usr/share/man/man1/quorvex-video.1.gz usr/share/doc/quorvex-video/copyright \
+             usr/share/doc/quorvex-video/changelog.gz; do
+        [[ -f $tmp/root/$f ]] || fail "quorvex-video package lacks /$f"
+    done
+    grep '^License: GPL-3.0-or-later' "$tmp/root/usr/share/doc/quorvex-video/copyright" >/dev/null \
+        || fail "quorvex-video's copyright file does not say GPL-3.0-or-later"
+    links_ffmpeg "$tmp/root/usr/bin/quorvex-video" || fail "quorvex-video links no FFmpeg"
+    check_depends "$video" usr/bin/quorvex-video
+    check_program usr/bin/quorvex-video
+    check_docs quorvex-video "$video"
+    dpkg-deb -c "$video" | grep -E 'usr/(bin|games)/quorvex$' >/dev/null && fail "the video package carries the game"
+    zcat "$tmp/root/usr/share/man/man1/quorvex-video.1.gz" | grep '^\.SH' >/dev/null || fail "quorvex-video(1) is not a manual page"
+fi
+
 # Installed by hand below a home directory, the game stays in bin/, on the PATH.
 cmake --install "$build" --prefix "$tmp/home" --component game >"$tmp/install.log" 2>&1 \
     || { cat "$tmp/install.log" >&2; fail "cmake --install of the game failed"; }
@@ -154,4 +182,4 @@ for deb in "${debs[@]}"; do
 done
 [[ $(dpkg-deb --fsys-tarfile "$game" | tar -tv --full-time | awk '{print $4}' | sort -u) == "$changelog_day" ]] \
     || fail "the game package's files are not dated as the changelog"
-echo "package: $(basename "$game")${board:+ and $(basename "$board")} check out"
+echo "package: $(basename "$game")${board:+ and $(basename "$board")}${video:+ and $(basename "$video")} check out"

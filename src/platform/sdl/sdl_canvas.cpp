@@ -98,11 +98,11 @@ std::string find_font_file(const std::string& pattern) {
     return find_font_files(one).front();
 }
 
-SdlCanvas::SdlCanvas(SdlWindow& window)
-    : window_(window),
-      r_(window.renderer()),
+SdlCanvas::SdlCanvas(RenderTarget& target)
+    : window_(target),
+      r_(target.renderer()),
       path_(is_software(r_) ? ImagePath::prepared : ImagePath::direct),
-      turned_(r_, SDL_GetWindowPixelFormat(window.window()), turned_budget) {
+      turned_(r_, target.pixel_format(), turned_budget) {
     const std::vector<std::string> files = find_font_files(font_patterns);
     for (std::size_t i = 0; i < font_files_.size(); ++i) {
         font_files_[i] = files[i];
@@ -528,7 +528,7 @@ SdlCanvas::WindowPixels SdlCanvas::window_pixels() {
     if (SDL_GetRenderTarget(r_) || viewport.x != 0 || viewport.y != 0) return {};
     // What is queued lands first; then the window's pixels are the renderer's own.
     SDL_RenderFlush(r_);
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.window());
+    SDL_Surface* surface = window_.pixels();
     if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface)) return {};
     // SDL's software renderer cuts every draw to the viewport and the clip, in the surface.
     WindowPixels out{surface, {0, 0, surface->w, surface->h}};

@@ -27,6 +27,7 @@
 #include "platform/sdl/paint_ahead.h"
 #include "platform/sdl/stretch_ahead.h"
 #include "platform/sdl/turned_cache.h"
+#include "platform/sdl/render_target.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace quorvex {
@@ -45,7 +46,8 @@ public:
     enum class ImagePath : std::uint8_t { direct, prepared };
 
     // Looks up and opens the game's fonts at once, so a missing font stops the start.
-    explicit SdlCanvas(SdlWindow& window);
+    // `target` is the game's window, or a picture in memory without one.
+    explicit SdlCanvas(RenderTarget& target);
     ~SdlCanvas() override;
     SdlCanvas(const SdlCanvas&) = delete;
     SdlCanvas& operator=(const SdlCanvas&) = delete;
@@ -153,7 +155,7 @@ private:
     // Hands the stretches wanted ahead, of images painted by now, to stretch_ahead_.
     void plan_ahead();
 
-    SdlWindow& window_;
+    RenderTarget& window_;
     SDL_Renderer* r_;
     ViewRect view_;
     Letterbox lb_;

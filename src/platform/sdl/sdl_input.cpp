@@ -14,6 +14,7 @@ bool pad_button(Uint8 sdl_button, PadButton& out) {
         case SDL_CONTROLLER_BUTTON_A: out = PadButton::a; return true;
         case SDL_CONTROLLER_BUTTON_B: out = PadButton::b; return true;
         case SDL_CONTROLLER_BUTTON_START: out = PadButton::start; return true;
+        case SDL_CONTROLLER_BUTTON_Y: out = PadButton::y; return true;
         default: return false;
     }
 }
@@ -41,6 +42,7 @@ Key key_for(SDL_Scancode code) {
         case SDL_SCANCODE_RETURN: return Key::enter;
         case SDL_SCANCODE_KP_ENTER: return Key::keypad_enter;
         case SDL_SCANCODE_SPACE: return Key::space;
+        case SDL_SCANCODE_V: return Key::v;
         default: return Key::other;
     }
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/render_target.h"
 
 namespace quorvex {
 
@@ -46,20 +47,20 @@ enum class RendererChoice : std::uint8_t { automatic, software, accelerated };
 // on X: then only the renderer itself can tell.
 [[nodiscard]] std::optional<bool> x_server_reaches_graphics_card(SDL_Window* window);
 
-class SdlWindow {
+class SdlWindow final : public RenderTarget {
 public:
     // The window opens hidden, so that it can be given its size before the player first
     // sees it; show() then puts it on the screen.
     SdlWindow(int width, int height);
-    ~SdlWindow();
+    ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     [[nodiscard]] SDL_Window* window() const { return window_; }
-    [[nodiscard]] SDL_Renderer* renderer() const { return renderer_; }
-
-    // The renderer's output in pixels (larger than the window's size on a high-DPI screen).
-    void output_size(int& w, int& h) const;
+    [[nodiscard]] SDL_Renderer* renderer() const override { return renderer_; }
+    [[nodiscard]] Uint32 pixel_format() const override { return SDL_GetWindowPixelFormat(window_); }
+    void output_size(int& w, int& h) const override;
+    [[nodiscard]] SDL_Surface* pixels() override { return SDL_GetWindowSurface(window_); }
     // A position in window coordinates (mouse events, touch fractions times the window
     // size) as view pixels, for a view of view_w x view_h letterboxed into the output.
     void window_to_view(double wx, double wy, double view_w, double view_h, double& vx,
