@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 
 #include "runner/run_check.h"
@@ -97,6 +98,33 @@ TEST(RunCheck, AStopEndsTheCheckUnjudged) {
                                           [&stop] { return !stop; });
     EXPECT_FALSE(v.accepted);
     EXPECT_EQ(v.reason, "stopped");
+}
+
+}  // namespace
+}  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// A board entry's replay, downloaded as the board hands it out (packed), plays as the plain
+// file does; a packed file that does not unpack whole is no replay.
+TEST(RunCheck, APackedReplayFilePlaysAsThePlainOne) {
+    const auto dir = std::filesystem::temp_directory_path() / ("quorvex-packed-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const Golden& g : goldens) {
+        const std::string text = golden(g.mode);
+        const auto plain = dir / "plain.txt", packed = dir / "packed.replay", broken = dir / "broken.replay";
+        std::ofstream(plain, std::ios::binary) << text;
+        std::ofstream(packed, std::ios::binary) << pack_replay(text);
+        std::ofstream(broken, std::ios::binary) << pack_replay(text).substr(0, 300);
+        const auto want = run_replay(plain.string(), *mode_by_id(g.mode), PlatformKind::linux);
+        const auto got = run_replay(packed.string(), *mode_by_id(g.mode), PlatformKind::linux);
+        ASSERT_TRUE(want && got) << g.mode;
+        EXPECT_EQ(to_json(*got), to_json(*want)) << g.mode;
+        EXPECT_EQ(got->ended, g.ended) << g.mode;
+        EXPECT_FALSE(run_replay(broken.string(), *mode_by_id(g.mode), PlatformKind::linux)) << g.mode;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

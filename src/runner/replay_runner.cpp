@@ -10,6 +10,8 @@
 #include "arena/player.h"
 #include "frontend/screens.h"
 #include "platform/posix/line_reader.h"
+#include "platform/posix/regular_file.h"
+#include "platform/zlib/packed_replay.h"
 #include "platform/headless.h"
 
 namespace quorvex {
@@ -161,9 +163,9 @@ ReplayPlayback::~ReplayPlayback() = default;
 std::unique_ptr<ReplayPlayback> ReplayPlayback::open(const std::string& path, const ModeInfo& mode,
                                                      PlatformKind kind, Canvas& canvas, Audio& audio,
                                                      Display& display) {
-    if (!open_line_reader(path)) return nullptr;
-    return std::make_unique<ReplayPlayback>([path] { return open_line_reader(path); }, mode, kind, canvas, audio,
-                                            display);
+    std::optional<RecordSource> records = records_of_file(path);
+    if (!records) return nullptr;
+    return std::make_unique<ReplayPlayback>(std::move(*records), mode, kind, canvas, audio, display);
 }
 
 void ReplayPlayback::enter_arena() {
@@ -219,9 +221,21 @@ ReplayResult ReplayPlayback::result() const {
     return r;
 }
 
-std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& mode, PlatformKind kind) {
+std::optional<RecordSource> records_of_file(const std::string& path) {
     if (!open_line_reader(path)) return std::nullopt;
-    return run_playback([path] { return open_line_reader(path); }, mode, kind);
+    if (!looks_packed(read_head(path, 2))) return RecordSource([path] { return open_line_reader(path); });
+    const FileRead file = read_regular_file(path, largest_packed_replay);
+    if (file.outcome != FileRead::Outcome::read) return std::nullopt;
+    std::optional<std::string> records = unpack_replay(file.content, longest_records_bytes);
+    if (!records) return std::nullopt;
+    auto held = std::make_shared<const std::string>(std::move(*records));
+    return RecordSource([held] { return read_lines_of(*held); });
+}
+
+std::optional<ReplayResult> run_replay(const std::string& path, const ModeInfo& mode, PlatformKind kind) {
+    std::optional<RecordSource> records = records_of_file(path);
+    if (!records) return std::nullopt;
+    return run_playback(*records, mode, kind);
 }
 
 ReplayResult run_replay_bytes(const std::string& records, const ModeInfo& mode, PlatformKind kind,

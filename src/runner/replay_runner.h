@@ -101,6 +101,15 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
+// The most a packed replay (as a board hands one out) may weigh, and what its records may
+// unpack to: about a day of play.
+inline constexpr std::size_t largest_packed_replay = std::size_t{8} << 20;
+inline constexpr std::size_t longest_records_bytes = std::size_t{64} << 20;
+// Where a replay file's records come from: a plain file as the game writes it, read as it
+// plays, or a packed one as a board hands it out, unpacked once and whole. Nothing when the
+// file cannot be read, or is packed and does not unpack within its bounds.
+[[nodiscard]] std::optional<RecordSource> records_of_file(const std::string& path);
+
 [[nodiscard]] ReplayResult run_playback(const RecordSource& source, const ModeInfo& mode, PlatformKind kind,
                                         const KeepGoing& keep_going = {});
 // The records held in memory (a replay sent to the board, or one downloaded from it).

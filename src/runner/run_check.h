@@ -26,9 +26,8 @@ struct RunVerdict {
     ReplayResult result;  // the playback, as far as it went
 };
 
-// A day of frames: the longest run a board takes, and what its records unpack to at most.
+// A day of frames: the longest run a board takes.
 inline constexpr std::int64_t longest_run_frames = 30LL * 60 * 60 * 24;
-inline constexpr std::size_t longest_records_bytes = std::size_t{64} << 20;
 
 // The processor time a check may take: a second, and 100 microseconds a frame of the run
 // (ten times what a playback takes on a small machine). Seconds, as `cpu` counts them.

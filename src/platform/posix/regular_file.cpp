@@ -45,6 +45,22 @@ int open_regular_for_reading(const std::string& path) {
     return file.outcome == RegularFile::Outcome::opened ? file.fd : -1;
 }
 
+std::string read_head(const std::string& path, std::size_t n) {
+    const int fd = open_regular_for_reading(path);
+    if (fd < 0) return {};
+    std::string head(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, head.data() + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    head.resize(got);
+    return head;
+}
+
 FileRead read_regular_file(const std::string& path, std::size_t max_size) {
     FileRead r;
     RegularFile file = open_regular_file(path, O_RDONLY, max_size);

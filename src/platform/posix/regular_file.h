@@ -30,6 +30,10 @@ RegularFile open_regular_file(const std::string& path, int flags, std::uint64_t 
 // A descriptor for reading the regular file at `path` (any size), or -1.
 [[nodiscard]] int open_regular_for_reading(const std::string& path);
 
+// The first `n` bytes of the regular file at `path` (fewer for a shorter one, none for one
+// that cannot be read).
+[[nodiscard]] std::string read_head(const std::string& path, std::size_t n);
+
 // What reading a whole file gave.
 struct FileRead {
     enum class Outcome { missing, unreadable, read };
