@@ -180,10 +180,12 @@ endif()
 include(CPack)
 
 if(QUORVEX_TESTS)
-  add_test(NAME package COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh ${CMAKE_BINARY_DIR}
-           ${CMAKE_SOURCE_DIR})
-  set_tests_properties(package PROPERTIES TIMEOUT 300)
+  # The packages are made from a hardened release build, and only there are they what ships:
+  # a sanitizer's build checks its programs, not its packages.
   if(QUORVEX_HARDENED)
+    add_test(NAME package COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh ${CMAKE_BINARY_DIR}
+             ${CMAKE_SOURCE_DIR})
+    set_tests_properties(package PROPERTIES TIMEOUT 300)
     add_test(NAME hardening_flags COMMAND ${CMAKE_SOURCE_DIR}/tests/package/flags_test.sh ${CMAKE_BINARY_DIR})
   endif()
   add_test(NAME package_maintainer_scripts

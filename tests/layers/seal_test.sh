@@ -29,7 +29,9 @@ probe() {
         echo "FAIL $library does not find $header:"
         echo "$out" | head -n 5
         failed=1
-    elif [[ $want == refuses && ( $rc -eq 0 || $out != *"$name: No such file or directory"* ) ]]; then
+    # gcc says the header is "No such file or directory", clang that it is "file not found".
+    elif [[ $want == refuses && ( $rc -eq 0 || ( $out != *"$name: No such file or directory"* &&
+                                                $out != *"'$name' file not found"* ) ) ]]; then
         echo "FAIL $library is not refused $header (exit $rc):"
         echo "$out" | head -n 5
         failed=1
