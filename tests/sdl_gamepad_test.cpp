@@ -187,10 +187,13 @@ TEST_F(Gamepads, OwnMappingsAreReadFromARegularFileOfAtMostFourMegabytes) {
         std::snprintf(guid, sizeof guid, "03000000aaaa0000bbbb0000%08x", ++pads);
         return std::string(guid) + ",Quorvex test db pad,a:b0,b:b1,start:b6,leftx:a0,lefty:a1,platform:Linux,\n";
     };
-    // A mapping, then comment lines up to `size` bytes.
+    // A mapping, then long comment lines up to `size` bytes: few lines, since SDL looks for
+    // each line's end from where it stands, which a sanitizer's strict string checks make a
+    // walk through the whole rest of the file.
     const auto file_of = [&](std::size_t size) {
         std::string text = mapping();
-        while (text.size() + 2 <= size) text += "#\n";
+        const std::string comment = "#" + std::string(65534, '#') + "\n";
+        while (text.size() + comment.size() <= size) text += comment;
         text.resize(size, '#');
         return text;
     };
