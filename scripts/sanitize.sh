@@ -49,5 +49,7 @@ fi
 # replay flow plays a whole two-minute Rush run and its playback, which the sanitized game
 # plays several times slower on a small machine; the release stage runs both, and the
 # sanitized unit tests play the same runs headless.
-ctest --output-on-failure --parallel "$(nproc)" -E '^end_to_end'
+# The video program's shell test renders a whole Rush run before it interrupts one; the
+# sanitized build takes longer than its time for that, and the release stage runs it.
+ctest --output-on-failure --parallel "$(nproc)" -E '^(end_to_end|video_command_line$)'
 ctest --output-on-failure -R '^end_to_end' -E '^end_to_end_(audio|replay)$'
