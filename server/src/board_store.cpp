@@ -300,11 +300,22 @@ std::vector<Entry> BoardStore::best(std::int64_t board, int limit) const {
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         const int bytes = sqlite3_column_bytes(s.get(), 0);
-        out.push_back({std::string(text, static_cast<std::size_t>(bytes)),
-                       sqlite3_column_int64(s.get(), 1)});
+        Entry e;
+        e.player.assign(text, static_cast<std::size_t>(bytes));
+        e.score = sqlite3_column_int64(s.get(), 1);
+        out.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) fail("read");
     return out;
 }
+
+
+// Posted runs: not kept by this store yet.
+std::optional<std::int64_t> BoardStore::queue_run(const RunPost&, int) { fail("queue_run"); }
+std::optional<ClaimedRun> BoardStore::claim_run(std::chrono::milliseconds) { fail("claim_run"); }
+std::vector<std::int64_t> BoardStore::judge_run(std::int64_t, const RunOutcome&) { fail("judge_run"); }
+std::optional<RunOutcome> BoardStore::outcome_of(std::int64_t) const { fail("outcome_of"); }
+int BoardStore::runs_waiting(const std::string&) const { fail("runs_waiting"); }
+std::optional<std::string> BoardStore::replay(std::int64_t) const { fail("replay"); }
 
 }  // namespace quorvex::board

@@ -34,6 +34,12 @@ public:
     [[nodiscard]] std::vector<Board> boards() const override;
     std::vector<std::int64_t> post_all(const std::vector<PostRow>& rows) override;
     [[nodiscard]] std::vector<Entry> best(std::int64_t board, int limit) const override;
+    std::optional<std::int64_t> queue_run(const RunPost& post, int per_address) override;
+    std::optional<ClaimedRun> claim_run(std::chrono::milliseconds lease) override;
+    std::vector<std::int64_t> judge_run(std::int64_t job, const RunOutcome& outcome) override;
+    [[nodiscard]] std::optional<RunOutcome> outcome_of(std::int64_t job) const override;
+    [[nodiscard]] int runs_waiting(const std::string& address) const override;
+    [[nodiscard]] std::optional<std::string> replay(std::int64_t id) const override;
 
     // The file can be written: false for a read-only file or file system.
     [[nodiscard]] bool writable() const override { return writable_; }

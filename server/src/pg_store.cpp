@@ -278,10 +278,13 @@ std::vector<Entry> PgStore::best(std::int64_t board, int limit) const {
     const Result r(PQexecParams(conn_, best_sql, 2, nullptr, values, nullptr, nullptr, 0));
     if (!r.ok()) fail("read");
     std::vector<Entry> out;
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        out.push_back({std::string(PQgetvalue(r.get(), i, 0),
-                                   static_cast<std::size_t>(PQgetlength(r.get(), i, 0))),
-                       std::stoll(PQgetvalue(r.get(), i, 1))});
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        Entry e;
+        e.player.assign(PQgetvalue(r.get(), i, 0),
+                        static_cast<std::size_t>(PQgetlength(r.get(), i, 0)));
+        e.score = std::stoll(PQgetvalue(r.get(), i, 1));
+        out.push_back(std::move(e));
+    }
     return out;
 }
 
@@ -296,5 +299,14 @@ std::uint64_t PgStore::commits() const {
     std::lock_guard lock(mutex_);
     return commits_;
 }
+
+
+// Posted runs: not kept by this store yet.
+std::optional<std::int64_t> PgStore::queue_run(const RunPost&, int) { fail("queue_run"); }
+std::optional<ClaimedRun> PgStore::claim_run(std::chrono::milliseconds) { fail("claim_run"); }
+std::vector<std::int64_t> PgStore::judge_run(std::int64_t, const RunOutcome&) { fail("judge_run"); }
+std::optional<RunOutcome> PgStore::outcome_of(std::int64_t) const { fail("outcome_of"); }
+int PgStore::runs_waiting(const std::string&) const { fail("runs_waiting"); }
+std::optional<std::string> PgStore::replay(std::int64_t) const { fail("replay"); }
 
 }  // namespace quorvex::board

@@ -6,9 +6,11 @@
 //
 // A post is kept only once it is on the disk: post_all() returns after its transaction has
 // committed durably, and many posts share one (see GroupCommit).
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,14 +39,44 @@ struct Board {
 
 struct Entry {
     std::string player;
-    std::int64_t score;
-    bool operator==(const Entry&) const = default;
+    std::int64_t score = 0;
+    bool verified = false;               // its run was played back to this score
+    std::optional<std::int64_t> replay{};  // the id its replay is fetched by, if any
+    std::int64_t at_ms = 0;              // when it was reached, ms since 1970 (UTC)
+    // The same place on the board: who, what score and how it was kept; not when.
+    bool operator==(const Entry& o) const {
+        return player == o.player && score == o.score && verified == o.verified &&
+               replay == o.replay;
+    }
 };
 
+// A post to an open board, kept as posted: its entry is unverified and has no replay.
 struct PostRow {
     std::int64_t board;
     std::string player;
     std::int64_t score;
+};
+
+// A post that carries its run, kept until the run is played back: a post answered "queued"
+// survives a restart, and the workers of any instance on the same database may play it.
+struct RunPost {
+    std::int64_t board = 0;
+    std::string player;
+    std::int64_t score = 0;
+    int rules = 0;         // the rules version the game says it played by
+    std::string address;   // who sent it, for the limit on posts waiting per address
+    std::string replay;    // the run's records, as posted (packed)
+};
+
+struct ClaimedRun {
+    std::int64_t job = 0;
+    RunPost post;
+};
+
+struct RunOutcome {
+    bool accepted = false;
+    std::string reason;  // one line, when refused
+    bool operator==(const RunOutcome&) const = default;
 };
 
 class Store {
@@ -61,7 +93,8 @@ public:
     [[nodiscard]] virtual std::vector<Board> boards() const = 0;
 
     // Keeps the better of the stored and the posted score, for each row, in one
-    // transaction that is on the disk when it returns. The boards whose entries changed,
+    // transaction that is on the disk when it returns. A posted score that beats a verified
+    // entry replaces it unverified, and its replay is dropped. The boards whose entries changed,
     // in order, without repeats. Throws when nothing was kept.
     virtual std::vector<std::int64_t> post_all(const std::vector<PostRow>& rows) = 0;
     void post(std::int64_t board, const std::string& player, std::int64_t score) {
@@ -69,6 +102,29 @@ public:
     }
     // Best first; equal scores in the order they were reached.
     [[nodiscard]] virtual std::vector<Entry> best(std::int64_t board, int limit) const = 0;
+
+    // Posted runs. Each call that writes is one transaction, on the disk when it returns.
+    //
+    // Keeps the post as waiting and gives its job id; nothing, and nothing kept, when the
+    // address already has `per_address` posts waiting or playing (counted across every
+    // instance on the database).
+    virtual std::optional<std::int64_t> queue_run(const RunPost& post, int per_address) = 0;
+    // Takes the oldest waiting post that is first in its lane (no earlier post of the same
+    // player to the same board is still waiting or playing) and marks it playing for
+    // `lease`; a post whose lease ran out (its instance stopped or died) is taken again.
+    // Instances claiming at once never get the same post. Nothing when none is ready.
+    virtual std::optional<ClaimedRun> claim_run(std::chrono::milliseconds lease) = 0;
+    // The verdict on a claimed post. Accepted: the entry is kept, verified and with the
+    // run's replay, when it beats the player's best on that board (the old replay goes with
+    // the old best). Either way the post stops waiting and its outcome is kept a while for
+    // outcome_of(). The boards whose entries changed.
+    virtual std::vector<std::int64_t> judge_run(std::int64_t job, const RunOutcome& outcome) = 0;
+    // The verdict once judged; nothing while the post waits or plays, or long after.
+    [[nodiscard]] virtual std::optional<RunOutcome> outcome_of(std::int64_t job) const = 0;
+    // Posts waiting or playing: of one address, or of all when `address` is empty.
+    [[nodiscard]] virtual int runs_waiting(const std::string& address) const = 0;
+    // An entry's replay, as it was posted (packed); nothing for an id no entry holds.
+    [[nodiscard]] virtual std::optional<std::string> replay(std::int64_t id) const = 0;
 
     // The store can be written at all.
     [[nodiscard]] virtual bool writable() const = 0;
