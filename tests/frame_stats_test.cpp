@@ -55,6 +55,23 @@ std::string report(const FrameStats& s) {
     return buffer.data();
 }
 
+// Drawing happens in the presents, outside the simulated frame: the frame's simulation time
+// is its own, whatever the presents since the frame before drew.
+TEST(FrameStats, SimulationTimeIsTheFramesOwnWhateverThePresentsDrew) {
+    TestClock clock;
+    FrameStats s(clock);
+    for (int i = 0; i < 10; ++i) {
+        s.frame_begins(Screen::menu);
+        clock.work(milliseconds(2));
+        s.frame_ends(milliseconds(9));  // five presents' drawing between the frames
+        s.present_begins();
+        s.present_ends(clock.now(), true);
+    }
+    const std::string text = report(s);
+    EXPECT_NE(text.find("simulation-us p50 2000.0 p99 2000.0 max 2000.0"), std::string::npos) << text;
+    EXPECT_NE(text.find("draw-us p50 9000.0"), std::string::npos) << text;
+}
+
 TEST(FrameStats, AFrameIsLateOnlyWhenShownMoreThanAFrameAfterItFellDue) {
     TestClock clock;
     FrameStats s(clock);

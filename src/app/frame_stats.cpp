@@ -103,7 +103,7 @@ void FrameStats::frame_ends(Clock::duration draw, FrameParts parts) {
     last_cpu_ = clock_.thread_cpu() - cpu_start_;
     last_usage_ = thread_usage() - usage_start_;
     last_counted_ = false;
-    sim_.push_back(ns(sim_end_ - sim_start_ - draw));
+    sim_.push_back(ns(sim_end_ - sim_start_));
     draw_.push_back(ns(draw));
     draw_ns_ = draw;
     parts_ = std::move(parts);

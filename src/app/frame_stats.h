@@ -68,8 +68,9 @@ public:
     // Before a frame's input is read and the sound fed (optional): from here on the frame's
     // work is counted.
     void input_begins();
-    // Around one simulated frame (`World::frame`) of screen `screen`; `draw` is what its
-    // draw phase took.
+    // Around one simulated frame (`World::frame`) of screen `screen`; `draw` is what the
+    // drawing since the frame before took (the presents between the two, which draw outside
+    // the simulation).
     void frame_begins(Screen screen);
     void frame_ends(Clock::duration draw, FrameParts parts = {});
     // Around the present of a frame; `due` is when the first frame simulated for it fell
