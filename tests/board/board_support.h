@@ -54,6 +54,7 @@ struct LiveRuns {
     int workers = 2;
     std::chrono::milliseconds wait = std::chrono::seconds(2);
     RunCheck check = check_by_the_rules;
+    int waiting_per_address = 4;
 };
 
 class LiveBoard {
@@ -70,7 +71,8 @@ public:
             *store_, *ready_, VerifierSettings{runs.workers},
             [this](std::int64_t job, const RunOutcome& o) { verdicts_->judged(job, o); }, runs.check);
         handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_,
-                                                  PostedRuns{*verifiers_, *verdicts_, runs.open_boards});
+                                                  PostedRuns{*verifiers_, *verdicts_, runs.open_boards,
+                                                             runs.waiting_per_address});
         server_ = std::make_unique<BoardServer>(*handler_, *store_, limits, log);
         port_ = server_->bind("127.0.0.1", 0);
         if (port_ > 0) thread_ = std::thread([this] { server_->run(); });

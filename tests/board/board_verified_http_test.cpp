@@ -79,6 +79,7 @@ TEST(VerifiedBoard, TenRealRunsPostedAtOnceAreAllVerified) {
     LiveRuns runs = LiveBoard::verified();
     runs.workers = 3;
     runs.wait = std::chrono::minutes(2);  // a verdict for every post, however busy the machine
+    runs.waiting_per_address = 10;        // ten players, all from this machine's one address
     LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, {}, nullptr, runs);
     std::vector<std::thread> posting;
     std::vector<int> status(10, 0);

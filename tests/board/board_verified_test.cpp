@@ -108,7 +108,9 @@ TEST_P(VerifiedTest, ARunThatDoesNotPlayToItsScoreIsRefusedWithItsReasonAndNothi
         const char* reason;  // the start of its one line
     };
     const Case cases[] = {
-        {"one record changed", 68820, pack_replay(with_line(rush, 5 * 1500 + 1, "271")), rules, 422, "the replay "},
+        // The ship stands still for one frame of its flight.
+        {"one record changed", 68820, pack_replay(with_line(rush, 5 * 1000 + 2, "0")), rules, 422,
+         "the replay scores 11410, not 68820"},
         {"the score raised by 10", 68830, pack_replay(rush), rules, 422, "the replay scores 68820, not 68830"},
         {"a ship flown through the wall", 0, pack_replay(testing::through_the_wall()), rules, 422,
          "the replay holds a record no ship can make at frame 34"},
@@ -213,15 +215,24 @@ TEST_P(VerifiedTest, AnOpenBoardKeepsAPostWithoutItsRunUnverifiedAndStillPlaysOn
     EXPECT_EQ(rows[1]["verified"], true);
 }
 
-// A stop gives up the run being played: no verdict is kept for it.
-TEST_P(VerifiedTest, AStoppedCheckJudgesNothing) {
+// A stop gives up the run being played: no verdict is kept for it, and it waits on in the
+// store to be played again.
+TEST_P(VerifiedTest, AStopWhileARunPlaysJudgesNothing) {
+    RunVerifiers* self = nullptr;
+    bool saw_the_stop = false;
     RunVerifiers stopping(*store_, *ready_, VerifierSettings{0}, RunVerifiers::Judged{},
-                          [](const PostedRun&, const KeepGoing&) { return RunVerdict{false, "stopped", {}}; });
+                          [&](const PostedRun& run, const KeepGoing& keep_going) {
+                              self->stop();  // the service stops while the run plays
+                              saw_the_stop = !keep_going();
+                              return check_by_the_rules(run, keep_going);
+                          });
+    self = &stopping;
     const Query q{{"tagid", tag_of(*store_, Mode::rush)}, {"player", "Ace"}, {"score", "68820"}, {"rules", rules}};
     EXPECT_FALSE(handler_->handle(q, golden_post("rush"), "10.0.0.1", t0_, [](Reply) {}));
-    stopping.stop();
-    EXPECT_EQ(stopping.run_waiting(), 0u);
+    EXPECT_EQ(stopping.run_waiting(), 1u);
+    EXPECT_TRUE(saw_the_stop);
     EXPECT_EQ(store_->runs_waiting(""), 1);
+    EXPECT_EQ(best("rush"), nlohmann::json::array());
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, VerifiedTest, ::testing::Values("sqlite", "postgresql"),
