@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board_support.h"
+#include "pg_server.h"
 #include "posted_runs.h"
 #include "shared/rules_version.h"
 
@@ -222,6 +223,37 @@ TEST(VerifiedBoard, AStopEndsTheRunBeingPlayed) {
     }  // the held check sees keep_going end, or this never returns
     const auto store = open_store(dir.file("board.db"));
     EXPECT_EQ(store->runs_waiting(""), 1);  // kept, to be played again
+}
+
+// Two instances on one PostgreSQL database, one of them with no workers of its own: the
+// other's workers play the run posted to it, and its post learns the verdict from the
+// database in time to answer with it.
+TEST(VerifiedBoard, ARunPostedToOneInstanceIsPlayedByAnother) {
+    testing::PgServer* pg = testing::PgServer::shared();
+    if (!pg) GTEST_SKIP() << testing::PgServer::why();
+    const std::string db = pg->fresh_database();
+    LiveRuns idle = LiveBoard::verified();
+    idle.workers = 0;
+    idle.wait = std::chrono::minutes(2);
+    LiveBoard taking(db, {1e6, 1e6, 4096}, {}, nullptr, idle);
+    LiveBoard playing(db, {1e6, 1e6, 4096}, {}, nullptr, LiveBoard::verified());
+    auto client = taking.client();
+    client.set_read_timeout(150, 0);
+    auto res = client.Post(run_query(taking.tag(Mode::endless), "Ace", 40), golden_post("endless"),
+                           "application/x-quorvex-replay");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(res->body, R"({"ok":true,"verified":true})");
+    // Both instances' boards show it, verified.
+    for (LiveBoard* board : {&taking, &playing}) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (int tries = 0; tries < 500 && rows.empty(); ++tries) {
+            rows = rows_of(*board, Mode::endless);
+            if (rows.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]["verified"], true);
+    }
 }
 
 }  // namespace
