@@ -72,11 +72,13 @@ void RunVerifiers::work() {
         bool played = false;
         try {
             played = play_one();
+            unreachable_ = false;
         } catch (const std::exception& e) {
             // The database did not answer: the run, if one was claimed, is played again
-            // once its lease ends. Nothing of the post is told.
-            std::fprintf(stderr, "quorvex-board: a verifier could not reach the boards: %s\n",
-                         e.what());
+            // once its lease ends. Told once until it answers again; nothing of the post.
+            if (!unreachable_.exchange(true))
+                std::fprintf(stderr, "quorvex-board: the verifiers cannot reach the boards: %s\n",
+                             e.what());
         }
         if (played) continue;
         std::unique_lock lock(mutex_);

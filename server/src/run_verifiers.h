@@ -68,6 +68,7 @@ private:
     RunCheck check_;
     std::map<std::int64_t, const ModeInfo*> mode_of_board_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> unreachable_{false};  // the store failed and has not answered since
     std::mutex mutex_;
     std::condition_variable wake_;
     std::uint64_t wakes_ = 0;  // counted, so a wake while every worker plays is not lost
