@@ -204,10 +204,12 @@ TEST_P(StoreRuns, ARunWhoseLeaseRanOutIsTakenAgain) {
     const std::int64_t job = queue(run("Ace", 700));
     const std::int64_t later = queue(run("Ace", 800));
     ASSERT_EQ(claim(30s), job);
+    store_.reset();  // the instance stops while it plays the run
+    store_ = open();
     now_ += 29'999;
     EXPECT_EQ(claim(30s), -1);  // still playing, and his next waits for it
     now_ += 1;
-    const auto again = open()->claim_run(30s);  // another instance finds it
+    const auto again = store_->claim_run(30s);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->job, job);
     EXPECT_EQ(again->post.replay, run("Ace", 700).replay);
@@ -337,6 +339,13 @@ TEST_P(StoreRuns, AnOldDatabaseIsUpgradedAtStart) {
         ASSERT_EQ(sqlite3_open(db.c_str(), &c), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(c, old_sqlite, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(c);
+    }
+    {
+        // Read as it is (quorvex-board --print-config), before any start upgraded it.
+        const std::unique_ptr<Store> store = open_store(db, Store::Access::read_only);
+        EXPECT_EQ(store->best(1, 10), (std::vector<Entry>{{"OldTimer", 4200, false, std::nullopt}}));
+        EXPECT_EQ(store->runs_waiting(""), 0);
+        EXPECT_EQ(store->replay(1), std::nullopt);
     }
     for (int start = 0; start < 2; ++start) {  // the second start finds it upgraded
         std::unique_ptr<Store> store = open_store(db);
