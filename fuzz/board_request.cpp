@@ -25,12 +25,18 @@ struct Service {
         store.ensure_boards([](std::size_t n) { return std::string(n, 'a'); });
         ready = std::make_unique<ReadyBoards>(store);
         commit = std::make_unique<GroupCommit>(store, *ready, GroupCommit::Run::by_hand);
-        handler = std::make_unique<ScoreHandler>(store, *ready, *commit, gate);
+        // The queries carry no run: open boards keep their posts as posted.
+        verdicts = std::make_unique<VerdictWait>(store, std::chrono::seconds(2), VerdictWait::Run::by_hand);
+        verifiers = std::make_unique<RunVerifiers>(store, *ready, VerifierSettings{0}, RunVerifiers::Judged{});
+        handler = std::make_unique<ScoreHandler>(store, *ready, *commit, gate,
+                                                 PostedRuns{*verifiers, *verdicts, true});
     }
     BoardStore store;
     FloodGate gate;
     std::unique_ptr<ReadyBoards> ready;
     std::unique_ptr<GroupCommit> commit;
+    std::unique_ptr<VerdictWait> verdicts;
+    std::unique_ptr<RunVerifiers> verifiers;
     std::unique_ptr<ScoreHandler> handler;
 };
 

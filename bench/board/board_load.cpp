@@ -103,7 +103,10 @@ int main(int argc, char** argv) {
         FloodGate gate({1e9, 1e9, 4096});  // the load comes from one address on purpose
         ReadyBoards ready(store);
         GroupCommit commit(store, ready);
-        ScoreHandler handler(store, ready, commit, gate);
+        // The posts carry no run: an open board keeps them as posted.
+        VerdictWait verdicts(store, std::chrono::seconds(2), VerdictWait::Run::by_hand);
+        RunVerifiers verifiers(store, ready, {0}, {});
+        ScoreHandler handler(store, ready, commit, gate, {verifiers, verdicts, true});
         BoardServer server(handler, store);
         const int port = server.bind("127.0.0.1", 0);
         if (port <= 0) return 1;

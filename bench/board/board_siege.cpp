@@ -191,7 +191,9 @@ int one_request(int port, const std::string& target, std::chrono::milliseconds l
 // The service's parts in this process, every cap on connections above the siege's.
 struct InProcess {
     explicit InProcess(const std::string& db)
-        : store(made(db)), ready(store), commit(store, ready), gate({1e9, 1e9, 4096}), handler(store, ready, commit, gate),
+        : store(made(db)), ready(store), commit(store, ready), gate({1e9, 1e9, 4096}),
+          verdicts(store, std::chrono::seconds(2), quorvex::board::VerdictWait::Run::by_hand),
+          verifiers(store, ready, {0}, {}), handler(store, ready, commit, gate, {verifiers, verdicts, true}),
           server(handler, store, limits()) {
         port = server.bind("127.0.0.1", 0);
         if (port > 0) serving = std::thread([this] { server.run(); });
@@ -220,6 +222,9 @@ struct InProcess {
     quorvex::board::ReadyBoards ready;
     quorvex::board::GroupCommit commit;
     quorvex::board::FloodGate gate;
+    // The siege's posts carry no run: open boards keep them as posted.
+    quorvex::board::VerdictWait verdicts;
+    quorvex::board::RunVerifiers verifiers;
     quorvex::board::ScoreHandler handler;
     quorvex::board::BoardServer server;
     int port = -1;

@@ -46,6 +46,9 @@ fi
 # opened wide (an older build without the cap is measured as it is).
 limits=(--rate 100000000 --burst 100000000)
 "$board" --help | grep -q -- --per-address && limits+=(--per-address 1000)
+# The posts carry no run: an open board keeps them as posted (verification is measured by
+# quorvex_board_verify).
+"$board" --help | grep -q -- --open-boards && limits+=(--open-boards)
 ports=()
 for i in $(seq "$instances"); do
     "$board" --port 0 --db "$db" "${limits[@]}" >"$tmp/board$i.out" 2>"$tmp/board$i.err" &

@@ -49,7 +49,8 @@ struct Connection {
 
 // One request on a connection, from its head to its reply.
 struct Request {
-    std::size_t body = 0;
+    std::size_t body = 0;     // the body's bytes as sent
+    std::string body_bytes;   // and as kept, up to the limit: a post's run
     std::optional<Reply> refused;  // answered as soon as the body is in (or too large)
     // A reply given later from another thread: the connection sleeps until it comes.
     std::mutex mutex;
@@ -270,7 +271,7 @@ MHD_Result BoardServer::Http::on_request(void* cls, MHD_Connection* c, const cha
 }
 
 MHD_Result BoardServer::Http::request(MHD_Connection* c, Connection& conn, const char* url,
-                                      const char* method, const char*,
+                                      const char* method, const char* upload,
                                       std::size_t* upload_size, void** req_cls) {
     auto* req = static_cast<Request*>(*req_cls);
     if (!req) {
@@ -298,12 +299,16 @@ MHD_Result BoardServer::Http::request(MHD_Connection* c, Connection& conn, const
         return MHD_YES;  // the body, if any, comes in the next calls
     }
     if (*upload_size > 0) {
-        // The game sends no body: it is counted and dropped. One too large is still read
-        // (up to a bound) before the refusal, so the client is there to read the reply
-        // rather than have its connection reset under it.
+        // A post's run is kept piece by piece as it comes, in the request rather than the
+        // connection's small pool. One too large is still read (up to a bound) and let go
+        // before the refusal, so the client is there to read the reply rather than have its
+        // connection reset under it.
         req->body += *upload_size;
+        if (req->body <= limits_.max_body && !req->refused)
+            req->body_bytes.append(upload, *upload_size);
         *upload_size = 0;
         if (req->body > limits_.max_body && !req->refused) req->refused = refusal(413, "body too large");
+        if (req->refused) std::string().swap(req->body_bytes);
         if (req->body > limits_.drained_body) {
             req->close = true;
             return send(c, conn, *req->refused, *req);
@@ -357,7 +362,8 @@ MHD_Result BoardServer::Http::answer(MHD_Connection* c, Connection& conn, Reques
                             ? Query{}
                             : parse_query(std::string_view(conn.target).substr(mark + 1));
     req.handed = true;
-    auto now = handler_.handle(query, conn.peer, Clock::now(), [this, c, &req](Reply reply) {
+    auto now = handler_.handle(query, std::move(req.body_bytes), conn.peer, Clock::now(),
+                               [this, c, &req](Reply reply) {
         std::lock_guard lock(req.mutex);
         req.later = std::move(reply);
         if (req.asleep) {
@@ -380,7 +386,9 @@ MHD_Result BoardServer::Http::send(MHD_Connection* c, const Connection& conn, co
                                    const Request& req, bool allow_post) {
     if (log_ && reply.status >= 400) {
         // The kind is the status and its fixed text; the request itself is never written.
-        std::string kind = std::to_string(reply.status) + " " + reply.body;
+        // A refused run's line tells the poster its frame and score: one kind for all.
+        std::string kind = std::to_string(reply.status) + " " +
+                           (reply.status == 422 ? std::string("run refused") : reply.body);
         if (!kind.empty() && kind.back() == '\n') kind.pop_back();
         log_->refused(kind, SteadyClock::now());
     }

@@ -18,6 +18,8 @@
 #include "group_commit.h"
 #include "ready_boards.h"
 #include "refusal_log.h"
+#include "run_verifiers.h"
+#include "verdict_wait.h"
 #include "options.h"
 #include "score_handler.h"
 #include "shared/mode_table.h"
@@ -108,7 +110,14 @@ int serve(const Options& o, const std::string& db) {
     } unwatch{store};
     GroupCommit commit(store, ready);
     FloodGate gate(o.flood);
-    ScoreHandler handler(store, ready, commit, gate);
+    VerdictWait verdicts(store);
+    VerifierSettings verifying;
+    verifying.workers = verifier_threads(o, std::thread::hardware_concurrency());
+    RunVerifiers verifiers(store, ready, verifying,
+                           [&verdicts](std::int64_t job, const RunOutcome& outcome) {
+                               verdicts.judged(job, outcome);
+                           });
+    ScoreHandler handler(store, ready, commit, gate, {verifiers, verdicts, o.open_boards});
     RefusalLog log([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     ServerLimits limits;
     limits.per_address = o.per_address;
@@ -124,12 +133,18 @@ int serve(const Options& o, const std::string& db) {
     if (made)
         announce_new_boards(store, endpoint_for(o.bind, port),
                             is_postgres_address(db) ? std::string("ADDRESS") : db);
-    std::fprintf(stderr, "quorvex-board: listening on %s port %d, boards in %s\n", o.bind.c_str(),
-                 port, store.where().c_str());
+    std::fprintf(stderr, "quorvex-board: listening on %s port %d, boards in %s, %s, %d verifier%s\n",
+                 o.bind.c_str(), port, store.where().c_str(),
+                 o.open_boards ? "open (posts without a run kept unverified)" : "verified",
+                 verifying.workers, verifying.workers == 1 ? "" : "s");
 
     std::thread watcher([&] {
         int sig = 0;
         sigwait(&stop_signals, &sig);
+        // The runs being played are given up (played again once their lease runs out) and the posts
+        // waiting for them answered as queued; then the server answers what it took.
+        verifiers.stop();
+        verdicts.stop();
         server.stop();
     });
     const bool ok = server.run();

@@ -16,6 +16,8 @@ struct Options {
     std::string db;  // empty: the default under the user's data directory
     FloodLimits flood;
     unsigned per_address = 32;  // connections one address may hold at once
+    int verifiers = 0;          // threads that play posted runs; 0: the cores less one
+    bool open_boards = false;   // also keep posts without a run, unverified
     bool print_config = false;
     bool help = false;
     bool version = false;
@@ -30,7 +32,7 @@ struct ParsedOptions {
 // packaged service's configuration file (/etc/quorvex-board/quorvex-board.conf) is read
 // by its systemd unit into these, and an option on the command line wins over its variable.
 //   QUORVEX_BOARD_BIND, QUORVEX_BOARD_PORT, QUORVEX_BOARD_DB, QUORVEX_BOARD_RATE,
-//   QUORVEX_BOARD_BURST, QUORVEX_BOARD_PER_ADDRESS
+//   QUORVEX_BOARD_BURST, QUORVEX_BOARD_PER_ADDRESS, QUORVEX_BOARD_VERIFIERS
 // An empty variable counts as unset.
 using Environment = std::function<std::optional<std::string>(const std::string& name)>;
 [[nodiscard]] std::optional<std::string> process_environment(const std::string& name);
@@ -47,5 +49,8 @@ using Environment = std::function<std::optional<std::string>(const std::string& 
 [[nodiscard]] std::string default_db_path();
 
 [[nodiscard]] std::string usage_text();
+
+// The verifier threads asked for, or the processor's cores less one (at least one).
+[[nodiscard]] int verifier_threads(const Options& o, unsigned cores);
 
 }  // namespace quorvex::board

@@ -5,9 +5,13 @@
 namespace quorvex::board {
 
 std::string rows_json(const std::vector<Entry>& rows, std::size_t count) {
-    auto list = nlohmann::json::array();
+    // In the order the game has always read: who and what score first.
+    auto list = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < rows.size() && i < count; ++i)
-        list.push_back({{"player", rows[i].player}, {"score", rows[i].score}});
+        list.push_back({{"player", rows[i].player},
+                        {"score", rows[i].score},
+                        {"verified", rows[i].verified},
+                        {"replay", rows[i].replay ? nlohmann::ordered_json(*rows[i].replay) : nlohmann::ordered_json()}});
     // Names are checked as UTF-8 when posted; replacing is only a guard for old rows.
     return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

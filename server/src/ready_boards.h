@@ -15,7 +15,8 @@ namespace quorvex::board {
 
 inline constexpr int max_rows = 10;
 
-// The JSON the game reads: [{"player":NAME,"score":N}, ...], best first.
+// The JSON the game reads: [{"player":NAME,"score":N,"verified":B,"replay":ID}, ...], best
+// first; "replay" is null for an entry that keeps none. The game reads the first two keys.
 [[nodiscard]] std::string rows_json(const std::vector<Entry>& rows, std::size_t count);
 
 class ReadyBoards {

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "shared/rules_version.h"
+
 namespace quorvex::board {
 
 namespace {
@@ -58,17 +60,17 @@ Query parse_query(std::string_view raw) {
 }
 
 ScoreHandler::ScoreHandler(Store& store, ReadyBoards& ready, GroupCommit& commit,
-                           FloodGate& gate)
-    : store_(store), ready_(ready), commit_(commit), gate_(gate) {
+                           FloodGate& gate, PostedRuns runs)
+    : store_(store), ready_(ready), commit_(commit), gate_(gate), runs_(runs) {
     for (const auto& b : store_.boards()) board_of_tag_.emplace(b.tag, b.id);
 }
 
-std::optional<Reply> ScoreHandler::handle(const Query& query, const std::string& peer,
-                                          Clock::time_point now, Later later) {
+std::optional<Reply> ScoreHandler::handle(const Query& query, std::string body,
+                                          const std::string& peer, Clock::time_point now,
+                                          Later later) {
     // Checked first, so a flood of nonsense costs no more than a flood of posts.
     if (!gate_.admit(peer, now)) return refusal(429, "too many requests");
-    // A game that sends its run also says the rules it played by; this board keeps the
-    // score as posted and reads neither.
+    // A game that sends its run also says the rules it played by.
     const bool is_post = has_exactly(query, {"tagid", "player", "score"}) ||
                          has_exactly(query, {"tagid", "player", "score", "rules"});
     const bool is_read = has_exactly(query, {"tagid", "getscore"});
@@ -76,20 +78,48 @@ std::optional<Reply> ScoreHandler::handle(const Query& query, const std::string&
     const auto board = board_of_tag_.find(query.find("tagid")->second);
     if (board == board_of_tag_.end()) return refusal(403, "unknown board");
     if (is_read) return best(board->second, query);
-    return post_score(board->second, query, later);
+    return post_score(board->second, query, std::move(body), peer, now, later);
 }
 
 std::optional<Reply> ScoreHandler::post_score(std::int64_t board, const Query& query,
-                                              Later& later) {
+                                              std::string body, const std::string& peer,
+                                              Clock::time_point now, Later& later) {
+    const bool with_run = !body.empty();
+    if (!with_run && !runs_.open_boards) return refusal(400, "no replay");
+    std::int64_t rules = -1;
+    const auto rules_given = query.find("rules");
+    if (with_run && (rules_given == query.end() ||
+                     !parse_whole(rules_given->second, 1 << 30, rules) || rules != rules_version))
+        return refusal(400, "other rules version");
     auto player = kept_name(query.find("player")->second);
     if (!player) return refusal(400, "bad name");
     std::int64_t score = 0;
     if (!parse_whole(query.find("score")->second, max_score, score))
         return refusal(400, "bad score");
     if (!store_.keeps_posts()) return refusal(503, "posts cannot be kept now");
+    if (with_run) return post_run({board, std::move(*player), score, static_cast<int>(rules), peer,
+                                   std::move(body)},
+                                  now, later);
     commit_.submit({board, std::move(*player), score}, [later = std::move(later)](bool kept) {
         later(kept ? json(R"({"ok":true})") : refusal(503, "posts cannot be kept now"));
     });
+    return std::nullopt;
+}
+
+std::optional<Reply> ScoreHandler::post_run(RunPost post, Clock::time_point now, Later& later) {
+    std::optional<std::int64_t> job;
+    try {
+        job = store_.queue_run(post, runs_.waiting_per_address);
+    } catch (const std::exception&) {
+        return refusal(503, "posts cannot be kept now");
+    }
+    if (!job) return refusal(429, "too many runs waiting from this address");
+    runs_.verdicts.wait(*job, now, [later = std::move(later)](std::optional<RunOutcome> outcome) {
+        if (!outcome) later({202, R"({"queued":true})", "application/json"});
+        else if (outcome->accepted) later(json(R"({"ok":true,"verified":true})"));
+        else later({422, outcome->reason + "\n", "text/plain; charset=utf-8"});
+    });
+    runs_.verifiers.wake();
     return std::nullopt;
 }
 

@@ -142,7 +142,7 @@ TEST(BoardProgram, ShowsTheTagsOnceServesAndStopsCleanly) {
     const std::string db = dir.file("board.db");
     std::string tags_shown;
     {
-        Program p(dir, {"--port", "0", "--db", db});
+        Program p(dir, {"--port", "0", "--open-boards", "--db", db});
         const int port = p.port();
         ASSERT_GT(port, 0) << p.err();
         tags_shown = p.out();
@@ -166,7 +166,7 @@ TEST(BoardProgram, ShowsTheTagsOnceServesAndStopsCleanly) {
     }
     {
         // A later start keeps the boards and shows no tag; SIGINT stops it as well.
-        Program p(dir, {"--port", "0", "--db", db});
+        Program p(dir, {"--port", "0", "--open-boards", "--db", db});
         const int port = p.port();
         ASSERT_GT(port, 0) << p.err();
         EXPECT_TRUE(p.out().empty()) << p.out();
@@ -174,7 +174,7 @@ TEST(BoardProgram, ShowsTheTagsOnceServesAndStopsCleanly) {
         BoardStore store(db);
         auto res = client.Post(testing::read_query(testing::tag_of(store, Mode::rush)));
         ASSERT_TRUE(res);
-        EXPECT_EQ(res->body, R"([{"player":"Ace","score":12}])");
+        EXPECT_EQ(res->body, R"([{"player":"Ace","score":12,"verified":false,"replay":null}])");
         p.signal(SIGINT);
         EXPECT_EQ(p.wait(), 0);
         for (const auto& b : store.boards()) EXPECT_EQ(p.err().find(b.tag), std::string::npos);
@@ -226,7 +226,7 @@ TEST_P(EveryAnsweredPost, IsKeptWhenTheServiceEnds) {
     const int sig = GetParam();
     TempDir dir;
     const std::string db = dir.file("board.db");
-    Program p(dir, {"--port", "0", "--db", db, "--rate", "100000", "--burst", "100000"});
+    Program p(dir, {"--port", "0", "--open-boards", "--db", db, "--rate", "100000", "--burst", "100000"});
     const int port = p.port();
     ASSERT_GT(port, 0) << p.err();
     std::string tag;
@@ -311,7 +311,7 @@ TEST(BoardProgram, ADamagedDatabaseIsRefusedWithOneLine) {
     for (const auto& c : cases) {
         c.damage();
         const auto before = std::filesystem::file_size(db);
-        Program p(dir, {"--port", "0", "--db", db});
+        Program p(dir, {"--port", "0", "--open-boards", "--db", db});
         EXPECT_EQ(p.wait(), 1) << c.what;
         const std::string err = p.err();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
@@ -342,7 +342,7 @@ TEST(BoardProgram, ADatabaseDeletedOrReplacedUnderItIsNoLongerAcknowledged) {
     for (const auto& c : cases) {
         TempDir dir;
         const std::string db = dir.file("board.db");
-        Program p(dir, {"--port", "0", "--db", db});
+        Program p(dir, {"--port", "0", "--open-boards", "--db", db});
         const int port = p.port();
         ASSERT_GT(port, 0) << p.err();
         std::string tag;
@@ -381,7 +381,7 @@ TEST(BoardProgram, OnAReadOnlyFileSystemItServesTheBoardsAndRefusesPosts) {
         Program probe(dir, {"--version"}, {}, read_only);
         if (probe.wait() != 0) GTEST_SKIP() << "no mount namespace here: " << probe.err();
     }
-    Program p(dir, {"--port", "0", "--db", db}, {}, read_only);
+    Program p(dir, {"--port", "0", "--open-boards", "--db", db}, {}, read_only);
     const int port = p.port();
     ASSERT_GT(port, 0) << p.err();
     std::string tag;
@@ -389,7 +389,7 @@ TEST(BoardProgram, OnAReadOnlyFileSystemItServesTheBoardsAndRefusesPosts) {
         BoardStore store(db, BoardStore::Access::read_only);
         tag = testing::tag_of(store, Mode::rush);
     }
-    EXPECT_EQ(ask(port, testing::read_query(tag)), (std::pair<int, std::string>{200, R"([{"player":"Ace","score":77}])"}));
+    EXPECT_EQ(ask(port, testing::read_query(tag)), (std::pair<int, std::string>{200, R"([{"player":"Ace","score":77,"verified":false,"replay":null}])"}));
     EXPECT_EQ(ask(port, testing::post_query(tag, "Bob", "5")).first, 503);
     EXPECT_EQ(ask(port, health_path).first, 503);
     p.signal(SIGTERM);
@@ -410,7 +410,7 @@ TEST(BoardProgram, OnPostgreSQLItServesRestartsAndNeverShowsThePassword) {
     TempDir dir;
     std::string first_out;
     {
-        Program p(dir, {"--port", "0", "--db", db});
+        Program p(dir, {"--port", "0", "--open-boards", "--db", db});
         const int port = p.port();
         ASSERT_GT(port, 0) << p.err();
         first_out = p.out();
@@ -424,13 +424,13 @@ TEST(BoardProgram, OnPostgreSQLItServesRestartsAndNeverShowsThePassword) {
         EXPECT_EQ((p.out() + p.err()).find("s3cretpass"), std::string::npos);
     }
     {
-        Program p(dir, {"--port", "0", "--db", db});
+        Program p(dir, {"--port", "0", "--open-boards", "--db", db});
         const int port = p.port();
         ASSERT_GT(port, 0) << p.err();
         EXPECT_TRUE(p.out().empty());  // the boards were there
         const PgStore store(db);
         EXPECT_EQ(ask(port, testing::read_query(testing::tag_of(store, Mode::rush))),
-                  (std::pair<int, std::string>{200, R"([{"player":"Ace","score":12}])"}));
+                  (std::pair<int, std::string>{200, R"([{"player":"Ace","score":12,"verified":false,"replay":null}])"}));
         p.signal(SIGTERM);
         EXPECT_EQ(p.wait(), 0);
         EXPECT_EQ((p.out() + p.err()).find("s3cretpass"), std::string::npos);
@@ -452,7 +452,7 @@ TEST(BoardProgram, WhilePostgreSQLIsAwayNoPostIsAcknowledged) {
     if (!pg) GTEST_SKIP() << testing::PgServer::why();
     const std::string db = pg->fresh_database();
     TempDir dir;
-    Program p(dir, {"--port", "0", "--db", db});
+    Program p(dir, {"--port", "0", "--open-boards", "--db", db});
     const int port = p.port();
     ASSERT_GT(port, 0) << p.err();
     std::string tag;
@@ -484,7 +484,7 @@ TEST(BoardProgram, UnderSystemdTheFirstStartKeepsTheTagsOutOfTheJournal) {
     struct stat st {};
     ASSERT_EQ(stat(dir.file("out").c_str(), &st), 0);
     const std::string stream = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    Program p(dir, {"--port", "0", "--db", dir.file("board.db")}, {"JOURNAL_STREAM=" + stream});
+    Program p(dir, {"--port", "0", "--open-boards", "--db", dir.file("board.db")}, {"JOURNAL_STREAM=" + stream});
     ASSERT_GT(p.port(), 0) << p.err();
     p.signal(SIGTERM);
     EXPECT_EQ(p.wait(), 0);
@@ -502,7 +502,7 @@ TEST(BoardProgram, TheDatabaseMayComeFromTheEnvironment) {
     // As the systemd unit gives it, from a file that may hold a password.
     TempDir dir;
     const std::string db = dir.file("from-env.db");
-    Program p(dir, {"--port", "0"}, {"QUORVEX_BOARD_DB=" + db});
+    Program p(dir, {"--port", "0", "--open-boards"}, {"QUORVEX_BOARD_DB=" + db});
     ASSERT_GT(p.port(), 0) << p.err();
     p.signal(SIGTERM);
     EXPECT_EQ(p.wait(), 0);
@@ -527,7 +527,7 @@ TEST(BoardProgram, PrintConfigBeforeTheFirstStartMakesNothing) {
     }
     {
         // The service makes the default database in the data directory, for its user alone.
-        Program p(dir, {"--port", "0"});
+        Program p(dir, {"--port", "0", "--open-boards"});
         ASSERT_GT(p.port(), 0) << p.err();
         p.signal(SIGTERM);
         EXPECT_EQ(p.wait(), 0);

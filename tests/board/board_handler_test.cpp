@@ -30,7 +30,11 @@ protected:
         store_->ensure_boards(system_random_chars);
         ready_ = std::make_unique<ReadyBoards>(*store_);
         commit_ = std::make_unique<GroupCommit>(*store_, *ready_, GroupCommit::Run::by_hand);
-        handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_);
+        // These posts carry no run: open boards keep them as posted (the verified boards'
+        // own tests play runs).
+        verdicts_ = std::make_unique<VerdictWait>(*store_, std::chrono::seconds(2), VerdictWait::Run::by_hand);
+        verifiers_ = std::make_unique<RunVerifiers>(*store_, *ready_, VerifierSettings{0}, RunVerifiers::Judged{});
+        handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_, open_boards());
         rush_ = tag_of(*store_, Mode::rush);
         endless_ = tag_of(*store_, Mode::endless);
     }
@@ -53,16 +57,29 @@ protected:
     Reply post(const std::string& tag, const std::string& player, const std::string& score) {
         return send({{"tagid", tag}, {"player", player}, {"score", score}});
     }
+    // The rows as the game reads them: who and what score (how each was kept is the
+    // verified boards' tests' business).
     nlohmann::json best(const std::string& tag) {
         const Reply r = send({{"tagid", tag}, {"getscore", "10"}});
         EXPECT_EQ(r.status, 200) << r.body;
-        return nlohmann::json::parse(r.body);
+        auto rows = nlohmann::json::parse(r.body);
+        for (auto& row : rows) {
+            EXPECT_EQ(row.value("verified", true), false) << "a post without its run, verified";
+            EXPECT_TRUE(row.contains("replay") && row["replay"].is_null()) << row;
+            row.erase("verified");
+            row.erase("replay");
+        }
+        return rows;
     }
 
     std::unique_ptr<Store> store_;
     FloodGate gate_;
     std::unique_ptr<ReadyBoards> ready_;
+    PostedRuns open_boards() { return {*verifiers_, *verdicts_, true}; }
+
     std::unique_ptr<GroupCommit> commit_;
+    std::unique_ptr<VerdictWait> verdicts_;
+    std::unique_ptr<RunVerifiers> verifiers_;
     std::unique_ptr<ScoreHandler> handler_;
     std::string rush_, endless_;
 };
@@ -319,7 +336,7 @@ TEST(FloodGate, RemembersABoundedNumberOfAddresses) {
 
 TEST_P(HandlerTest, AFloodIsRefusedBeforeAnythingElse) {
     FloodGate tight({1, 2, 16});
-    ScoreHandler handler(*store_, *ready_, *commit_, tight);
+    ScoreHandler handler(*store_, *ready_, *commit_, tight, open_boards());
     const Clock::time_point t0{};
     const Query good{{"tagid", rush_}, {"player", "Ace"}, {"score", "1"}};
     const auto status = [&](const Query& q, const char* peer, Clock::time_point at) {

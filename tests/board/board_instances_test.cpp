@@ -81,7 +81,8 @@ TEST(BoardInstances, FourOnOneDatabaseKeepEveryPostAndOneBestPerPlayer) {
     // Each instance's ready reply catches up with the posts the others took: the ten best of
     // every instance become the same (each is told by the database, a moment later).
     nlohmann::json ten = nlohmann::json::array();
-    for (const auto& e : check.best(board, 10)) ten.push_back({{"player", e.player}, {"score", e.score}});
+    for (const auto& e : check.best(board, 10))
+        ten.push_back({{"player", e.player}, {"score", e.score}, {"verified", false}, {"replay", nullptr}});
     for (const auto& inst : instances) {
         auto client = inst->client();
         nlohmann::json shown;

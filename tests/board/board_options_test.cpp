@@ -15,7 +15,7 @@ namespace {
 
 TEST(BoardOptions, KeepsEachValueAndDefaultsTheRest) {
     const ParsedOptions p = parse_options({"--bind=0.0.0.0", "--port", "9000", "--db", "--odd.db", "--rate",
-                                           "0.5", "--bur=4", "--per-address", "3", "--"});
+                                           "0.5", "--bur=4", "--per-address", "3", "--verifiers", "5", "--open-boards", "--"});
     ASSERT_TRUE(p.options) << p.error;
     EXPECT_EQ(p.options->bind, "0.0.0.0");
     EXPECT_EQ(p.options->port, 9000);
@@ -24,6 +24,9 @@ TEST(BoardOptions, KeepsEachValueAndDefaultsTheRest) {
     EXPECT_EQ(p.options->flood.rate, 0.5);
     EXPECT_EQ(p.options->flood.burst, 4.0);
     EXPECT_EQ(p.options->per_address, 3u);
+    EXPECT_EQ(p.options->verifiers, 5);
+    EXPECT_TRUE(p.options->open_boards);
+    EXPECT_EQ(verifier_threads(*p.options, 16), 5);
     EXPECT_FALSE(p.options->help || p.options->version || p.options->print_config);
 
     const ParsedOptions none = parse_options({});
@@ -32,6 +35,11 @@ TEST(BoardOptions, KeepsEachValueAndDefaultsTheRest) {
     EXPECT_EQ(none.options->port, 8787);
     EXPECT_EQ(none.options->db, "");
     EXPECT_EQ(none.options->per_address, 32u);
+    // Boards are verified unless told otherwise; the workers are the cores less one.
+    EXPECT_FALSE(none.options->open_boards);
+    EXPECT_EQ(verifier_threads(*none.options, 16), 15);
+    EXPECT_EQ(verifier_threads(*none.options, 2), 1);
+    EXPECT_EQ(verifier_threads(*none.options, 0), 1);  // the count of cores unknown
     EXPECT_TRUE(parse_options({"-h"}).options->help);
     EXPECT_TRUE(parse_options({"--print-config", "--version"}).options->version);
 }
@@ -54,6 +62,8 @@ TEST(BoardOptions, RefusesWhatItDoesNotKnowInOneLine) {
         {{"--per-address", "0"}, "--per-address wants a number of connections from 1"},
         {{"--per-address=100001"}, "--per-address wants a number of connections from 1"},
         {{"--p", "1"}, "unknown option '--p'"},
+        {{"--verifiers", "0"}, "--verifiers wants a number of threads from 1 to 1024"},
+        {{"--open-boards=yes"}, "--open-boards takes no value"},
         {{"stray"}, "unexpected operand 'stray'"},
         {{"--", "--help"}, "unexpected operand '--help'"},
     };
@@ -107,7 +117,8 @@ TEST(BoardOptions, ABadSettingInTheEnvironmentIsNamedByItsVariable) {
     const Case cases[] = {{"QUORVEX_BOARD_PORT", "80000", "wants 0 to 65535"},
                           {"QUORVEX_BOARD_RATE", "fast", "wants requests per second above 0"},
                           {"QUORVEX_BOARD_BURST", "0", "wants a number of requests from 1"},
-                          {"QUORVEX_BOARD_PER_ADDRESS", "-1", "wants a number of connections from 1"}};
+                          {"QUORVEX_BOARD_PER_ADDRESS", "-1", "wants a number of connections from 1"},
+                          {"QUORVEX_BOARD_VERIFIERS", "many", "wants a number of threads from 1 to 1024"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable);
         const ParsedOptions p = parse_options({}, only({{c.variable, c.value}}));

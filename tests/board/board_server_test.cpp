@@ -44,26 +44,44 @@ TEST(BoardServer, SpeaksTheGamesProtocol) {
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
     EXPECT_EQ(nlohmann::json::parse(res->body),
-              nlohmann::json::parse(R"([{"player":"Ace Pilot&co=1%","score":2000}])"));
+              nlohmann::json::parse(R"([{"player":"Ace Pilot&co=1%","score":2000,"verified":false,"replay":null}])"));
 }
 
 // The game's post of a new best: its run packed as the body and the rules in the query.
-// This board keeps the score and reads neither.
+// The body reaches the check whole, however it came in pieces.
 TEST(BoardServer, APostWithItsRunIsKept) {
     TempDir dir;
-    LiveBoard board(dir.file("board.db"));
-    auto client = board.client();
-    const std::string endless = board.tag(Mode::endless);
     // As large as a long run packs to, of bytes of every value.
     std::string run(std::size_t{3} << 20, '\0');
     for (std::size_t i = 0; i < run.size(); ++i) run[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::mutex mutex;
+    std::string checked;
+    testing::LiveRuns runs = LiveBoard::verified();
+    runs.check = [&](const PostedRun& posted, const KeepGoing&) {
+        std::lock_guard lock(mutex);
+        checked = posted.packed;
+        return RunVerdict{true, "", {}};
+    };
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, {}, nullptr, runs);
+    auto client = board.client();
+    const std::string endless = board.tag(Mode::endless);
     auto res = client.Post(post_query(endless, "Ace", "9000") + "&rules=1", run, "application/x-quorvex-replay");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(res->body, R"({"ok":true})");
+    EXPECT_EQ(res->body, R"({"ok":true,"verified":true})");
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(checked == run) << checked.size() << " bytes checked";
+    }
     res = client.Post(read_query(endless));
     ASSERT_TRUE(res);
-    EXPECT_EQ(nlohmann::json::parse(res->body), nlohmann::json::parse(R"([{"player":"Ace","score":9000}])"));
+    const auto rows = nlohmann::json::parse(res->body);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["player"], "Ace");
+    EXPECT_EQ(rows[0]["score"], 9000);
+    EXPECT_EQ(rows[0]["verified"], true);
+    ASSERT_TRUE(rows[0]["replay"].is_number_integer());
+    EXPECT_EQ(board.store().replay(rows[0]["replay"].get<std::int64_t>()), run);
 }
 
 TEST(BoardServer, RefusesWhatIsNotSound) {
@@ -462,7 +480,7 @@ TEST(BoardServer, ARestartKeepsTheBoardsTheirTagsAndTheScores) {
     auto client = board.client();
     auto res = client.Post(read_query(board.tag(Mode::pacifism)));
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->body, R"([{"player":"Ace","score":777}])");
+    EXPECT_EQ(res->body, R"([{"player":"Ace","score":777,"verified":false,"replay":null}])");
 }
 
 TEST(BoardStore, AMissingBoardIsMadeWithTheCommonPrefix) {

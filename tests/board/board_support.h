@@ -14,7 +14,9 @@
 #include "flood_gate.h"
 #include "group_commit.h"
 #include "ready_boards.h"
+#include "run_verifiers.h"
 #include "score_handler.h"
+#include "verdict_wait.h"
 #include "shared/mode_table.h"
 
 namespace quorvex::board::testing {
@@ -45,21 +47,44 @@ private:
     return {};
 }
 
+// How a live board takes posted runs: open or verified boards, its workers, the wait for a
+// verdict and the check they play runs with.
+struct LiveRuns {
+    bool open_boards = true;  // the tests of HTTP that post no run
+    int workers = 2;
+    std::chrono::milliseconds wait = std::chrono::seconds(2);
+    RunCheck check = check_by_the_rules;
+    int waiting_per_address = 4;
+};
+
 class LiveBoard {
 public:
     explicit LiveBoard(const std::string& db, FloodLimits flood = {1e6, 1e6, 4096},
-                       ServerLimits limits = {}, RefusalLog* log = nullptr)
+                       ServerLimits limits = {}, RefusalLog* log = nullptr, LiveRuns runs = {})
         : store_(open_store(db)), gate_(flood) {
         store_->ensure_boards(system_random_chars);
         ready_ = std::make_unique<ReadyBoards>(*store_);
         store_->watch([this](std::int64_t board) { ready_->refresh(board); });
         commit_ = std::make_unique<GroupCommit>(*store_, *ready_);
-        handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_);
+        verdicts_ = std::make_unique<VerdictWait>(*store_, runs.wait);
+        verifiers_ = std::make_unique<RunVerifiers>(
+            *store_, *ready_, VerifierSettings{runs.workers},
+            [this](std::int64_t job, const RunOutcome& o) { verdicts_->judged(job, o); }, runs.check);
+        handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_,
+                                                  PostedRuns{*verifiers_, *verdicts_, runs.open_boards,
+                                                             runs.waiting_per_address});
         server_ = std::make_unique<BoardServer>(*handler_, *store_, limits, log);
         port_ = server_->bind("127.0.0.1", 0);
         if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
     }
+    // Verified boards, as the service starts by default.
+    static LiveRuns verified(LiveRuns runs = {}) {
+        runs.open_boards = false;
+        return runs;
+    }
     ~LiveBoard() {
+        verifiers_->stop();
+        verdicts_->stop();
         server_->stop();
         if (thread_.joinable()) thread_.join();
         commit_->stop();
@@ -84,6 +109,8 @@ private:
     FloodGate gate_;
     std::unique_ptr<ReadyBoards> ready_;
     std::unique_ptr<GroupCommit> commit_;
+    std::unique_ptr<VerdictWait> verdicts_;
+    std::unique_ptr<RunVerifiers> verifiers_;
     std::unique_ptr<ScoreHandler> handler_;
     std::unique_ptr<BoardServer> server_;
     int port_ = -1;

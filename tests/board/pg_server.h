@@ -47,7 +47,11 @@ public:
 
     // The address of a new, empty database.
     [[nodiscard]] std::string fresh_database() {
-        const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++made_);
+        // Appended rather than added to a literal, which GCC 12 warns of wrongly (-Wrestrict).
+        std::string name = "t";
+        name += std::to_string(::getpid());
+        name += "_";
+        name += std::to_string(++made_);
         PGconn* c = PQconnectdb(address("postgres").c_str());
         PGresult* r = PQexec(c, ("CREATE DATABASE " + name).c_str());
         PQclear(r);
