@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         ReadyBoards ready(store);
         GroupCommit commit(store, ready);
         ScoreHandler handler(store, ready, commit, gate);
-        BoardServer server(handler, store);
+        BoardServer server(handler, ready, store);
         const int port = server.bind("127.0.0.1", 0);
         if (port <= 0) return 1;
         std::thread serving([&] { server.run(); });

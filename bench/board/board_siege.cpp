@@ -192,7 +192,7 @@ int one_request(int port, const std::string& target, std::chrono::milliseconds l
 struct InProcess {
     explicit InProcess(const std::string& db)
         : store(made(db)), ready(store), commit(store, ready), gate({1e9, 1e9, 4096}), handler(store, ready, commit, gate),
-          server(handler, store, limits()) {
+          server(handler, ready, store, limits()) {
         port = server.bind("127.0.0.1", 0);
         if (port > 0) serving = std::thread([this] { server.run(); });
         for (const auto& b : store.boards())

@@ -55,7 +55,7 @@ public:
         store_->watch([this](std::int64_t board) { ready_->refresh(board); });
         commit_ = std::make_unique<GroupCommit>(*store_, *ready_);
         handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_);
-        server_ = std::make_unique<BoardServer>(*handler_, *store_, limits, log);
+        server_ = std::make_unique<BoardServer>(*handler_, *ready_, *store_, limits, log);
         port_ = server_->bind("127.0.0.1", 0);
         if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
     }
@@ -71,6 +71,7 @@ public:
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] Store& store() { return *store_; }
     [[nodiscard]] FloodGate& gate() { return gate_; }
+    [[nodiscard]] ReadyBoards& ready() { return *ready_; }
     [[nodiscard]] std::string tag(Mode m) const { return tag_of(*store_, m); }
     [[nodiscard]] httplib::Client client() const {
         httplib::Client c("127.0.0.1", port_);
