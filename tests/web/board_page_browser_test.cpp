@@ -288,7 +288,7 @@ TEST_F(BoardPageInBrowser, ADownloadLinkGivesTheKeptRunWhichTheGamePlays) {
 
 TEST_F(BoardPageInBrowser, AScreenshotIsKeptToLookAt) {
     ASSERT_GT(port_, 0) << service_->err();
-    const fs::path shot = fs::path(QUORVEX_SHOT_DIR) / "e2e-board-page.png";
+    const fs::path shot = fs::path(QUORVEX_SHOT_DIR) / "e2e-web-board-page.png";
     fs::remove(shot);
     browse({"--screenshot=" + shot.string(), "--window-size=1280,900", "--hide-scrollbars"});
     const std::string png = slurp(shot);
