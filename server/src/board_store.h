@@ -25,7 +25,10 @@ public:
     // Opens (or makes) the file; ":memory:" keeps everything in memory. Throws
     // DamagedStore for a file that fails SQLite's quick check, NoBoardsYet for a missing
     // file opened read_only. A file that cannot be written opens read-only (writable()).
-    explicit BoardStore(const std::string& path, Access access = Access::serve);
+    // A file made by an older service is upgraded at start, in one transaction. `clock`
+    // (the system clock when empty) dates entries, leases and verdicts.
+    explicit BoardStore(const std::string& path, Access access = Access::serve,
+                        StoreClock clock = {});
     ~BoardStore() override;
     BoardStore(const BoardStore&) = delete;
     BoardStore& operator=(const BoardStore&) = delete;
@@ -61,6 +64,11 @@ private:
     void open_checked(const std::string& path, Access access);
     [[nodiscard]] bool still_ours() const;  // the path names the file opened
     void write_rows(const std::vector<PostRow>& rows, std::vector<std::int64_t>* changed);
+    void make_schema();                      // made or upgraded, in one transaction
+    void begin_write();                      // mutex_ held; throws when nothing can be kept
+    void commit();                           // or rolls back and throws
+    [[nodiscard]] std::int64_t next_at();    // strictly rising ms; mutex_ held
+    [[nodiscard]] std::int64_t now() const { return clock_(); }
     [[noreturn]] void fail(const char* what) const;
 
     sqlite3* db_ = nullptr;
@@ -68,6 +76,8 @@ private:
     sqlite3_stmt* post_ = nullptr;
     sqlite3_stmt* best_ = nullptr;
     std::int64_t last_at_ = 0;  // when the last post was kept, in ms; under mutex_
+    StoreClock clock_;
+    bool runs_kept_ = false;  // the file has the tables of posted runs and replays
     std::string path_;
     bool in_memory_ = false;
     bool writable_ = false;

@@ -54,7 +54,7 @@ PGconn* connect_to(const std::string& address) {
     return PQconnectdbParams(keys, values, 1);
 }
 
-std::int64_t now_ms() {
+std::int64_t system_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
@@ -77,7 +77,8 @@ private:
     PGresult* r_;
 };
 
-PgStore::PgStore(const std::string& address, Access access) : address_(address) {
+PgStore::PgStore(const std::string& address, Access access, StoreClock clock)
+    : address_(address), clock_(clock ? std::move(clock) : StoreClock(system_ms)) {
     conn_ = connect_to(address);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         // libpq's message names the host and the reason, never the password.
@@ -232,7 +233,7 @@ std::vector<std::int64_t> PgStore::post_all(const std::vector<PostRow>& rows) {
     // groups that share players never wait on each other in a circle.
     std::map<std::pair<std::int64_t, std::string>, std::pair<std::int64_t, std::int64_t>> best_of;
     for (const auto& row : rows) {
-        last_at_ = std::max(now_ms(), last_at_ + 1);
+        last_at_ = std::max(clock_(), last_at_ + 1);
         auto [it, fresh] = best_of.try_emplace({row.board, row.player}, row.score, last_at_);
         if (!fresh && row.score > it->second.first) it->second = {row.score, last_at_};
     }

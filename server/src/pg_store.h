@@ -17,8 +17,10 @@ namespace quorvex::board {
 
 class PgStore final : public Store {
 public:
-    // Connects to `address` (postgresql://...); read_only makes no table.
-    explicit PgStore(const std::string& address, Access access = Access::serve);
+    // Connects to `address` (postgresql://...); read_only makes no table. `clock` (the
+    // system clock when empty) dates entries, leases and verdicts.
+    explicit PgStore(const std::string& address, Access access = Access::serve,
+                     StoreClock clock = {});
     ~PgStore() override;
     PgStore(const PgStore&) = delete;
     PgStore& operator=(const PgStore&) = delete;
@@ -59,6 +61,7 @@ private:
     std::string where_;  // database, user and host: never the password
     mutable std::mutex mutex_;  // one connection, used by every thread in turn
     std::int64_t last_at_ = 0;
+    StoreClock clock_;
     std::uint64_t commits_ = 0;
 };
 

@@ -31,6 +31,12 @@ struct NoBoardsYet : StoreError {
     using StoreError::StoreError;
 };
 
+// The time the stores keep (when an entry was reached, when a lease runs out, when a verdict
+// is forgotten): milliseconds since 1970 (UTC). The system clock unless a test gives its own.
+using StoreClock = std::function<std::int64_t()>;
+// How long a posted run's verdict is kept for outcome_of() once it is judged.
+inline constexpr std::int64_t outcome_kept_ms = 10 * 60 * 1000;
+
 struct Board {
     std::int64_t id;
     std::string mode_id;  // "rush", "endless", "pacifism"
