@@ -57,7 +57,7 @@ namespace {
 constexpr std::string_view style = R"css(
 :root { color-scheme: dark; }
 html { background: #05060f; }
-body { margin: 0; padding: 28px 32px 48px; min-height: 100vh; box-sizing: border-box; color: #fff;
+body { margin: 0; padding: 20px 16px 40px; min-height: 100vh; box-sizing: border-box; color: #fff;
        font-family: "DejaVu Sans", Verdana, sans-serif;
        background:
          radial-gradient(1.5px 1.5px at 23px 41px, #fff, transparent),
@@ -81,24 +81,24 @@ header { display: flex; align-items: center; justify-content: space-between; mar
             -webkit-background-clip: text; background-clip: text;
             filter: drop-shadow(0 0 6px #5ad8ff99) drop-shadow(0 0 14px #ff4fd255); }
 h1 { margin: 0; font-size: 52px; font-weight: normal; text-align: right; }
-main { display: flex; flex-wrap: wrap; gap: 28px; justify-content: center; align-items: flex-start; }
-section { flex: 1 1 340px; max-width: 420px; border: 3px solid #3c64e6; border-radius: 12px;
+main { display: flex; flex-wrap: wrap; gap: 16px; justify-content: center; align-items: flex-start; }
+section { flex: 1 1 0; min-width: 300px; max-width: 440px; border: 3px solid #3c64e6; border-radius: 12px;
           background: #05061acc; box-shadow: 0 0 14px #3c64e655, 0 0 10px #3c64e644 inset;
-          padding: 10px 16px 16px; }
+          padding: 8px 10px 12px; }
 h2 { margin: 4px 0 10px; font-size: 30px; font-weight: normal; text-align: right; }
-table { width: 100%; border-collapse: collapse; font-size: 16px; }
+table { width: 100%; border-collapse: collapse; font-size: 15px; }
 th { text-align: left; color: #96ecff; font-weight: normal; font-size: 13px; text-transform: uppercase;
-     letter-spacing: 1px; border-bottom: 1px solid #3c64e699; padding: 4px 6px; }
-td { padding: 6px 6px; border-bottom: 1px solid #ffffff14; }
+     letter-spacing: 1px; border-bottom: 1px solid #3c64e699; padding: 4px 4px; }
+td { padding: 5px 4px; border-bottom: 1px solid #ffffff14; }
 td.name { overflow-wrap: anywhere; }
 td.rank, td.score, td.mark, td.day, td.replay { width: 1%; white-space: nowrap; }
 td.rank, td.score, th.score { text-align: right; font-variant-numeric: tabular-nums; }
 td.rank { color: #96ecff; }
 td.mark { color: #5aff8c; text-align: center; text-shadow: 0 0 6px #5aff8c99; }
-td.day { color: #ffffffa0; font-size: 14px; }
+td.day { color: #ffffffa0; font-size: 13px; }
 td.replay { text-align: right; }
 a { color: #40e8ff; text-decoration: none; border: 1.5px solid #3c64e6; border-radius: 6px;
-    padding: 1px 7px; font-size: 13px; }
+    padding: 0 5px; font-size: 12px; }
 a:hover, a:focus { border-color: #40e8ff; box-shadow: 0 0 8px #40e8ff88; }
 p.empty { color: #ffffff88; }
 )css";
