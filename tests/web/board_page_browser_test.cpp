@@ -23,7 +23,9 @@
 #include <sstream>
 #include <thread>
 
+#include "board_page.h"
 #include "platform/zlib/packed_replay.h"
+#include "ready_boards.h"
 #include "shared/mode_table.h"
 #include "store.h"
 
@@ -113,6 +115,7 @@ struct Kept {
     std::string player;
     std::int64_t score;
     std::string replay;  // packed; empty: an open board's post, without one
+    std::string day{};   // as the store says it was reached
 };
 
 // One browser's whole DOM, queried with XPath.
@@ -200,6 +203,9 @@ protected:
             if (!job || !claimed || claimed->job != *job) throw std::runtime_error("run not queued");
             store->judge_run(claimed->job, {true, ""});
         }
+        for (Kept& k : kept)
+            for (const Entry& e : store->best(board_of[std::string(mode_info(k.mode).id)], page_rows))
+                if (e.player == k.player) k.day = day_of(e.at_ms);
         return kept;
     }
 
@@ -213,7 +219,8 @@ protected:
         args.push_back("http://127.0.0.1:" + std::to_string(port_) + "/");
         Spawned browser(args, profile.string() + ".out", profile.string() + ".err",
                         {"HOME=" + profile.string(), "PATH=/usr/bin:/bin"});
-        // Chromium is slow to start on a busy machine: the bound is only a fail-safe.
+        // Chromium is slow to start on a busy machine: the bound is only a fail-safe. (A page
+        // whose name ran as a script would never finish loading: its alert() waits.)
         const int code = browser.wait(240s);
         EXPECT_EQ(code, 0) << browser.err();
         return browser.out();
@@ -254,7 +261,7 @@ TEST_F(BoardPageInBrowser, TheDomHoldsEveryRowAsTextAndNoTag) {
         ASSERT_EQ(marks.size(), 1u) << k.player;
         EXPECT_EQ(marks[0].empty(), k.replay.empty()) << k.player;
         EXPECT_EQ(links.size(), k.replay.empty() ? 0u : 1u) << k.player;
-        EXPECT_TRUE(std::regex_match(days.at(0), std::regex("20[0-9]{2}-[0-9]{2}-[0-9]{2}"))) << days.at(0);
+        EXPECT_EQ(days, std::vector<std::string>{k.day}) << k.player;
     }
 
     for (const std::string& tag : tags_) EXPECT_EQ(html.find(tag), std::string::npos);
