@@ -244,7 +244,8 @@ void BoardStore::open_checked(const std::string& path, Access access) {
         dev_ = st.st_dev;
         ino_ = st.st_ino;
     }
-    if (sqlite3_prepare_v2(db_, post_sql, -1, &post_, nullptr) != SQLITE_OK ||
+    // A file not yet upgraded is one that cannot be written: it is read, and never posted to.
+    if ((runs_kept_ && sqlite3_prepare_v2(db_, post_sql, -1, &post_, nullptr) != SQLITE_OK) ||
         sqlite3_prepare_v2(db_, runs_kept_ ? best_sql : first_best_sql, -1, &best_, nullptr) !=
             SQLITE_OK) {
         if (access == Access::read_only) throw NoBoardsYet("no boards yet at " + path);

@@ -30,6 +30,42 @@ CREATE TABLE IF NOT EXISTS entries(
     at     BIGINT NOT NULL,
     PRIMARY KEY(board, player));
 CREATE INDEX IF NOT EXISTS entries_best ON entries(board, score DESC, at);
+
+-- Entries know whether their run was played back and keep its replay; posted runs wait in
+-- `runs` until they are judged. An entry's replay goes with it when it is replaced or deleted.
+ALTER TABLE entries ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT false;
+CREATE TABLE IF NOT EXISTS replays(
+    id    BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    bytes BYTEA NOT NULL);
+ALTER TABLE entries ADD COLUMN IF NOT EXISTS replay BIGINT REFERENCES replays(id);
+CREATE OR REPLACE FUNCTION entries_drop_replay() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    DELETE FROM replays WHERE id = OLD.replay;
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER entries_replaced AFTER UPDATE OF replay ON entries FOR EACH ROW
+    WHEN (OLD.replay IS NOT NULL AND OLD.replay IS DISTINCT FROM NEW.replay)
+    EXECUTE FUNCTION entries_drop_replay();
+CREATE OR REPLACE TRIGGER entries_deleted AFTER DELETE ON entries FOR EACH ROW
+    WHEN (OLD.replay IS NOT NULL) EXECUTE FUNCTION entries_drop_replay();
+CREATE TABLE IF NOT EXISTS runs(
+    job       BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,  -- in the order they came
+    board     BIGINT NOT NULL REFERENCES boards(id),
+    player    TEXT NOT NULL,
+    score     BIGINT NOT NULL,
+    rules     INTEGER NOT NULL,
+    address   TEXT NOT NULL,
+    replay    BYTEA,                                            -- until it is judged
+    state     TEXT NOT NULL DEFAULT 'waiting' CHECK(state IN ('waiting', 'playing', 'judged')),
+    lease_end BIGINT,                                           -- while playing
+    accepted  BOOLEAN,
+    reason    TEXT,
+    judged_at BIGINT,
+    arrived   BIGINT NOT NULL);                                 -- the time its entry keeps
+CREATE INDEX IF NOT EXISTS runs_open ON runs(board, player, job) WHERE state <> 'judged';
+CREATE INDEX IF NOT EXISTS runs_ready ON runs(job) WHERE state <> 'judged';
+CREATE INDEX IF NOT EXISTS runs_address ON runs(address) WHERE state <> 'judged';
+CREATE INDEX IF NOT EXISTS runs_judged ON runs(judged_at) WHERE state = 'judged';
 )sql";
 
 // A group of posts in one statement, its rows as one JSON parameter. Only a higher score
@@ -38,13 +74,65 @@ constexpr const char* post_sql = R"sql(
 INSERT INTO entries(board, player, score, at)
 SELECT board, player, score, at
 FROM json_to_recordset($1::json) AS r(board bigint, player text, score bigint, at bigint)
-ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, at = excluded.at
+ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, at = excluded.at,
+    verified = false, replay = NULL
 WHERE excluded.score > entries.score
 RETURNING board)sql";
 
 constexpr const char* best_sql = R"sql(
-SELECT player, score FROM entries WHERE board = $1::bigint
+SELECT player, score, verified, replay, at FROM entries WHERE board = $1::bigint
 ORDER BY score DESC, at ASC, player ASC LIMIT $2::bigint)sql";
+// A database not yet upgraded, opened to read only.
+constexpr const char* first_best_sql = R"sql(
+SELECT player, score, false, NULL, at FROM entries WHERE board = $1::bigint
+ORDER BY score DESC, at ASC, player ASC LIMIT $2::bigint)sql";
+
+// The limit on an address's posts counts what every instance has queued: the address's
+// lock keeps two instances from counting at once, and the lane's keeps a lane's jobs
+// numbered in the order they are committed, so a claimer never sees a later post of a lane
+// before an earlier one.
+constexpr const char* address_lock_sql = "SELECT pg_advisory_xact_lock(7311, hashtext($1))";
+constexpr const char* lane_lock_sql = "SELECT pg_advisory_xact_lock(7312, hashtext($1 || '/' || $2))";
+constexpr const char* queue_sql = R"sql(
+INSERT INTO runs(board, player, score, rules, address, arrived, replay)
+SELECT $1::bigint, $2, $3::bigint, $4::integer, $5, $6::bigint, $8::bytea
+WHERE (SELECT count(*) FROM runs WHERE address = $5 AND state <> 'judged') < $7::bigint
+RETURNING job)sql";
+
+// Verdicts long past are forgotten by whichever claimer comes by; one that another claimer
+// is forgetting is left to it.
+constexpr const char* forget_sql = R"sql(
+DELETE FROM runs WHERE job IN (
+    SELECT job FROM runs WHERE state = 'judged' AND judged_at < $1::bigint
+    FOR UPDATE SKIP LOCKED))sql";
+
+// The oldest post that waits, or whose lease ran out at $1, and that no earlier post of its
+// lane (the same player on the same board) is still ahead of. A post another claimer is
+// taking is skipped, not waited for; a lane whose head is being taken stays held back all
+// the same, since its head still reads as waiting (or playing) until that claim commits.
+constexpr const char* claim_sql = R"sql(
+WITH next AS (
+    SELECT r.job FROM runs r
+    WHERE r.state <> 'judged' AND (r.state = 'waiting' OR r.lease_end <= $1::bigint)
+      AND NOT EXISTS (SELECT 1 FROM runs e WHERE e.state <> 'judged' AND e.board = r.board
+                      AND e.player = r.player AND e.job < r.job)
+    ORDER BY r.job LIMIT 1
+    FOR UPDATE SKIP LOCKED)
+UPDATE runs SET state = 'playing', lease_end = $2::bigint FROM next WHERE runs.job = next.job
+RETURNING runs.job::text, runs.board::text, runs.player, runs.score::text, runs.rules::text,
+          runs.address, runs.replay)sql";
+
+constexpr const char* keep_entry_sql = R"sql(
+INSERT INTO entries(board, player, score, at, verified, replay)
+SELECT board, player, score, arrived, true, $2::bigint FROM runs WHERE job = $1::bigint
+ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, at = excluded.at,
+    verified = true, replay = excluded.replay
+WHERE excluded.score > entries.score
+RETURNING board)sql";
+constexpr const char* judged_sql = R"sql(
+UPDATE runs SET state = 'judged', accepted = $2::boolean, reason = $3, judged_at = $4::bigint,
+    replay = NULL, lease_end = NULL
+WHERE job = $1::bigint)sql";
 
 // A connection to `address`, given up after 5 seconds unless the address says otherwise, so
 // a database that is away refuses posts soon rather than holds them.
@@ -100,9 +188,11 @@ PgStore::PgStore(const std::string& address, Access access, StoreClock clock)
             exec(schema);
             exec("COMMIT");
         } else {
-            const Result r(PQexec(conn_, "SELECT to_regclass('boards') IS NOT NULL"));
+            const Result r(PQexec(conn_, "SELECT to_regclass('boards') IS NOT NULL, "
+                                         "to_regclass('runs') IS NOT NULL"));
             if (!r.ok() || PQntuples(r.get()) != 1 || PQgetvalue(r.get(), 0, 0)[0] != 't')
                 throw NoBoardsYet("no boards yet in the " + where_);
+            runs_kept_ = PQgetvalue(r.get(), 0, 1)[0] == 't';
         }
     } catch (...) {
         PQfinish(conn_);
@@ -252,14 +342,7 @@ std::vector<std::int64_t> PgStore::post_all(const std::vector<PostRow>& rows) {
             const std::int64_t board = std::stoll(PQgetvalue(r.get(), i, 0));
             if (std::find(changed.begin(), changed.end(), board) == changed.end()) changed.push_back(board);
         }
-        // Every instance learns of the change when this commits.
-        for (const std::int64_t board : changed) {
-            const std::string b = std::to_string(board);
-            const char* id[] = {b.c_str()};
-            const Result n(PQexecParams(conn_, "SELECT pg_notify('quorvex_board', $1)", 1, nullptr,
-                                        id, nullptr, nullptr, 0));
-            if (!n.ok()) fail("notify");
-        }
+        notify(changed);
         // The server's commit waits for its log to be flushed (synchronous_commit is on).
         exec("COMMIT");
     } catch (...) {
@@ -271,12 +354,21 @@ std::vector<std::int64_t> PgStore::post_all(const std::vector<PostRow>& rows) {
     return changed;
 }
 
+// Every instance learns of the change when the transaction commits.
+void PgStore::notify(const std::vector<std::int64_t>& boards) {
+    for (const std::int64_t board : boards) {
+        const Result n(query("SELECT pg_notify('quorvex_board', $1)", {std::to_string(board)}));
+        if (!n.ok()) fail("notify");
+    }
+}
+
 std::vector<Entry> PgStore::best(std::int64_t board, int limit) const {
     std::lock_guard lock(mutex_);
     reconnect_if_lost();
     const std::string b = std::to_string(board), n = std::to_string(limit);
     const char* values[] = {b.c_str(), n.c_str()};
-    const Result r(PQexecParams(conn_, best_sql, 2, nullptr, values, nullptr, nullptr, 0));
+    const Result r(PQexecParams(conn_, runs_kept_ ? best_sql : first_best_sql, 2, nullptr, values,
+                                nullptr, nullptr, 0));
     if (!r.ok()) fail("read");
     std::vector<Entry> out;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
@@ -284,6 +376,9 @@ std::vector<Entry> PgStore::best(std::int64_t board, int limit) const {
         e.player.assign(PQgetvalue(r.get(), i, 0),
                         static_cast<std::size_t>(PQgetlength(r.get(), i, 0)));
         e.score = std::stoll(PQgetvalue(r.get(), i, 1));
+        e.verified = PQgetvalue(r.get(), i, 2)[0] == 't';
+        if (!PQgetisnull(r.get(), i, 3)) e.replay = std::stoll(PQgetvalue(r.get(), i, 3));
+        e.at_ms = std::stoll(PQgetvalue(r.get(), i, 4));
         out.push_back(std::move(e));
     }
     return out;
@@ -302,12 +397,160 @@ std::uint64_t PgStore::commits() const {
 }
 
 
-// Posted runs: not kept by this store yet.
-std::optional<std::int64_t> PgStore::queue_run(const RunPost&, int) { fail("queue_run"); }
-std::optional<ClaimedRun> PgStore::claim_run(std::chrono::milliseconds) { fail("claim_run"); }
-std::vector<std::int64_t> PgStore::judge_run(std::int64_t, const RunOutcome&) { fail("judge_run"); }
-std::optional<RunOutcome> PgStore::outcome_of(std::int64_t) const { fail("outcome_of"); }
-int PgStore::runs_waiting(const std::string&) const { fail("runs_waiting"); }
-std::optional<std::string> PgStore::replay(std::int64_t) const { fail("replay"); }
+pg_result* PgStore::query(const char* sql, const std::vector<std::string>& text,
+                          const std::string* bytes, bool binary) const {
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const auto& t : text) {
+        values.push_back(t.c_str());
+        lengths.push_back(0);
+        formats.push_back(0);
+    }
+    if (bytes) {
+        values.push_back(bytes->data());
+        lengths.push_back(static_cast<int>(bytes->size()));
+        formats.push_back(1);
+    }
+    return PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                        lengths.data(), formats.data(), binary ? 1 : 0);
+}
+
+template <class Body>
+auto PgStore::in_transaction(Body&& body) {
+    reconnect_if_lost();
+    exec("BEGIN");
+    try {
+        auto out = body();
+        exec("COMMIT");
+        return out;
+    } catch (...) {
+        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            Result(PQexec(conn_, "ROLLBACK"));
+        throw;
+    }
+}
+
+namespace {
+std::string column(PGresult* r, int row, int col) {
+    return {PQgetvalue(r, row, col), static_cast<std::size_t>(PQgetlength(r, row, col))};
+}
+}  // namespace
+
+std::optional<std::int64_t> PgStore::queue_run(const RunPost& post, int per_address) {
+    std::lock_guard lock(mutex_);
+    return in_transaction([&]() -> std::optional<std::int64_t> {
+        const std::string board = std::to_string(post.board);
+        if (!Result(query(address_lock_sql, {post.address})).ok()) fail("queue");
+        if (!Result(query(lane_lock_sql, {board, post.player})).ok()) fail("queue");
+        last_at_ = std::max(clock_(), last_at_ + 1);
+        const Result r(query(queue_sql,
+                             {board, post.player, std::to_string(post.score),
+                              std::to_string(post.rules), post.address, std::to_string(last_at_),
+                              std::to_string(per_address)},
+                             &post.replay));
+        if (!r.ok()) fail("queue");
+        if (PQntuples(r.get()) == 0) return std::nullopt;
+        return std::stoll(PQgetvalue(r.get(), 0, 0));
+    });
+}
+
+std::optional<ClaimedRun> PgStore::claim_run(std::chrono::milliseconds lease) {
+    std::lock_guard lock(mutex_);
+    return in_transaction([&]() -> std::optional<ClaimedRun> {
+        const std::int64_t now = clock_();
+        if (!Result(query(forget_sql, {std::to_string(now - outcome_kept_ms)})).ok()) fail("forget");
+        // As they are: the replay's bytes, and the numbers as text.
+        const Result r(query(claim_sql, {std::to_string(now), std::to_string(now + lease.count())},
+                             nullptr, true));
+        if (!r.ok()) fail("claim");
+        if (PQntuples(r.get()) == 0) return std::nullopt;
+        ClaimedRun run;
+        run.job = std::stoll(column(r.get(), 0, 0));
+        run.post.board = std::stoll(column(r.get(), 0, 1));
+        run.post.player = column(r.get(), 0, 2);
+        run.post.score = std::stoll(column(r.get(), 0, 3));
+        run.post.rules = std::stoi(column(r.get(), 0, 4));
+        run.post.address = column(r.get(), 0, 5);
+        run.post.replay = column(r.get(), 0, 6);
+        return run;
+    });
+}
+
+std::vector<std::int64_t> PgStore::judge_run(std::int64_t job, const RunOutcome& outcome) {
+    std::lock_guard lock(mutex_);
+    return in_transaction([&] {
+        std::vector<std::int64_t> changed;
+        const std::string id = std::to_string(job);
+        // Held until the verdict commits: a second verdict on the run waits, then finds it
+        // judged and changes nothing.
+        const Result run(query("SELECT board::text, player, score::text FROM runs "
+                               "WHERE job = $1::bigint AND state <> 'judged' FOR UPDATE",
+                               {id}));
+        if (!run.ok()) fail("judge");
+        if (PQntuples(run.get()) == 0) return changed;
+        if (outcome.accepted) {
+            const std::string board = column(run.get(), 0, 0);
+            const Result better(query("SELECT 1 FROM entries WHERE board = $1::bigint AND player = $2 "
+                                      "AND score >= $3::bigint",
+                                      {board, column(run.get(), 0, 1), column(run.get(), 0, 2)}));
+            if (!better.ok()) fail("judge");
+            if (PQntuples(better.get()) == 0) {
+                const Result kept(query("INSERT INTO replays(bytes) SELECT replay FROM runs "
+                                        "WHERE job = $1::bigint RETURNING id",
+                                        {id}));
+                if (!kept.ok() || PQntuples(kept.get()) != 1) fail("keep replay");
+                const std::string replay = PQgetvalue(kept.get(), 0, 0);
+                const Result entry(query(keep_entry_sql, {id, replay}));
+                if (!entry.ok()) fail("keep entry");
+                if (PQntuples(entry.get()) > 0) {
+                    changed.push_back(std::stoll(board));
+                } else {
+                    // A better post reached another instance meanwhile.
+                    if (!Result(query("DELETE FROM replays WHERE id = $1::bigint", {replay})).ok())
+                        fail("keep replay");
+                }
+            }
+        }
+        const Result judged(query(judged_sql, {id, outcome.accepted ? "true" : "false",
+                                               outcome.reason, std::to_string(clock_())}));
+        if (!judged.ok()) fail("judge");
+        notify(changed);
+        return changed;
+    });
+}
+
+std::optional<RunOutcome> PgStore::outcome_of(std::int64_t job) const {
+    std::lock_guard lock(mutex_);
+    if (!runs_kept_) return std::nullopt;
+    reconnect_if_lost();
+    const Result r(query("SELECT accepted, reason FROM runs WHERE job = $1::bigint "
+                         "AND state = 'judged' AND judged_at >= $2::bigint",
+                         {std::to_string(job), std::to_string(clock_() - outcome_kept_ms)}));
+    if (!r.ok()) fail("read");
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return RunOutcome{PQgetvalue(r.get(), 0, 0)[0] == 't', column(r.get(), 0, 1)};
+}
+
+int PgStore::runs_waiting(const std::string& address) const {
+    std::lock_guard lock(mutex_);
+    if (!runs_kept_) return 0;
+    reconnect_if_lost();
+    const Result r(query("SELECT count(*) FROM runs WHERE state <> 'judged' "
+                         "AND ($1 = '' OR address = $1)",
+                         {address}));
+    if (!r.ok()) fail("read");
+    return std::stoi(PQgetvalue(r.get(), 0, 0));
+}
+
+std::optional<std::string> PgStore::replay(std::int64_t id) const {
+    std::lock_guard lock(mutex_);
+    if (!runs_kept_) return std::nullopt;
+    reconnect_if_lost();
+    const Result r(query("SELECT bytes FROM replays WHERE id = $1::bigint", {std::to_string(id)},
+                         nullptr, true));
+    if (!r.ok()) fail("read");
+    if (PQntuples(r.get()) == 0) return std::nullopt;
+    return column(r.get(), 0, 0);
+}
 
 }  // namespace quorvex::board

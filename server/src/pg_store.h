@@ -8,10 +8,12 @@
 #include <mutex>
 #include <thread>
 #include <string>
+#include <vector>
 
 #include "store.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace quorvex::board {
 
@@ -51,6 +53,14 @@ private:
     [[nodiscard]] std::vector<Board> read_boards() const;  // mutex_ held
     [[noreturn]] void fail(const char* what) const;
     void reconnect_if_lost() const;                    // mutex_ held
+    // A statement with its parameters as text and, when given, `bytes` as a last parameter
+    // sent as it is (bytea); `binary` asks for the columns as they are, not as text.
+    [[nodiscard]] pg_result* query(const char* sql, const std::vector<std::string>& text,
+                                  const std::string* bytes = nullptr, bool binary = false) const;
+    // Runs `body` in one transaction, committed when it returns and rolled back when it throws.
+    template <class Body>
+    auto in_transaction(Body&& body);                  // mutex_ held
+    void notify(const std::vector<std::int64_t>& boards);  // in a transaction
 
     void listen_loop(Changed changed);
 
@@ -62,6 +72,7 @@ private:
     mutable std::mutex mutex_;  // one connection, used by every thread in turn
     std::int64_t last_at_ = 0;
     StoreClock clock_;
+    bool runs_kept_ = true;  // false for an older database opened to read only
     std::uint64_t commits_ = 0;
 };
 

@@ -46,6 +46,13 @@ INSERT INTO entries VALUES(1, 'OldTimer', 4200, 1700000000000);
 
 bool is_pg(const char* store) { return std::string(store) == "postgresql"; }
 
+// "p7", "10.0.0.7": a prefix and a number.
+std::string named(const char* prefix, int n) {
+    std::string name(prefix);
+    name += std::to_string(n);
+    return name;
+}
+
 class StoreRuns : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -197,10 +204,12 @@ TEST_P(StoreRuns, ARunWhoseLeaseRanOutIsTakenAgain) {
     const std::int64_t job = queue(run("Ace", 700));
     const std::int64_t later = queue(run("Ace", 800));
     ASSERT_EQ(claim(30s), job);
+    store_.reset();  // the instance stops while it plays the run
+    store_ = open();
     now_ += 29'999;
     EXPECT_EQ(claim(30s), -1);  // still playing, and his next waits for it
     now_ += 1;
-    const auto again = open()->claim_run(30s);  // another instance finds it
+    const auto again = store_->claim_run(30s);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->job, job);
     EXPECT_EQ(again->post.replay, run("Ace", 700).replay);
@@ -223,9 +232,7 @@ TEST_P(StoreRuns, ARunJudgedTwiceKeepsItsFirstVerdict) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        std::string player(1, 'P');
-        player += std::to_string(n++);
-        const RunPost post = run(player, 500);
+        const RunPost post = run(named("P", n++), 500);
         const std::int64_t job = queue(post);
         ASSERT_EQ(claim(1s), job);
         now_ += 1000;
@@ -333,6 +340,13 @@ TEST_P(StoreRuns, AnOldDatabaseIsUpgradedAtStart) {
         ASSERT_EQ(sqlite3_exec(c, old_sqlite, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(c);
     }
+    {
+        // Read as it is (quorvex-board --print-config), before any start upgraded it.
+        const std::unique_ptr<Store> store = open_store(db, Store::Access::read_only);
+        EXPECT_EQ(store->best(1, 10), (std::vector<Entry>{{"OldTimer", 4200, false, std::nullopt}}));
+        EXPECT_EQ(store->runs_waiting(""), 0);
+        EXPECT_EQ(store->replay(1), std::nullopt);
+    }
     for (int start = 0; start < 2; ++start) {  // the second start finds it upgraded
         std::unique_ptr<Store> store = open_store(db);
         store->ensure_boards(system_random_chars);
@@ -355,8 +369,153 @@ TEST_P(StoreRuns, AnOldDatabaseIsUpgradedAtStart) {
     EXPECT_EQ(store->replay(rows[0].replay.value_or(-1)), "run");
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, StoreRuns, ::testing::Values("sqlite"),
+INSTANTIATE_TEST_SUITE_P(Store, StoreRuns, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& store) { return std::string(store.param); });
+
+// Several instances on one PostgreSQL database, claiming at once.
+class SharedRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* server = testing::PgServer::shared();
+        if (!server) GTEST_SKIP() << testing::PgServer::why();
+        db_ = server->fresh_database();
+        for (int i = 0; i < 4; ++i)
+            stores_.push_back(std::make_unique<PgStore>(db_, Store::Access::serve,
+                                                        [this] { return now_.load(); }));
+        stores_[0]->ensure_boards(system_random_chars);
+        for (const auto& b : stores_[0]->boards()) boards_.push_back(b.id);
+    }
+
+    std::string db_;
+    std::atomic<std::int64_t> now_{start_ms};
+    std::vector<std::unique_ptr<Store>> stores_;
+    std::vector<std::int64_t> boards_;
+};
+
+// Another instance's claim of a lane's head, not yet committed, is skipped; the lane's later
+// post stays back behind it all the same.
+TEST_F(SharedRuns, ALaneWhoseHeadAnotherClaimerHoldsStaysBack) {
+    Store& store = *stores_[0];
+    const auto ace1 = store.queue_run({boards_[0], "Ace", 100, 3, "192.0.2.1", "a"}, 4);
+    const auto ace2 = store.queue_run({boards_[0], "Ace", 200, 3, "192.0.2.1", "b"}, 4);
+    const auto bea = store.queue_run({boards_[0], "Bea", 150, 3, "192.0.2.2", "c"}, 4);
+    ASSERT_TRUE(ace1 && ace2 && bea);
+
+    PGconn* other = PQconnectdb(db_.c_str());
+    const auto run = [&](const std::string& sql) {
+        PGresult* r = PQexec(other, sql.c_str());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(other);
+        PQclear(r);
+    };
+    run("BEGIN");
+    run("UPDATE runs SET state = 'playing', lease_end = " + std::to_string(start_ms + 60000) +
+        " WHERE job = " + std::to_string(*ace1));
+    const auto first = stores_[1]->claim_run(60s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->job, *bea);
+    EXPECT_EQ(stores_[2]->claim_run(60s), std::nullopt);  // not Ace's second
+    run("COMMIT");
+    EXPECT_EQ(stores_[3]->claim_run(60s), std::nullopt);  // his first plays
+    PQfinish(other);
+    stores_[0]->judge_run(*ace1, {true, ""});
+    const auto second = stores_[1]->claim_run(60s);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->job, *ace2);
+}
+
+// Posts queued through two instances while eight workers of four instances claim and judge
+// them: every post is claimed once, a lane's next post only after its last was being judged,
+// and each player's best is the verified run of their highest score.
+TEST_F(SharedRuns, ManyClaimersTakeEachRunOnceInItsLanesOrder) {
+    constexpr int players = 12, per_lane = 10;
+    const int lanes = players * 2;
+    const int total = lanes * per_lane;
+    std::mutex m;
+    std::map<std::int64_t, std::pair<int, int>> lane_of;  // job: player, board index
+    std::map<std::int64_t, std::int64_t> claimed_at, judging_at;
+    int twice = 0;
+    std::atomic<std::int64_t> ticket{0};
+    std::atomic<int> queued{0}, judged{0};
+
+    std::vector<std::thread> threads;
+    for (int q = 0; q < 2; ++q)
+        threads.emplace_back([&, q] {
+            for (int k = 0; k < per_lane; ++k)
+                for (int lane = q; lane < lanes; lane += 2) {
+                    const int player = lane / 2, board = lane % 2;
+                    RunPost post{boards_[static_cast<std::size_t>(board)], named("p", player),
+                                 k * 100 + player, 3, named("10.0.0.", player), ""};
+                    post.replay = "run " + post.player + " " + std::to_string(post.score);
+                    const auto job = stores_[static_cast<std::size_t>(2 + q)]->queue_run(post, 1000);
+                    ASSERT_TRUE(job);
+                    std::lock_guard lock(m);
+                    lane_of[*job] = {player, board};
+                    ++queued;
+                }
+        });
+    for (int w = 0; w < 8; ++w)
+        threads.emplace_back([&, w] {
+            Store& store = *stores_[static_cast<std::size_t>(w % 4)];
+            while (judged < total) {
+                const auto run = store.claim_run(60s);
+                if (!run) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                {
+                    std::lock_guard lock(m);
+                    if (!claimed_at.emplace(run->job, ticket++).second) ++twice;
+                    EXPECT_EQ(run->post.replay,
+                              "run " + run->post.player + " " + std::to_string(run->post.score));
+                    judging_at[run->job] = ticket++;
+                }
+                store.judge_run(run->job, {true, ""});
+                ++judged;
+            }
+        });
+    for (auto& t : threads) t.join();
+
+    EXPECT_EQ(queued, total);
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(claimed_at.size(), static_cast<std::size_t>(total));
+    std::map<std::pair<int, int>, std::int64_t> last_of_lane;
+    for (const auto& [job, lane] : lane_of) {  // in job order
+        ASSERT_TRUE(claimed_at.count(job)) << job;
+        const auto last = last_of_lane.find(lane);
+        if (last != last_of_lane.end()) {
+            EXPECT_LT(judging_at[last->second], claimed_at[job]) << "job " << job;
+        }
+        last_of_lane[lane] = job;
+    }
+    for (const std::int64_t board : {boards_[0], boards_[1]}) {
+        const auto rows = stores_[1]->best(board, 100);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(players));
+        for (const auto& e : rows) {
+            EXPECT_TRUE(e.verified);
+            EXPECT_GE(e.score, (per_lane - 1) * 100) << e.player;
+            EXPECT_EQ(stores_[2]->replay(e.replay.value_or(-1)),
+                      "run " + e.player + " " + std::to_string(e.score));
+        }
+    }
+    EXPECT_EQ(stores_[0]->runs_waiting(""), 0);
+}
+
+// One address posting through every instance at once still has only its few posts waiting.
+TEST_F(SharedRuns, AnAddressesLimitHoldsAcrossInstances) {
+    std::atomic<int> kept{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                const RunPost post{boards_[0], named("p", t * 5 + i), 10, 3, "198.51.100.9", "r"};
+                if (stores_[static_cast<std::size_t>(t % 4)]->queue_run(post, 4)) ++kept;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(kept, 4);
+    EXPECT_EQ(stores_[1]->runs_waiting("198.51.100.9"), 4);
+    EXPECT_EQ(stores_[2]->runs_waiting(""), 4);
+}
 
 }  // namespace
 }  // namespace quorvex::board
