@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board_support.h"
+#include "pg_server.h"
 
 namespace quorvex::board {
 namespace {
@@ -80,9 +81,17 @@ TEST(BoardWeb, ThePageListsTheBest100OfEachBoard) {
     EXPECT_EQ(board.ready().view(rush)->rows.size(), 10u);
 }
 
-TEST(BoardWeb, AReplayDownloadsAsPostedUnderItsModesName) {
+class BoardWebOnEachStore : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BoardWebOnEachStore, AReplayDownloadsAsPostedUnderItsModesName) {
     TempDir dir;
-    LiveBoard board(dir.file("board.db"));
+    std::string db = dir.file("board.db");
+    if (std::string(GetParam()) == "postgresql") {
+        testing::PgServer* pg = testing::PgServer::shared();
+        if (!pg) GTEST_SKIP() << testing::PgServer::why();
+        db = pg->fresh_database();
+    }
+    LiveBoard board(db);
     // Bytes of any value, a zero among them: they go out exactly as they came in.
     const std::string packed("\x78\x9c\x01\x02\x00\xfd\xff" "ab\x00\xc5\x00\xc4", 13);
     const std::int64_t id = verified_entry(board.store(), Mode::pacifism, "Ace", 4000, packed);
@@ -111,6 +120,9 @@ TEST(BoardWeb, AReplayDownloadsAsPostedUnderItsModesName) {
         EXPECT_EQ(res->get_header_value("Content-Disposition"), "") << bad;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardWeb, BoardWebOnEachStore, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& run) { return std::string(run.param); });
 
 }  // namespace
 }  // namespace quorvex::board
