@@ -16,7 +16,7 @@ packages=(build-essential cmake pkg-config
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
                xvfb xdotool x11-apps x11-utils imagemagick libx11-dev
                dpkg-dev appstream desktop-file-utils lintian ffmpeg
-               libcpp-httplib-dev openssl postgresql
+               libcpp-httplib-dev openssl postgresql chromium libxml2-dev
                clang-14 libclang-rt-14-dev libfuzzer-14-dev llvm-14)
 packaging_packages=(dpkg-dev lintian)
 

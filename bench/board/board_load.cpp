@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         VerdictWait verdicts(store, std::chrono::seconds(2), VerdictWait::Run::by_hand);
         RunVerifiers verifiers(store, ready, {0}, {});
         ScoreHandler handler(store, ready, commit, gate, {verifiers, verdicts, true});
-        BoardServer server(handler, store);
+        BoardServer server(handler, ready, store);
         const int port = server.bind("127.0.0.1", 0);
         if (port <= 0) return 1;
         std::thread serving([&] { server.run(); });

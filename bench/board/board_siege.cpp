@@ -194,7 +194,7 @@ struct InProcess {
         : store(made(db)), ready(store), commit(store, ready), gate({1e9, 1e9, 4096}),
           verdicts(store, std::chrono::seconds(2), quorvex::board::VerdictWait::Run::by_hand),
           verifiers(store, ready, {0}, {}), handler(store, ready, commit, gate, {verifiers, verdicts, true}),
-          server(handler, store, limits()) {
+          server(handler, ready, store, limits()) {
         port = server.bind("127.0.0.1", 0);
         if (port > 0) serving = std::thread([this] { server.run(); });
         for (const auto& b : store.boards())

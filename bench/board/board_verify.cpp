@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         RunVerifiers workers(store, ready, VerifierSettings{verifiers},
                              [&verdicts](std::int64_t job, const RunOutcome& o) { verdicts.judged(job, o); });
         ScoreHandler handler(store, ready, commit, gate, {workers, verdicts, false, clients});
-        BoardServer server(handler, store);
+        BoardServer server(handler, ready, store);
         const int port = server.bind("127.0.0.1", 0);
         if (port <= 0) return 1;
         std::thread serving([&] { server.run(); });

@@ -51,26 +51,55 @@ std::string replay_path(std::int64_t replay) { return "/replay/" + std::to_strin
 
 namespace {
 
-// The game's field, its ship's cyan, its hazards' pink, its bombs' yellow and its border's blue.
+// The game's own look: its night sky (deep blue-black, purple and rose nebulae, scattered
+// stars), its white DejaVu lettering, its wordmark's cyan-to-pink glow and its buttons' blue
+// rounded frames; the ship's cyan for ranks and links, the pickups' green for the mark.
 constexpr std::string_view style = R"css(
 :root { color-scheme: dark; }
-body { margin: 0; padding: 32px 24px 48px; background: #060712; color: #fff;
-       font-family: "DejaVu Sans", Verdana, sans-serif; }
-h1 { margin: 0 0 28px; text-align: right; font-size: 40px; font-weight: bold; letter-spacing: 2px;
-     color: #40e8ff; text-shadow: 0 0 12px #40e8ff88; }
-main { display: flex; flex-wrap: wrap; gap: 28px; justify-content: center; }
-section { flex: 1 1 320px; max-width: 390px; border: 2px solid #3c6eff; border-radius: 6px;
-          box-shadow: 0 0 18px #3c6eff55 inset; padding: 12px 16px 16px; }
-h2 { margin: 4px 0 12px; font-size: 26px; color: #ff3478; text-shadow: 0 0 10px #ff347888; }
+html { background: #05060f; }
+body { margin: 0; padding: 20px 16px 40px; min-height: 100vh; box-sizing: border-box; color: #fff;
+       font-family: "DejaVu Sans", Verdana, sans-serif;
+       background:
+         radial-gradient(1.5px 1.5px at 23px 41px, #fff, transparent),
+         radial-gradient(1px 1px at 97px 13px, #cfe9ff, transparent),
+         radial-gradient(1px 1px at 151px 118px, #fff, transparent),
+         radial-gradient(1.5px 1.5px at 61px 167px, #ffe6f4, transparent),
+         radial-gradient(1px 1px at 187px 71px, #fff, transparent),
+         radial-gradient(ellipse 40% 34% at 16% 26%, #5a30a8b0, transparent 72%),
+         radial-gradient(ellipse 30% 30% at 6% 84%, #8a2a6aa0, transparent 72%),
+         radial-gradient(ellipse 36% 34% at 60% 62%, #4a2c9a90, transparent 72%),
+         radial-gradient(ellipse 30% 28% at 84% 16%, #6a2c8a90, transparent 72%),
+         radial-gradient(ellipse 26% 24% at 94% 86%, #1e5296a0, transparent 72%),
+         radial-gradient(ellipse 22% 20% at 36% 90%, #24408a80, transparent 72%),
+         #05060f;
+       background-size: 211px 193px, 277px 229px, 163px 311px, 347px 181px, 389px 263px,
+                        auto, auto, auto, auto, auto, auto, auto;
+       background-attachment: fixed; }
+header { display: flex; align-items: center; justify-content: space-between; margin: 0 0 28px; }
+.wordmark { font-size: 44px; letter-spacing: 6px; font-weight: bold; color: transparent;
+            background: linear-gradient(90deg, #40e8ff, #9aa8ff 45%, #c78bff 62%, #ff4fd2);
+            -webkit-background-clip: text; background-clip: text;
+            filter: drop-shadow(0 0 6px #5ad8ff99) drop-shadow(0 0 14px #ff4fd255); }
+h1 { margin: 0; font-size: 52px; font-weight: normal; text-align: right; }
+main { display: flex; flex-wrap: wrap; gap: 16px; justify-content: center; align-items: flex-start; }
+section { flex: 1 1 0; min-width: 300px; max-width: 440px; border: 3px solid #3c64e6; border-radius: 12px;
+          background: #05061acc; box-shadow: 0 0 14px #3c64e655, 0 0 10px #3c64e644 inset;
+          padding: 8px 10px 12px; }
+h2 { margin: 4px 0 10px; font-size: 30px; font-weight: normal; text-align: right; }
 table { width: 100%; border-collapse: collapse; font-size: 15px; }
-th { text-align: left; color: #96ecff; font-weight: normal; border-bottom: 1px solid #3c6eff88; padding: 4px 6px; }
-td { padding: 5px 6px; border-bottom: 1px solid #ffffff12; }
+th { text-align: left; color: #96ecff; font-weight: normal; font-size: 13px; text-transform: uppercase;
+     letter-spacing: 1px; border-bottom: 1px solid #3c64e699; padding: 4px 4px; }
+td { padding: 5px 4px; border-bottom: 1px solid #ffffff14; }
+td.name { overflow-wrap: anywhere; }
+td.rank, td.score, td.mark, td.day, td.replay { width: 1%; white-space: nowrap; }
 td.rank, td.score, th.score { text-align: right; font-variant-numeric: tabular-nums; }
-td.rank { color: #96ecff; width: 2.5em; }
-td.score { color: #ffec5a; }
-td.mark { color: #78ff78; text-align: center; width: 1.5em; }
-td.day { color: #ffffff99; white-space: nowrap; }
-a { color: #40e8ff; }
+td.rank { color: #96ecff; }
+td.mark { color: #5aff8c; text-align: center; text-shadow: 0 0 6px #5aff8c99; }
+td.day { color: #ffffffa0; font-size: 13px; }
+td.replay { text-align: right; }
+a { color: #40e8ff; text-decoration: none; border: 1.5px solid #3c64e6; border-radius: 6px;
+    padding: 0 5px; font-size: 12px; }
+a:hover, a:focus { border-color: #40e8ff; box-shadow: 0 0 8px #40e8ff88; }
 p.empty { color: #ffffff88; }
 )css";
 
@@ -92,7 +121,8 @@ std::string board_page(const std::vector<PageBoard>& boards) {
                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                       "<title>Quorvex leaderboards</title><style>";
     out += style;
-    out += "</style></head>\n<body><h1>Leaderboards</h1><main>\n";
+    out += "</style></head>\n<body><header><div class=\"wordmark\">QUORVEX</div><h1>Leaderboards</h1></header>"
+           "<main>\n";
     for (const PageBoard& b : boards) {
         out += "<section><h2>" + escape_html(b.title) + "</h2>\n";
         if (b.rows.empty()) {

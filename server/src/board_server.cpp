@@ -15,8 +15,11 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "connection_deadlines.h"
+#include "web_pages.h"
 
 namespace quorvex::board {
 
@@ -59,6 +62,8 @@ struct Request {
     bool handed = false;  // given to the handler
     bool health = false;  // a question for the health check, not the handler
     bool close = false;   // the connection ends with this reply
+    std::optional<std::string> web;  // the path of a page or download a browser asks for
+    std::vector<std::pair<const char*, std::string>> headers;  // more of the reply's headers
 };
 
 // A request target holds visible ASCII only; anything else is not a request line a client
@@ -73,8 +78,9 @@ bool sound_target(std::string_view target) {
 
 class BoardServer::Http {
 public:
-    Http(ScoreHandler& handler, const Store& store, ServerLimits limits, RefusalLog* log)
-        : handler_(handler), store_(store), limits_(limits), log_(log),
+    Http(ScoreHandler& handler, const ReadyBoards& ready, const Store& store, ServerLimits limits,
+         RefusalLog* log)
+        : handler_(handler), web_(ready, store), store_(store), limits_(limits), log_(log),
           deadlines_({std::chrono::seconds(limits.head_seconds),
                       std::chrono::seconds(limits.body_seconds)}) {}
 
@@ -107,6 +113,7 @@ private:
     void sweep();
 
     ScoreHandler& handler_;
+    const WebPages web_;
     const Store& store_;
     ServerLimits limits_;
     RefusalLog* log_;
@@ -326,8 +333,16 @@ std::optional<Reply> BoardServer::Http::route(MHD_Connection* c, Request& req, c
     if (header_bytes > limits_.max_headers) return refusal(431, "headers too large");
     const std::string_view path(url);
     req.health = path == health_path;
-    if (path != handler_path && !req.health) return refusal(404, "not found");
     const std::string_view verb(method);
+    if (WebPages::serves(path)) {
+        req.web = std::string(path);
+        if (verb != MHD_HTTP_METHOD_GET && verb != MHD_HTTP_METHOD_HEAD) {
+            req.headers.emplace_back(MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+            return refusal(405, "use GET");
+        }
+    } else if (path != handler_path && !req.health) {
+        return refusal(404, "not found");
+    }
     if (path == handler_path && verb != MHD_HTTP_METHOD_POST) {
         *allow_post = true;
         return refusal(405, "use POST");
@@ -355,6 +370,12 @@ MHD_Result BoardServer::Http::answer(MHD_Connection* c, Connection& conn, Reques
         if (!store_.answers()) return send(c, conn, refusal(503, "database not answering"), req);
         if (!store_.keeps_posts()) return send(c, conn, refusal(503, "posts cannot be kept now"), req);
         return send(c, conn, {200, "ok\n", "text/plain; charset=utf-8"}, req);
+    }
+    if (req.web) {
+        WebReply web = web_.get(*req.web);
+        if (!web.disposition.empty())
+            req.headers.emplace_back(MHD_HTTP_HEADER_CONTENT_DISPOSITION, std::move(web.disposition));
+        return send(c, conn, web.reply, req);
     }
 
     const auto mark = conn.target.find('?');
@@ -397,6 +418,7 @@ MHD_Result BoardServer::Http::send(MHD_Connection* c, const Connection& conn, co
     if (!res) return MHD_NO;
     MHD_add_response_header(res, MHD_HTTP_HEADER_CONTENT_TYPE, reply.content_type.c_str());
     if (allow_post) MHD_add_response_header(res, MHD_HTTP_HEADER_ALLOW, "POST");
+    for (const auto& [name, value] : req.headers) MHD_add_response_header(res, name, value.c_str());
     if (req.close || conn.requests >= limits_.keep_alive_requests || stopping_)
         MHD_add_response_header(res, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(reply.status), res);
@@ -404,9 +426,9 @@ MHD_Result BoardServer::Http::send(MHD_Connection* c, const Connection& conn, co
     return queued;
 }
 
-BoardServer::BoardServer(ScoreHandler& handler, const Store& store, ServerLimits limits,
-                         RefusalLog* log)
-    : http_(std::make_unique<Http>(handler, store, limits, log)) {}
+BoardServer::BoardServer(ScoreHandler& handler, const ReadyBoards& ready, const Store& store,
+                         ServerLimits limits, RefusalLog* log)
+    : http_(std::make_unique<Http>(handler, ready, store, limits, log)) {}
 
 BoardServer::~BoardServer() = default;
 

@@ -36,9 +36,10 @@ struct ServerLimits {
 
 class BoardServer {
 public:
-    // `log`, when given, hears of every refused request.
-    BoardServer(ScoreHandler& handler, const Store& store, ServerLimits limits = {},
-                RefusalLog* log = nullptr);
+    // The game's requests go to `handler`; a browser's get the page and the replays
+    // (web_pages.h). `log`, when given, hears of every refused request.
+    BoardServer(ScoreHandler& handler, const ReadyBoards& ready, const Store& store,
+                ServerLimits limits = {}, RefusalLog* log = nullptr);
     ~BoardServer();
     BoardServer(const BoardServer&) = delete;
     BoardServer& operator=(const BoardServer&) = delete;

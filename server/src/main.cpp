@@ -121,7 +121,7 @@ int serve(const Options& o, const std::string& db) {
     RefusalLog log([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     ServerLimits limits;
     limits.per_address = o.per_address;
-    BoardServer server(handler, store, limits, &log);
+    BoardServer server(handler, ready, store, limits, &log);
     const int port = server.bind(o.bind, o.port);
     if (port < 0) {
         std::fprintf(stderr, "quorvex-board: cannot listen on %s port %d\n", o.bind.c_str(),

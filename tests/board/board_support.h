@@ -73,7 +73,7 @@ public:
         handler_ = std::make_unique<ScoreHandler>(*store_, *ready_, *commit_, gate_,
                                                   PostedRuns{*verifiers_, *verdicts_, runs.open_boards,
                                                              runs.waiting_per_address});
-        server_ = std::make_unique<BoardServer>(*handler_, *store_, limits, log);
+        server_ = std::make_unique<BoardServer>(*handler_, *ready_, *store_, limits, log);
         port_ = server_->bind("127.0.0.1", 0);
         if (port_ > 0) thread_ = std::thread([this] { server_->run(); });
     }
@@ -96,6 +96,7 @@ public:
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] Store& store() { return *store_; }
     [[nodiscard]] FloodGate& gate() { return gate_; }
+    [[nodiscard]] ReadyBoards& ready() { return *ready_; }
     [[nodiscard]] std::string tag(Mode m) const { return tag_of(*store_, m); }
     [[nodiscard]] httplib::Client client() const {
         httplib::Client c("127.0.0.1", port_);
