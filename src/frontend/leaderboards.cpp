@@ -1,6 +1,7 @@
 #include "frontend/leaderboards.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "frontend/buttons.h"
 #include "frontend/layout.h"
@@ -169,7 +170,7 @@ void boardentry::choose() {
 void boardwatch::watch(std::int64_t replay, Mode m) {
     mode = m;
     awaited = get_replay(world(), replay);
-    if (awaited == 0) unavailable();
+    came_ = awaited == 0 ? Came::failure : Came::nothing;
 }
 
 namespace {
@@ -186,18 +187,19 @@ bool plays(const ReplayRecords& records) {
 void boardwatch::http_reply(const HttpReply& reply) {
     if (awaited == 0 || reply.request != awaited) return;
     awaited = 0;
-    if (reply.status != 200 || !reply.records || !plays(reply.records)) {
-        unavailable();
-        return;
-    }
-    app().boardreplay = reply.records;
+    const bool good = reply.status == 200 && reply.records && plays(reply.records);
+    came_ = good ? Came::records : Came::failure;
+    records_ = good ? reply.records : ReplayRecords{};
+}
+
+void boardwatch::step() {
+    const Came came = std::exchange(came_, Came::nothing);
+    if (came == Came::failure && !world().exists<replayunavailable>()) world().create<replayunavailable>(0, 0);
+    if (came != Came::records) return;
+    app().boardreplay = std::exchange(records_, {});
     app().replaying = 1;
     app().replayrecent = 0;
     world().goto_screen(mode_info(mode).arena);
-}
-
-void boardwatch::unavailable() {
-    if (!world().exists<replayunavailable>()) world().create<replayunavailable>(0, 0);
 }
 
 void leadercontrol::draw(Canvas& canvas) const { getscore_draw(*this, canvas); }

@@ -75,14 +75,18 @@ private:
 // seconds and nothing else changes. A later choice replaces an earlier one still on its way.
 class boardwatch final : public Instance {
 public:
+    // The reply is only taken in; the step acts on it.
     void http_reply(const HttpReply& reply) override;
+    void step() override;
     void watch(std::int64_t replay, Mode mode);
 
     std::uint64_t awaited = 0;  // the download waited for; 0 for none
     Mode mode = Mode::rush;
 
 private:
-    void unavailable();
+    enum class Came : unsigned char { nothing, records, failure };
+    Came came_ = Came::nothing;
+    ReplayRecords records_;
 };
 
 // Empties the table and forgets any awaited reply.

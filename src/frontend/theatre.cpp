@@ -112,7 +112,7 @@ void ReplayNotice::alarm(int) { destroy(); }
 
 void ReplayNotice::draw(Canvas& canvas) const {
     const ViewRect& v = world().view;
-    canvas.text(Font::regular, v.x + v.w / 2, v.y + v.h - 64, text_, Align::center, white, 1);
+    canvas.text(Font::regular, v.x + v.w / 2, v.y + v.h - 64, text(), Align::center, white, 1);
 }
 
 // ---- the flag reset

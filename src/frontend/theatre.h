@@ -67,25 +67,22 @@ public:
 class ReplayNotice : public Instance {
 public:
     static constexpr int frames = 60;
-    explicit ReplayNotice(std::string_view text) : text_(text) {}
     void create() override;
     void alarm(int n) override;
     void draw(Canvas& canvas) const override;
 
-private:
-    std::string_view text_;
+protected:
+    [[nodiscard]] virtual std::string_view text() const = 0;
 };
 
 // The Theatre's: the button's file is not there.
 class noreplay final : public ReplayNotice {
-public:
-    noreplay() : ReplayNotice("No Replay Saved") {}
+    [[nodiscard]] std::string_view text() const override { return "No Replay Saved"; }
 };
 
 // The leaderboards page's: a board entry's replay could not be downloaded or played.
 class replayunavailable final : public ReplayNotice {
-public:
-    replayunavailable() : ReplayNotice("Replay not available") {}
+    [[nodiscard]] std::string_view text() const override { return "Replay not available"; }
 };
 
 // Every visit to the Theatre and to the main menu starts with no playback armed and no
