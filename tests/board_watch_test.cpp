@@ -184,6 +184,26 @@ TEST(BoardWatch, AClickTheKeysAndThePadEachDownloadTheChosenRowsRun) {
     }
 }
 
+TEST(BoardWatch, TheFrameStaysOnItsControlWhenRowsComeAndGo) {
+    Page p;
+    click<showrushscores>(p.h);
+    p.online.http.answer_last(200, "[]");
+    p.h.step();
+    leaderfocus& focus = p.h.only<leaderfocus>();
+    p.h.step(Frame().press(Key::up));  // the last control: the back button
+    ASSERT_EQ(focus.focused(), p.h.world.first<menu>());
+    // Rows with runs come in ahead of the back button in the frame's order.
+    click<showpacscores>(p.h);
+    p.online.http.answer_last(200, endless_rows);
+    p.h.step();
+    EXPECT_EQ(focus.focused(), p.h.world.first<menu>());
+    // And go again.
+    click<showrushscores>(p.h);
+    p.online.http.answer_last(200, "[]");
+    p.h.step();
+    EXPECT_EQ(focus.focused(), p.h.world.first<menu>());
+}
+
 TEST(BoardWatch, AGoodDownloadPlaysInItsArenaAsAPlaybackWithTheBadgeAndTheExitButton) {
     Page p;
     p.watch(still_records_of(honest_walk(40)));

@@ -197,6 +197,8 @@ void boardwatch::step() {
     if (came == Came::failure && !world().exists<replayunavailable>()) world().create<replayunavailable>(0, 0);
     if (came != Came::records) return;
     app().boardreplay = std::exchange(records_, {});
+    // The page comes back on the entry's board, whatever heading a later press had set.
+    app().scoretitle = std::string(mode_info(mode).name);
     app().replaying = 1;
     app().replayrecent = 0;
     world().goto_screen(mode_info(mode).arena);
@@ -336,6 +338,19 @@ void namedialog::draw(Canvas& canvas) const {
 // ---- keys and gamepad
 
 bool leaderfocus::held() const { return world().exists<namedialog>(); }
+
+void leaderfocus::end_step() {
+    const auto* on = dynamic_cast<const Instance*>(focused());
+    kept = on ? on->ref() : InstanceRef{};
+}
+
+void leaderfocus::begin_step() {
+    Instance* was = kept ? world().find_any(kept) : nullptr;
+    if (!was || dynamic_cast<Instance*>(focused()) == was) return;
+    const std::vector<Focusable*> list = controls();
+    for (std::size_t k = 0; k < list.size(); ++k)
+        if (dynamic_cast<Instance*>(list[k]) == was) place = static_cast<int>(k);
+}
 
 std::vector<Focusable*> leaderfocus::controls() const {
     std::vector<Focusable*> all = pagefocus::controls();

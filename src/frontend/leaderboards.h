@@ -155,6 +155,12 @@ public:
     // The page's buttons in reading order, then the rows that can be watched from the top,
     // then the back button.
     [[nodiscard]] std::vector<Focusable*> controls() const override;
+    // Rows come and go with the replies, which arrive before the frame's steps: a frame on
+    // a control that is still there stays on it.
+    void begin_step() override;
+    void end_step() override;
+
+    InstanceRef kept;  // what the frame stood on at the end of the last step
 
 private:
     [[nodiscard]] bool held() const override;
