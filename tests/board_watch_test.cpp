@@ -145,6 +145,14 @@ TEST(BoardWatch, OnlyTheRowsWithARunCanBeChosenAndTheTableShowsTheMark) {
     p.h.step(at_screen(p.h, three.left + 40, three.top + 8).touch_up());
     EXPECT_TRUE(p.online.http.gets.empty());
 
+    // Under the nickname dialog no row takes a press.
+    click<setname>(p.h);
+    ASSERT_TRUE(p.h.world.exists<namedialog>());
+    p.click_row(1);
+    EXPECT_TRUE(p.online.http.gets.empty());
+    p.h.step(Frame().pad_press(PadButton::b));
+    ASSERT_FALSE(p.h.world.exists<namedialog>());
+
     // Another board's rows take the place of these.
     click<showrushscores>(p.h);
     p.online.http.answer_last(200, R"([{"player":"Ace","score":10}])");

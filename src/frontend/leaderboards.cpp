@@ -156,7 +156,8 @@ FocusBox boardentry::focus_box() const {
     return table ? board_row_box(*table, rank) : FocusBox{};
 }
 
-void boardentry::mouse_pressed() { touched = under_pointer() ? 1 : 0; }
+// Under the nickname dialog the rows take no press: it has the page.
+void boardentry::mouse_pressed() { touched = under_pointer() && !world().exists<namedialog>() ? 1 : 0; }
 
 void boardentry::mouse_released() {
     if (touched.on() && under_pointer()) choose();
