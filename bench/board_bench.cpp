@@ -92,6 +92,12 @@ public:
         note(start);
         return id;
     }
+    std::uint64_t get(const HttpGet& request) override {
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t id = real.get(request);
+        note(start);
+        return id;
+    }
     std::vector<HttpReply> poll() override {
         const auto start = std::chrono::steady_clock::now();
         auto replies = real.poll();

@@ -35,6 +35,10 @@ public:
             bodies.push_back(req.body);
             types.push_back(req.get_header_value("Content-Type"));
             fields.push_back(req.params);
+            if (req.has_param("getscore") && !listed.empty()) {
+                res.set_content(listed, "application/json");
+                return;
+            }
             if (req.has_param("getscore")) {
                 std::vector<std::pair<std::string, long long>> rows(best_.begin(), best_.end());
                 std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -52,6 +56,17 @@ public:
         });
         server_.Post("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(200000, '['), "application/json");
+        });
+        // The runs the board keeps, by number; a number it keeps none under is a 404.
+        server_.Get(R"(/replay/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> hold(lock_);
+            requests.push_back(req.target);
+            const auto it = replays.find(std::stoll(req.matches[1]));
+            if (it == replays.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(it->second, std::string(packed_replay_type));
         });
         server_.set_keep_alive_max_count(1);  // so stopping it waits for no idle connection
         port = server_.bind_to_any_port("127.0.0.1");
@@ -87,6 +102,10 @@ public:
         return {bodies.at(n), types.at(n)};
     }
 
+    // Set before any request asks for them: the runs kept, and a ten best in place of the
+    // one made of the posts.
+    std::map<long long, std::string> replays;
+    std::string listed;
     int port = 0;
     std::vector<std::string> requests, bodies, types;
     std::vector<std::multimap<std::string, std::string>> fields;
@@ -351,6 +370,86 @@ TEST(CurlHttp, RequestsBeyondTheLimitAreAnsweredAtOnce) {
     EXPECT_LT(Clock::now() - quit, std::chrono::seconds(3));
 }
 
+TEST(CurlHttp, ADownloadsAddressIsTheEndpointsHostWithItsPath) {
+    struct Case {
+        std::string endpoint, path, address;
+    };
+    const Case cases[] = {
+        {"http://board.test/handle_score.php", "/replay/7", "http://board.test/replay/7"},
+        {"https://board.test:8443/b/handle_score.php?key=1#top", "/replay/7", "https://board.test:8443/replay/7"},
+        {"http://127.0.0.1:5000/deep/down/handle_score.php", "/replay/9007199254740992",
+         "http://127.0.0.1:5000/replay/9007199254740992"},
+        {"http://[::1]:80/handle_score.php", "/replay/1", "http://[::1]:80/replay/1"},
+        // No address, or no path: nothing to fetch.
+        {"", "/replay/7", ""},
+        {"board.test handle_score", "/replay/7", ""},
+        {"http://board.test/handle_score.php", "", ""},
+        {"http://board.test/handle_score.php", "replay/7", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint + " " + c.path);
+        EXPECT_EQ(CurlHttp::address_of(HttpGet{c.endpoint, c.path, 1, 1}), c.address);
+    }
+}
+
+// The numbers of a reader of records, up to the first read at its end.
+std::vector<double> lines_of(const ReplayRecords& records) {
+    std::vector<double> out;
+    const auto reader = records();
+    for (double v = reader->read_number_line(); !reader->at_end(); v = reader->read_number_line()) out.push_back(v);
+    return out;
+}
+
+TEST(CurlHttp, ADownloadIsUnpackedOffTheFrameAndWhatIsNoReplayIsNoAnswer) {
+    const std::string records = "0\n90\n3\n1\n2\n45\n90\n3\n2\n2\n";
+    StubBoard board;
+    board.replays = {{7, pack_replay(records)},
+                     {8, "not packed at all"},
+                     {9, pack_replay(records).substr(0, 12)},
+                     {10, pack_replay(std::string(1 << 20, '0'))},
+                     {11, pack_replay(std::string(1 << 16, '\n') + records)}};
+    CurlHttp::Limits quick;
+    quick.connect_timeout_ms = 500;
+    quick.download_timeout_ms = 700;
+    CurlHttp http(quick);
+    SilentListener silent;
+    const std::string base = board.url("/handle_score.php?x=1");
+    struct Case {
+        const char* what;
+        std::string endpoint, path;
+        int status;
+        bool records;
+    };
+    const Case cases[] = {
+        {"a kept run", base, "/replay/7", 200, true},
+        {"a number with no run", base, "/replay/404", 404, false},
+        {"a body that is not packed", base, "/replay/8", 0, false},
+        {"a packed body cut short", base, "/replay/9", 0, false},
+        {"records beyond their bound", base, "/replay/10", 0, false},
+        {"a body beyond its bound", base, "/replay/11", 0, false},
+        {"nobody listens", "http://127.0.0.1:" + std::to_string(closed_port()) + "/", "/replay/7", 0, false},
+        {"never answers", "http://127.0.0.1:" + std::to_string(silent.port) + "/", "/replay/7", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Bounds this small make the larger bodies too big: the body's own, then what it unpacks to.
+        const std::size_t limit = c.path == "/replay/11" ? 64 : 4096;
+        const std::uint64_t id = http.get({c.endpoint, c.path, limit, 4096});
+        const auto replies = wait_for(http, 1);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].request, id);
+        EXPECT_EQ(replies[0].status, c.status);
+        EXPECT_TRUE(replies[0].body.empty());
+        ASSERT_EQ(static_cast<bool>(replies[0].records), c.records);
+        if (c.records) {
+            // Read twice, from the start each time: a playback started again reads the same.
+            EXPECT_EQ(lines_of(replies[0].records), lines_of(replies[0].records));
+            EXPECT_EQ(lines_of(replies[0].records), (std::vector<double>{0, 90, 3, 1, 2, 45, 90, 3, 2, 2}));
+        }
+    }
+    EXPECT_EQ(board.sent().front(), "/replay/7");
+}
+
 // A server with a certificate nobody vouches for: the request fails, nothing is read.
 TEST(CurlHttp, HttpsIsVerified) {
     TempDir dir;
@@ -413,6 +512,41 @@ TEST(BoardLoopback, ANewBestPostsAndThePageShowsIt) {
                         "/handle_score.php?tagid=" + test_tag(mode_info(Mode::rush)) +
                             "&player=AcePilot20&score=2000&rules=" + std::to_string(rules_version)),
               sent.end());
+}
+
+// The page's row with a run, clicked: the run comes from the board, unpacked on the network's
+// thread, and plays in its arena.
+TEST(BoardLoopback, AnEntrysRunIsDownloadedAndPlayed) {
+    StubBoard board;
+    board.replays = {{3, pack_replay(read_all(std::filesystem::path(QUORVEX_SOURCE_DIR) / "tests" / "golden" /
+                                              "rush.replay"))}};
+    CurlHttp http;
+    OnlineDoubles online;
+    online.board.set(BoardSettings::endpoint_setting, board.url());
+    Harness h;
+    online.wire(h.world);
+    h.world.http = &http;
+    board.listed = R"([{"player":"Nova","score":68820,"verified":true,"replay":3}])";
+    h.enter(Screen::leaderboards);
+    auto until = Clock::now() + std::chrono::seconds(5);
+    while (h.world.count<boardentry>() == 0 && Clock::now() < until) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(h.world.count<boardentry>(), 1);
+    const leadercontrol& t = h.only<leadercontrol>();
+    const FocusBox row = board_row_box(t, 1);
+    h.step(at_screen(h, row.left + 40, row.top + 8).touch_down());
+    h.step(at_screen(h, row.left + 40, row.top + 8).touch_up());
+    until = Clock::now() + std::chrono::seconds(10);
+    while (h.world.screen() == Screen::leaderboards && Clock::now() < until) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(h.world.screen(), Screen::rushgame);
+    EXPECT_NE(std::find(board.sent().begin(), board.sent().end(), "/replay/3"), board.sent().end());
+    while (h.world.screen() == Screen::rushgame) h.step();
+    EXPECT_EQ(h.world.run.score, 68820);  // the golden run's own score
 }
 
 // A run played, ended with a new best, posted: the board gets the run's own records, from

@@ -36,7 +36,11 @@ void player::create() {
     if (app().replaying.on()) {
         app().replay.close();
         const ModeInfo& mode = mode_info(run().mode);
-        app().replay = world().storage().open_read(app().replayrecent.on() ? mode.lastreplay : mode.bestreplay);
+        // A board entry's run plays from its download, from the start at every playback.
+        if (app().boardreplay)
+            app().replay = app().boardreplay();
+        else
+            app().replay = world().storage().open_read(app().replayrecent.on() ? mode.lastreplay : mode.bestreplay);
     }
     follow_with_view();
 }
@@ -71,7 +75,7 @@ void player::key_released(Key k) {
     if (k == Key::escape) {
         if (app().replaying.on()) {
             app().replaying = 0;
-            world().goto_screen(Screen::replays);
+            world().goto_screen(playback_home(app()));
         } else if (!run().pause.on()) {
             run().pause = 1;
         } else {

@@ -91,6 +91,9 @@ struct AppState {
     ReplayFile replay;  // the replay file being played or recorded, or none
     Num replaying = 0;
     Num replayrecent = 0;
+    // A board entry's run, downloaded to be watched: while it is set, a playback plays these
+    // records and not the player's own files, and keeps nothing of what it scored.
+    ReplayRecords boardreplay;
     std::string playername;
     std::string scoretitle;
     Num controlscale = 1;
@@ -113,5 +116,14 @@ struct AppState {
     Num logohover = 0;
     Num planetrotation = 0;
 };
+
+// Whether the playback under way is of a board entry's run, not of one of the player's own.
+[[nodiscard]] inline bool watching_board_entry(const AppState& a) { return a.replaying.on() && a.boardreplay; }
+
+// Where leaving a playback leads: the leaderboards page for a board entry's run, the
+// Theatre for the player's own.
+[[nodiscard]] inline Screen playback_home(const AppState& a) {
+    return a.boardreplay ? Screen::leaderboards : Screen::replays;
+}
 
 }  // namespace quorvex

@@ -10,6 +10,7 @@ void globalresset::create() {
     a.replay.close();
     a.replaying = 0;
     a.replayrecent = 0;
+    a.boardreplay = nullptr;
     a.controlscale = 1;
     a.tilt = 1;
     a.resset = 0;

@@ -28,7 +28,7 @@ void toggle_sound(World& w) {
 void menu::action() {
     if (app().replaying.on()) {
         app().replaying = 0;
-        world().goto_screen(Screen::replays);
+        world().goto_screen(playback_home(app()));
     } else {
         world().goto_screen(Screen::menu);
     }

@@ -77,7 +77,7 @@ class pagefocus : public keyfocus {
 public:
     [[nodiscard]] Focusable* focused() const override;
     // The controls as the frame walks them.
-    [[nodiscard]] std::vector<Focusable*> controls() const;
+    [[nodiscard]] virtual std::vector<Focusable*> controls() const;
 
     int place = -1;  // index into the controls; -1 before the first use
 

@@ -1,8 +1,14 @@
 #include "frontend/leaderboards.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "frontend/buttons.h"
 #include "frontend/layout.h"
+#include "frontend/theatre.h"
 #include "shared/accept.h"
 #include "shared/board_reply.h"
+#include "shared/replay_record.h"
 #include "shared/savefile.h"
 #include "shared/board.h"
 
@@ -46,7 +52,29 @@ std::size_t last_character(const std::string& s) {
 void getscore_create(leadercontrol& table) {
     table.board_player.fill(std::string());
     table.board_score.fill(0);
+    table.board_verified.fill(false);
+    table.board_replay.fill(std::nullopt);
     table.awaited = 0;
+    table.world().each<boardentry>([](boardentry& e) { e.destroy(); });
+}
+
+namespace {
+
+constexpr double row_height = 28;
+[[nodiscard]] double row_top(const leadercontrol& table, int rank) { return table.y.raw() + 15 + row_height * rank; }
+
+// The verified mark: a small tick after the score, in the grey-blue of the page's frames.
+void draw_verified(Canvas& canvas, double x, double y) {
+    constexpr Color tick{150, 190, 255};
+    canvas.line(x, y + 6, x + 3, y + 10, tick, 0.8, 2);
+    canvas.line(x + 3, y + 10, x + 9, y + 1, tick, 0.8, 2);
+}
+
+}  // namespace
+
+FocusBox board_row_box(const leadercontrol& table, int rank) {
+    const double x = table.x.raw(), top = row_top(table, rank);
+    return {x - 208, top - 4, x + 276, top + row_height - 8};
 }
 
 namespace {
@@ -64,24 +92,32 @@ std::string fitted(Canvas& canvas, const std::string& name, double room) {
 
 void getscore_draw(const leadercontrol& table, Canvas& canvas) {
     constexpr double gap = 16;  // between a cut name and its score
-    const double x = table.x.raw(), y = table.y.raw();
+    const double x = table.x.raw();
     for (std::size_t i = 0; i < table.board_player.size(); ++i) {
-        const double row = y + 15 + 28 * static_cast<double>(i + 1);
+        const double row = row_top(table, static_cast<int>(i) + 1);
         const std::string score = table.board_score[i] > 0 ? delimit(table.board_score[i]) : std::string();
         const double room = (x + 256) - (x - 160) - (score.empty() ? 0 : canvas.text_width(Font::small, score) + gap);
         canvas.text(Font::small, x - 200, row, std::to_string(i + 1), Align::left, white, 1);
         canvas.text(Font::small, x - 160, row, fitted(canvas, table.board_player[i], room), Align::left, white, 1);
         if (!score.empty()) canvas.text(Font::small, x + 256, row, score, Align::right, white, 1);
+        if (table.board_verified[i]) draw_verified(canvas, x + 264, row);
     }
 }
 
 void leadercontrol::create() {
     getscore_create(*this);
-    app().scoretitle = std::string(mode_info(Mode::rush).name);
-    ask(mode_info(Mode::rush));
+    const ModeInfo* back = app().boardreplay ? mode_by_name(app().scoretitle) : nullptr;
+    // Whatever the playback left: nothing plays on, nothing of it is held.
+    reset_replay_flags(app());
+    const ModeInfo& shown = back ? *back : mode_info(Mode::rush);
+    app().scoretitle = std::string(shown.name);
+    ask(shown);
 }
 
-void leadercontrol::ask(const ModeInfo& mode) { awaited = get_score(world(), mode); }
+void leadercontrol::ask(const ModeInfo& mode) {
+    awaited = get_score(world(), mode);
+    awaited_mode = mode.mode;
+}
 
 void leadercontrol::http_reply(const HttpReply& reply) {
     if (reply.request != awaited || reply.status != 200) return;
@@ -93,7 +129,80 @@ void leadercontrol::http_reply(const HttpReply& reply) {
     for (std::size_t i = 0; i < rows->size(); ++i) {
         board_player[i] = (*rows)[i].player;
         board_score[i] = (*rows)[i].score;
+        board_verified[i] = (*rows)[i].verified;
+        board_replay[i] = (*rows)[i].replay;
     }
+    shown_mode = awaited_mode;
+    place_entries();
+}
+
+void leadercontrol::place_entries() {
+    for (std::size_t i = 0; i < board_replay.size(); ++i)
+        if (board_replay[i]) world().create<boardentry>(x, y, static_cast<int>(i) + 1, *board_replay[i], shown_mode);
+}
+
+// ---- watching an entry
+
+bool boardentry::under_pointer() const {
+    const leadercontrol* table = world().first<leadercontrol>();
+    if (!table) return false;
+    const FocusBox b = board_row_box(*table, rank);
+    const double px = world().mouse_x().raw(), py = world().mouse_y().raw();
+    return px >= b.left && px < b.right && py >= b.top && py < b.bottom;
+}
+
+FocusBox boardentry::focus_box() const {
+    const leadercontrol* table = world().first<leadercontrol>();
+    return table ? board_row_box(*table, rank) : FocusBox{};
+}
+
+// Under the nickname dialog the rows take no press: it has the page.
+void boardentry::mouse_pressed() { touched = under_pointer() && !world().exists<namedialog>() ? 1 : 0; }
+
+void boardentry::mouse_released() {
+    if (touched.on() && under_pointer()) choose();
+    touched = 0;
+}
+
+void boardentry::choose() {
+    if (boardwatch* w = world().first<boardwatch>()) w->watch(replay, mode);
+}
+
+void boardwatch::watch(std::int64_t replay, Mode m) {
+    mode = m;
+    awaited = get_replay(world(), replay);
+    came_ = awaited == 0 ? Came::failure : Came::nothing;
+}
+
+namespace {
+
+// Whether the records begin with one a run can make: a body that unpacked to anything
+// else (nothing, text that is no replay) would end its playback before it began.
+bool plays(const ReplayRecords& records) {
+    const std::unique_ptr<TextReader> reader = records();
+    return reader && read_replay_record(reader.get()).outcome == ReplayRead::Outcome::taken;
+}
+
+}  // namespace
+
+void boardwatch::http_reply(const HttpReply& reply) {
+    if (awaited == 0 || reply.request != awaited) return;
+    awaited = 0;
+    const bool good = reply.status == 200 && reply.records && plays(reply.records);
+    came_ = good ? Came::records : Came::failure;
+    records_ = good ? reply.records : ReplayRecords{};
+}
+
+void boardwatch::step() {
+    const Came came = std::exchange(came_, Came::nothing);
+    if (came == Came::failure && !world().exists<replayunavailable>()) world().create<replayunavailable>(0, 0);
+    if (came != Came::records) return;
+    app().boardreplay = std::exchange(records_, {});
+    // The page comes back on the entry's board, whatever heading a later press had set.
+    app().scoretitle = std::string(mode_info(mode).name);
+    app().replaying = 1;
+    app().replayrecent = 0;
+    world().goto_screen(mode_info(mode).arena);
 }
 
 void leadercontrol::draw(Canvas& canvas) const { getscore_draw(*this, canvas); }
@@ -230,5 +339,35 @@ void namedialog::draw(Canvas& canvas) const {
 // ---- keys and gamepad
 
 bool leaderfocus::held() const { return world().exists<namedialog>(); }
+
+void leaderfocus::end_step() {
+    const auto* on = dynamic_cast<const Instance*>(focused());
+    kept = on ? on->ref() : InstanceRef{};
+}
+
+void leaderfocus::begin_step() {
+    Instance* was = kept ? world().find_any(kept) : nullptr;
+    if (!was || dynamic_cast<Instance*>(focused()) == was) return;
+    const std::vector<Focusable*> list = controls();
+    for (std::size_t k = 0; k < list.size(); ++k)
+        if (dynamic_cast<Instance*>(list[k]) == was) place = static_cast<int>(k);
+}
+
+std::vector<Focusable*> leaderfocus::controls() const {
+    std::vector<Focusable*> all = pagefocus::controls();
+    std::vector<Focusable*> rows;
+    std::vector<Focusable*> after;
+    std::erase_if(all, [&](Focusable* f) {
+        auto* i = dynamic_cast<Instance*>(f);
+        if (i && i->is<boardentry>()) rows.push_back(f);
+        else if (i && i->is<menu>()) after.push_back(f);
+        else return false;
+        return true;
+    });
+    // The rows' boxes come from the ranks: in reading order they are in rank order.
+    all.insert(all.end(), rows.begin(), rows.end());
+    all.insert(all.end(), after.begin(), after.end());
+    return all;
+}
 
 }  // namespace quorvex

@@ -192,6 +192,7 @@ ScreenTable make_screen_table() {
     at(Screen::leaderboards) = front([](World& w) {
         w.create<bgcontrollerstats>(0, 0);
         w.create<leadercontrol>(520, 96);
+        w.create<boardwatch>(0, 0);
         w.create<leadertext>(0, 0);
         w.create<setname>(back_x, 88);
         w.create<showrushscores>(back_x, 168);

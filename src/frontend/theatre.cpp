@@ -106,22 +106,25 @@ void replayscreentext::draw(Canvas& canvas) const {
 
 // ---- the notice
 
-void noreplay::create() { alarms[0] = frames; }
+void ReplayNotice::create() { alarms[0] = frames; }
 
-void noreplay::alarm(int) { destroy(); }
+void ReplayNotice::alarm(int) { destroy(); }
 
-void noreplay::draw(Canvas& canvas) const {
+void ReplayNotice::draw(Canvas& canvas) const {
     const ViewRect& v = world().view;
-    canvas.text(Font::regular, v.x + v.w / 2, v.y + v.h - 64, "No Replay Saved", Align::center, white, 1);
+    canvas.text(Font::regular, v.x + v.w / 2, v.y + v.h - 64, text(), Align::center, white, 1);
 }
 
 // ---- the flag reset
 
-void replayflagreset::create() {
-    app().replaying = 0;
-    app().replayrecent = 0;
-    app().replay.close();
+void reset_replay_flags(AppState& a) {
+    a.replaying = 0;
+    a.replayrecent = 0;
+    a.replay.close();
+    a.boardreplay = nullptr;
 }
+
+void replayflagreset::create() { reset_replay_flags(app()); }
 
 // ---- keyboard and gamepad focus
 
@@ -269,7 +272,7 @@ void replayescape::mouse_released_on() {
     world().audio().stop_music();
     if (app().replaying.on()) {
         app().replaying = 0;
-        world().goto_screen(Screen::replays);
+        world().goto_screen(playback_home(app()));
     }
     // With stick steering there is no pad to pause by, so this is the way out to the menu,
     // from a playback too.

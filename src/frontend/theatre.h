@@ -62,14 +62,27 @@ public:
     void draw(Canvas& canvas) const override;
 };
 
-// "No Replay Saved" for 60 frames. A second press while it shows neither adds a notice nor
-// makes this one last longer.
-class noreplay final : public Instance {
+// A line under the page for 60 frames, saying that a replay cannot be played. A second
+// press while it shows neither adds a notice nor makes this one last longer.
+class ReplayNotice : public Instance {
 public:
     static constexpr int frames = 60;
     void create() override;
     void alarm(int n) override;
     void draw(Canvas& canvas) const override;
+
+protected:
+    [[nodiscard]] virtual std::string_view text() const = 0;
+};
+
+// The Theatre's: the button's file is not there.
+class noreplay final : public ReplayNotice {
+    [[nodiscard]] std::string_view text() const override { return "No Replay Saved"; }
+};
+
+// The leaderboards page's: a board entry's replay could not be downloaded or played.
+class replayunavailable final : public ReplayNotice {
+    [[nodiscard]] std::string_view text() const override { return "Replay not available"; }
 };
 
 // Every visit to the Theatre and to the main menu starts with no playback armed and no
@@ -78,6 +91,8 @@ class replayflagreset final : public Instance {
 public:
     void create() override;
 };
+// What the flag reset does: no playback armed, no replay file open, no board entry's run held.
+void reset_replay_flags(AppState& a);
 
 // The keyboard and gamepad way through the Theatre: the arrows or the left stick move the
 // frame over the six buttons, a column a mode, and the back button below them. It starts

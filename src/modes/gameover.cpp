@@ -19,7 +19,9 @@ void GameOverController::create() {
     world().audio().stop_music();
     run().oldhighscore = 0;
     setnewhs = 0;
-    keep_records();
+    // Someone else's run, watched from the board, is no record of the player's, whatever it
+    // scored: it is stored as no best, and so nothing is copied or posted either.
+    if (!watching_board_entry(app())) keep_records();
     // Closing the replay here is what completes the last-run file before it is copied.
     app().replay.close();
     if (setnewhs.on() && !app().replaying.on()) keep_best_replay_and_post();

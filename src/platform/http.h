@@ -1,6 +1,7 @@
 #pragma once
 // Requests to the online score board. The game never waits for a network: a request is
 // handed over and its reply comes back later, at the start of some frame, as an event.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -30,10 +31,25 @@ struct HttpRequest {
     }
 };
 
+// A download of a packed replay the board serves beside its handler: a GET to the
+// endpoint's scheme, host and port with `path` (the endpoint's own path, query and fragment
+// left out), built by the platform as it builds a post's address. The body is unpacked on
+// the platform's side, never on the frame.
+struct HttpGet {
+    std::string endpoint;
+    std::string path;                // "/replay/12"
+    std::size_t limit = 0;           // bytes of body at most; a longer one is no answer
+    std::size_t records_limit = 0;   // bytes it may unpack to at most
+    friend bool operator==(const HttpGet&, const HttpGet&) = default;
+};
+
 struct HttpReply {
-    std::uint64_t request = 0;  // what `post` returned for the request answered
+    std::uint64_t request = 0;  // what `post` or `get` returned for the request answered
     int status = 0;             // the HTTP status; 0 when no answer came (refused, timed out, too big)
-    std::string body;           // empty when status is 0
+    std::string body;           // empty when status is 0, and for a download
+    // A download's records, when its answer was a 200 whose body unpacked within the
+    // bounds; empty otherwise.
+    ReplayRecords records = {};
 };
 
 class Http {
@@ -44,6 +60,8 @@ public:
     // number names the request in its reply; it is never 0. An endpoint that is no address
     // is answered with no answer (status 0).
     virtual std::uint64_t post(const HttpRequest& request) = 0;
+    // Sends the download and returns at once, as `post` does; its reply comes the same way.
+    virtual std::uint64_t get(const HttpGet& request) = 0;
     // The replies that have come in since the last call, in the order they came. Never waits.
     virtual std::vector<HttpReply> poll() = 0;
 };

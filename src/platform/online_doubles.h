@@ -19,6 +19,10 @@ public:
         sent.push_back(request);
         return ++last;
     }
+    std::uint64_t get(const HttpGet& request) override {
+        gets.push_back(request);
+        return ++last;
+    }
     std::vector<HttpReply> poll() override { return std::exchange(due, {}); }
 
     // The reply reaches the game at the start of its next frame.
@@ -26,8 +30,13 @@ public:
         due.push_back(HttpReply{request, status, std::move(body)});
     }
     void answer_last(int status, std::string body) { answer(last, status, std::move(body)); }
+    // A download's answer: a 200 with its records, or `status` alone (0, 404, ...).
+    void answer_records(std::uint64_t request, ReplayRecords records) {
+        due.push_back(HttpReply{request, 200, {}, std::move(records)});
+    }
 
-    std::vector<HttpRequest> sent;  // every request, in order
+    std::vector<HttpRequest> sent;  // every post, in order
+    std::vector<HttpGet> gets;      // every download, in order
     std::uint64_t last = 0;         // the number of the latest request
     std::vector<HttpReply> due;
 };

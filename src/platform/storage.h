@@ -3,6 +3,7 @@
 // except a replay being played, and never writes half a file: an INI document is
 // replaced as a whole when it is closed.
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -45,6 +46,10 @@ public:
     virtual double read_number_line() = 0;
     [[nodiscard]] virtual bool at_end() const = 0;
 };
+
+// A replay's records held in memory (one downloaded from the board): each call opens a reader
+// at their start, so a playback can be started again from the same records.
+using ReplayRecords = std::function<std::unique_ptr<TextReader>()>;
 
 class TextWriter {
 public:

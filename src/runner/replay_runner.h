@@ -13,6 +13,7 @@
 
 #include "core/world.h"
 #include "shared/mode_table.h"
+#include "shared/replay_record.h"
 
 namespace quorvex {
 
@@ -101,10 +102,6 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-// The most a packed replay (as a board hands one out) may weigh, and what its records may
-// unpack to: about a day of play.
-inline constexpr std::size_t largest_packed_replay = std::size_t{8} << 20;
-inline constexpr std::size_t longest_records_bytes = std::size_t{64} << 20;
 // Where a replay file's records come from: a plain file as the game writes it, read as it
 // plays, or a packed one as a board hands it out, unpacked once and whole. Nothing when the
 // file cannot be read, or is packed and does not unpack within its bounds.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/replay_record.h"
 #include "shared/rules_version.h"
 
 namespace quorvex {
@@ -55,6 +56,10 @@ HttpRequest scores_request(const BoardSettings& s, const ModeInfo& mode) {
     return {s.endpoint(), {{"tagid", s.tag(mode)}, {"getscore", "10"}}};
 }
 
+HttpGet replay_request(const BoardSettings& s, std::int64_t replay) {
+    return {s.endpoint(), "/replay/" + std::to_string(replay), largest_packed_replay, longest_records_bytes};
+}
+
 void update_score(World& w, const ModeInfo& mode, std::string_view player, Num score) {
     const BoardSettings* board = board_of(w);
     if (!w.http || !board || !board->serves(mode)) return;
@@ -66,6 +71,16 @@ std::uint64_t get_score(World& w, const ModeInfo& mode) {
     const BoardSettings* board = board_of(w);
     if (!w.http || !board || !board->serves(mode)) return 0;
     return w.http->post(scores_request(*board, mode));
+}
+
+}  // namespace quorvex
+
+namespace quorvex {
+
+std::uint64_t get_replay(World& w, std::int64_t replay) {
+    const BoardSettings* board = board_of(w);
+    if (!w.http || !board || board->endpoint().empty()) return 0;
+    return w.http->get(replay_request(*board, replay));
 }
 
 }  // namespace quorvex

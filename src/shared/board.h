@@ -47,6 +47,9 @@ inline constexpr std::size_t max_posted_replay = std::size_t{64} << 20;
 [[nodiscard]] HttpRequest post_request(const BoardSettings& s, const ModeInfo& mode, std::string_view player,
                                        Num score, FileBytes replay = {});
 [[nodiscard]] HttpRequest scores_request(const BoardSettings& s, const ModeInfo& mode);
+// The download of the replay the board keeps under `replay`: beside the score handler, at
+// the path "/replay/" and the number.
+[[nodiscard]] HttpGet replay_request(const BoardSettings& s, std::int64_t replay);
 
 // The board the program hands the game's instances; without one nothing is sent.
 inline void use_board(World& w, const BoardSettings* board) { w.attach(board); }
@@ -59,5 +62,8 @@ void update_score(World& w, const ModeInfo& mode, std::string_view player, Num s
 // Asks the mode's board for its ten best; the number of the request, or 0 when nothing
 // was sent (no network, no board configured).
 std::uint64_t get_score(World& w, const ModeInfo& mode);
+// Downloads the replay of a board entry; the number of the request, or 0 when nothing was
+// sent (no network, no board configured).
+std::uint64_t get_replay(World& w, std::int64_t replay);
 
 }  // namespace quorvex

@@ -18,7 +18,13 @@ public:
     bool complete = false;
 
     bool null() override { return scalar(); }
-    bool boolean(bool) override { return scalar(); }
+    bool boolean(bool v) override {
+        if (in_row() && key_ == Key::verified) {
+            row_.verified = v;
+            return true;
+        }
+        return scalar();
+    }
     bool number_integer(number_integer_t v) override { return number(static_cast<double>(v), true); }
     bool number_unsigned(number_unsigned_t v) override { return number(static_cast<double>(v), true); }
     bool number_float(number_float_t v, const string_t&) override { return number(v, false); }
@@ -30,7 +36,7 @@ public:
             has_player_ = true;
             return true;
         }
-        return key_ == Key::other;
+        return lenient();
     }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override {
@@ -41,7 +47,11 @@ public:
         return true;
     }
     bool key(string_t& k) override {
-        key_ = k == "player" ? Key::player : k == "score" ? Key::score : Key::other;
+        key_ = k == "player"     ? Key::player
+               : k == "score"    ? Key::score
+               : k == "verified" ? Key::verified
+               : k == "replay"   ? Key::replay
+                                 : Key::other;
         return true;
     }
     bool end_object() override {
@@ -67,14 +77,21 @@ public:
     }
 
 private:
-    enum class Key { player, score, other };
+    // The two keys a newer board adds are read leniently: a value of another kind than
+    // theirs is a row without the mark or without the replay, not a list refused.
+    enum class Key { player, score, verified, replay, other };
 
     [[nodiscard]] bool in_row() const { return depth_ == 2; }
+    [[nodiscard]] bool lenient() const { return key_ == Key::other || key_ == Key::verified || key_ == Key::replay; }
     // Another key of a row may hold a plain value; the row's own keys must be right.
-    bool scalar() const { return in_row() && key_ == Key::other; }
+    bool scalar() const { return in_row() && lenient(); }
     bool number(double v, bool whole) {
         if (!in_row()) return false;
-        if (key_ == Key::other) return true;
+        if (key_ == Key::replay) {
+            if (whole && v >= 0 && v <= board_score_limit) row_.replay = static_cast<std::int64_t>(v);
+            return true;
+        }
+        if (lenient()) return true;
         if (key_ != Key::score || has_score_) return false;
         if (!whole && v != std::floor(v)) return false;
         if (!(v >= 0 && v <= board_score_limit)) return false;

@@ -1,8 +1,12 @@
 #pragma once
 // Reads the score board's answer to "the ten best": a JSON array, best first, of
-// {"player": text, "score": whole number}. The reply comes from a server the player may
-// not control, so anything else is no list at all and leaves the table as it was.
+// {"player": text, "score": whole number}, each row perhaps with "verified" (whether the
+// board played the run back to its score) and "replay" (the number under which the board
+// serves the run, or null). The reply comes from a server the player may not control, so
+// a list of any other shape is no list at all and leaves the table as it was; a board
+// without the two keys reads as unverified rows without replays.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +17,8 @@ namespace quorvex {
 struct BoardRow {
     std::string player;
     double score = 0;
+    bool verified = false;               // only a true "verified" makes it so
+    std::optional<std::int64_t> replay;  // a whole "replay" from 0 to 2^53; anything else is none
 };
 
 inline constexpr std::size_t board_rows = 10;           // the table shows this many

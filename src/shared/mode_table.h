@@ -65,6 +65,12 @@ inline constexpr std::array<ModeInfo, 3> mode_table{{
 }
 // Whether `s` is a screen where a run is played.
 [[nodiscard]] constexpr bool is_arena(Screen s) { return mode_of_arena(s) != nullptr; }
+// By the name the leaderboards page shows ("Endless", "Rush", "Pacifism"), or null.
+[[nodiscard]] constexpr const ModeInfo* mode_by_name(std::string_view name) {
+    for (const auto& info : mode_table)
+        if (info.name == name) return &info;
+    return nullptr;
+}
 // By the id a command line gives ("endless", "rush", "pacifism"), or null.
 [[nodiscard]] constexpr const ModeInfo* mode_by_id(std::string_view id) {
     for (const auto& info : mode_table)

@@ -3,9 +3,16 @@
 // and the two walk values, five numbers of a line each. Everything else in a run follows
 // from these and the frame count, so they are all a replay needs.
 #include "core/state.h"
+#include <cstddef>
+
 #include "platform/storage.h"
 
 namespace quorvex {
+
+// The most a packed replay (as a board hands one out) may weigh, and what its records may
+// unpack to: about a day of play.
+inline constexpr std::size_t largest_packed_replay = std::size_t{8} << 20;
+inline constexpr std::size_t longest_records_bytes = std::size_t{64} << 20;
 
 struct ReplayRecord {
     Num image_angle = 0;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/posix/line_reader.h"
 #include "platform/zlib/packed_replay.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ struct CurlHttp::Transfer {
     curl_slist* headers = nullptr;
     std::string body;  // the reply's
     std::size_t cap = 0;
+    std::size_t records_limit = 0;  // a download's: what its body may unpack to
+    bool download = false;
     CURL* easy = nullptr;
 
     ~Transfer() {
@@ -95,6 +98,36 @@ std::string CurlHttp::address_of(const HttpRequest& request) {
     return text;
 }
 
+std::string CurlHttp::address_of(const HttpGet& request) {
+    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    if (!url || request.path.empty() || request.path.front() != '/') return {};
+    if (curl_url_set(url.get(), CURLUPART_URL, request.endpoint.c_str(), 0) != CURLUE_OK) return {};
+    if (curl_url_set(url.get(), CURLUPART_PATH, request.path.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_QUERY, nullptr, 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK)
+        return {};
+    char* text = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return {};
+    const std::unique_ptr<char, UrlFree> owned(text);
+    return text;
+}
+
+std::uint64_t CurlHttp::get(const HttpGet& request) {
+    std::uint64_t id = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        id = next_id_++;
+        if (!multi_ || in_flight_ >= limits_.max_in_flight) {
+            done_.push_back(HttpReply{id, 0, {}});
+            return id;
+        }
+        ++in_flight_;
+        queued_gets_.emplace_back(id, request);
+    }
+    curl_multi_wakeup(multi(multi_));
+    return id;
+}
+
 std::uint64_t CurlHttp::post(const HttpRequest& request) {
     std::uint64_t id = 0;
     {
@@ -123,6 +156,25 @@ void CurlHttp::run() {
 
     std::vector<Waiting> waiting;
 
+    // What every transfer has: its bounds, its checks and where its reply goes.
+    auto send = [&](std::unique_ptr<Transfer> t, long timeout_ms) {
+        CURL* e = t->easy;
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout_ms);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_USERAGENT, "quorvex");
+        if (curl_multi_add_handle(m, e) != CURLM_OK) return false;
+        running.push_back(std::move(t));
+        return true;
+    };
     // `replay` holds the run's records, or nothing for a post without a body.
     auto start = [&](std::uint64_t id, const HttpRequest& request, const std::optional<std::string>& replay) {
         auto t = std::make_unique<Transfer>();
@@ -134,8 +186,6 @@ void CurlHttp::run() {
         CURL* e = t->easy;
         if (!e) return false;
         curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         if (replay) {
             t->sent = pack_replay(*replay);
@@ -150,33 +200,49 @@ void CurlHttp::run() {
         }
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->sent.data());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->sent.size()));
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connect_timeout_ms);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.total_timeout_ms);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.max_reply));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "quorvex");
-        if (curl_multi_add_handle(m, e) != CURLM_OK) return false;
-        running.push_back(std::move(t));
-        return true;
+        return send(std::move(t), limits_.total_timeout_ms);
     };
-    auto finish = [&](std::uint64_t id, int status, std::string body) {
+    auto start_get = [&](std::uint64_t id, const HttpGet& request) {
+        auto t = std::make_unique<Transfer>();
+        t->id = id;
+        t->url = address_of(request);
+        if (t->url.empty()) return false;
+        t->cap = request.limit;
+        t->records_limit = request.records_limit;
+        t->download = true;
+        t->easy = curl_easy_init();
+        if (!t->easy) return false;
+        curl_easy_setopt(t->easy, CURLOPT_URL, t->url.c_str());
+        curl_easy_setopt(t->easy, CURLOPT_HTTPGET, 1L);
+        return send(std::move(t), limits_.download_timeout_ms);
+    };
+    auto finish = [&](std::uint64_t id, int status, std::string body, ReplayRecords records = {}) {
         std::lock_guard<std::mutex> hold(lock_);
-        done_.push_back(HttpReply{id, status, std::move(body)});
+        done_.push_back(HttpReply{id, status, std::move(body), std::move(records)});
         --in_flight_;
+    };
+    // A download's answer: its body unpacked here, or no answer when a 200's body is no
+    // packed replay within the bounds.
+    auto finish_download = [&](Transfer& t, int status) {
+        if (status != 200) return finish(t.id, status, {});
+        std::optional<std::string> records = unpack_replay(t.body, t.records_limit);
+        t.body.clear();
+        if (!records) return finish(t.id, 0, {});
+        auto held = std::make_shared<const std::string>(std::move(*records));
+        finish(t.id, 200, {}, [held] { return read_lines_of(*held); });
     };
 
     for (;;) {
         std::deque<std::pair<std::uint64_t, HttpRequest>> incoming;
+        std::deque<std::pair<std::uint64_t, HttpGet>> downloads;
         {
             std::lock_guard<std::mutex> hold(lock_);
             if (stopping_) break;
             incoming.swap(queued_);
+            downloads.swap(queued_gets_);
         }
+        for (const auto& [id, request] : downloads)
+            if (!start_get(id, request)) finish(id, 0, {});
         const auto now = std::chrono::steady_clock::now();
         for (auto& [id, request] : incoming) {
             if (request.replay.valid()) {
@@ -211,7 +277,10 @@ void CurlHttp::run() {
             long status = 0;
             if (msg->data.result == CURLE_OK) curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
             curl_multi_remove_handle(m, msg->easy_handle);
-            finish(t->id, static_cast<int>(status), status ? std::move(t->body) : std::string());
+            if (t->download)
+                finish_download(*t, static_cast<int>(status));
+            else
+                finish(t->id, static_cast<int>(status), status ? std::move(t->body) : std::string());
             std::erase_if(running, [t](const auto& r) { return r.get() == t; });
         }
         // Sleeps until a socket is ready, a timeout is due or `post` wakes it; a replay

@@ -5,7 +5,7 @@
 // transfer has a connect and a total timeout, https is verified against the system's
 // certificates, and a reply longer than the cap is cut off and counts as no answer. The
 // addresses are built by libcurl's URL API. A post's replay is waited for, packed and sent
-// on that thread too.
+// on that thread too, and a downloaded replay is unpacked there.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -31,6 +31,8 @@ public:
         // How long a post waits for its replay to come from the storage before it goes
         // without one.
         long replay_wait_ms = 5000;
+        // A download is larger than a reply to a post: it has longer to come.
+        long download_timeout_ms = 30000;
     };
 
     CurlHttp();
@@ -44,6 +46,11 @@ public:
     // fields added after it (each value encoded, a space as "+"), its fragment kept last.
     // Empty when the endpoint is no address.
     [[nodiscard]] static std::string address_of(const HttpRequest& request);
+    std::uint64_t get(const HttpGet& request) override;
+    // The address of a download: the endpoint's scheme, user, host and port with the
+    // download's path, and neither the endpoint's query nor its fragment. Empty when the
+    // endpoint is no address or the path is none.
+    [[nodiscard]] static std::string address_of(const HttpGet& request);
     std::vector<HttpReply> poll() override;
 
     // Whether this libcurl looks names up without blocking (its threaded resolver).
@@ -68,6 +75,7 @@ private:
     std::uint64_t next_id_ = 1;
     std::size_t in_flight_ = 0;
     std::deque<std::pair<std::uint64_t, HttpRequest>> queued_;  // handed over, not yet started
+    std::deque<std::pair<std::uint64_t, HttpGet>> queued_gets_;
     std::vector<HttpReply> done_;                               // answered, not yet polled
 };
 
