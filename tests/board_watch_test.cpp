@@ -290,14 +290,15 @@ TEST(BoardWatch, EscapeAndTheExitButtonReturnToThePageAndTheTheatreStaysTheTheat
         EXPECT_EQ(p.h.world.screen(), Screen::leaderboards);
     }
     {
-        // With stick steering the exit button is every run's way to the menu, a playback's
-        // too, as from the Theatre's.
+        // With stick steering the exit button is the player's own playback's way to the
+        // menu; a watched entry's still goes back to the page.
         Page p;
         p.h.world.app.tilt = 1;
         p.watch(still_records_of(honest_walk(200)));
         p.h.step(2);
         click<replayescape>(p.h);
-        EXPECT_EQ(p.h.world.screen(), Screen::menu);
+        EXPECT_EQ(p.h.world.screen(), Screen::leaderboards);
+        p.h.step();
         EXPECT_FALSE(p.h.world.app.boardreplay);
     }
     {

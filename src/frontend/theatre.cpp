@@ -270,13 +270,16 @@ void replayescape::mouse_leave() { touched = 0; image_index = 0; }
 void replayescape::mouse_released_on() {
     if (!touched.on()) return;
     world().audio().stop_music();
+    // A board entry's run was watched from the leaderboards page: it goes back there,
+    // stick steering or not.
+    const bool watched = watching_board_entry(app());
     if (app().replaying.on()) {
         app().replaying = 0;
         world().goto_screen(playback_home(app()));
     }
     // With stick steering there is no pad to pause by, so this is the way out to the menu,
-    // from a playback too.
-    if (app().tilt.on()) world().goto_screen(Screen::menu);
+    // from the player's own playback too.
+    if (app().tilt.on() && !watched) world().goto_screen(Screen::menu);
 }
 
 }  // namespace quorvex
