@@ -185,7 +185,7 @@ std::string usage_text() {
            "finished run of exactly its score. A post gets its verdict when that comes within\n"
            "2 seconds (200, or 422 with the reason), else 202: queued, its entry appears once\n"
            "verified. Limits: a body over 8 MiB gets 413; an address with 4 runs waiting\n"
-           "gets 429; a run that takes longer than a second and 100 us a frame of processor\n"
+           "gets 429; a run that takes longer than a second and 500 us a frame of processor\n"
            "time to play is refused.\n";
 }
 

@@ -25,14 +25,14 @@ namespace quorvex::board {
 
 // Plays one posted run; a false from `keep_going` ends it unjudged ("stopped").
 using RunCheck = std::function<RunVerdict(const PostedRun& run, const KeepGoing& keep_going)>;
-// The game's own check with its processor budget: a second and 100 us a frame.
+// The game's own check with its processor budget: a second and 500 us a frame.
 [[nodiscard]] RunVerdict check_by_the_rules(const PostedRun& run, const KeepGoing& keep_going);
 
 struct VerifierSettings {
     int workers = 1;  // 0: no threads; run_waiting() plays the runs on the caller's thread
     // How long a claimed run is this instance's: longer than the budget of the longest run
-    // (a day of frames at 100 us, some 260 s), so that no run is played twice at once.
-    std::chrono::milliseconds lease = std::chrono::minutes(10);
+    // (a day of frames at 500 us, some 22 minutes), so that no run is played twice at once.
+    std::chrono::milliseconds lease = std::chrono::minutes(30);
     // How often an idle worker looks for runs that other instances queued.
     std::chrono::milliseconds look_every = std::chrono::seconds(1);
 };

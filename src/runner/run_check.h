@@ -29,11 +29,13 @@ struct RunVerdict {
 // A day of frames: the longest run a board takes.
 inline constexpr std::int64_t longest_run_frames = 30LL * 60 * 60 * 24;
 
-// The processor time a check may take: a second, and 100 microseconds a frame of the run
-// (ten times what a playback takes on a small machine). Seconds, as `cpu` counts them.
+// The processor time a check may take: a second, and 500 microseconds a frame of the run.
+// A playback's frames cost 35 to 60 microseconds on a quick machine that is busy, more
+// late in a long run: an honest run refused for a slow or loaded service is worse than
+// a long check, so the budget leaves some ten times that. Seconds, as `cpu` counts them.
 struct CheckBudget {
     double base_seconds = 1.0;
-    double seconds_per_frame = 100e-6;
+    double seconds_per_frame = 500e-6;
     std::function<double()> cpu;  // the checking thread's processor time; the real one if empty
 };
 
