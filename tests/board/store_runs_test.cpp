@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int64_t start_ms = 1'790'000'000'000;  // a Saturday in 2026
+constexpr std::int64_t start_ms = 1'790'000'000'000;  // September 2026
 
 // The tables as the first service made them, with a player's best in them.
 constexpr const char* old_sqlite = R"sql(
@@ -93,11 +93,11 @@ protected:
         return run ? run->job : -1;
     }
     std::vector<std::int64_t> accept(std::int64_t job) { return store_->judge_run(job, {true, ""}); }
-    // Queued, claimed and judged.
-    std::optional<std::int64_t> verified(const RunPost& post, bool accepted = true) {
+    // Queued, claimed and accepted: the replay id its entry shows.
+    std::optional<std::int64_t> verified(const RunPost& post) {
         const std::int64_t job = queue(post);
         EXPECT_EQ(claim(), job);
-        store_->judge_run(job, {accepted, accepted ? "" : "not this score"});
+        accept(job);
         const auto rows = store_->best(post.board, 100);
         for (const auto& e : rows)
             if (e.player == post.player) return e.replay;
