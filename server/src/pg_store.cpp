@@ -30,9 +30,13 @@ CREATE TABLE IF NOT EXISTS entries(
     at     BIGINT NOT NULL,
     PRIMARY KEY(board, player));
 CREATE INDEX IF NOT EXISTS entries_best ON entries(board, score DESC, at);
+)sql";
 
--- Entries know whether their run was played back and keep its replay; posted runs wait in
--- `runs` until they are judged. An entry's replay goes with it when it is replaced or deleted.
+// Entries know whether their run was played back and keep its replay; posted runs wait in
+// `runs` until they are judged. An entry's replay goes with it when it is replaced or deleted.
+// Run once, on a database that has no `runs` yet: an instance starting beside others that
+// serve does not hold their posts back by altering their tables again.
+constexpr const char* runs_schema = R"sql(
 ALTER TABLE entries ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT false;
 CREATE TABLE IF NOT EXISTS replays(
     id    BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
@@ -186,6 +190,9 @@ PgStore::PgStore(const std::string& address, Access access, StoreClock clock)
         if (access == Access::serve) {
             exec("BEGIN");
             exec(schema);
+            const Result have(PQexec(conn_, "SELECT to_regclass('runs') IS NOT NULL"));
+            if (!have.ok() || PQntuples(have.get()) != 1) fail("schema");
+            if (PQgetvalue(have.get(), 0, 0)[0] != 't') exec(runs_schema);
             exec("COMMIT");
         } else {
             const Result r(PQexec(conn_, "SELECT to_regclass('boards') IS NOT NULL, "

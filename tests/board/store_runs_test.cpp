@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -23,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int64_t start_ms = 1'790'000'000'000;  // a Saturday in 2026
+constexpr std::int64_t start_ms = 1'790'000'000'000;  // September 2026
 
 // The tables as the first service made them, with a player's best in them.
 constexpr const char* old_sqlite = R"sql(
@@ -92,11 +93,11 @@ protected:
         return run ? run->job : -1;
     }
     std::vector<std::int64_t> accept(std::int64_t job) { return store_->judge_run(job, {true, ""}); }
-    // Queued, claimed and judged.
-    std::optional<std::int64_t> verified(const RunPost& post, bool accepted = true) {
+    // Queued, claimed and accepted: the replay id its entry shows.
+    std::optional<std::int64_t> verified(const RunPost& post) {
         const std::int64_t job = queue(post);
         EXPECT_EQ(claim(), job);
-        store_->judge_run(job, {accepted, accepted ? "" : "not this score"});
+        accept(job);
         const auto rows = store_->best(post.board, 100);
         for (const auto& e : rows)
             if (e.player == post.player) return e.replay;
@@ -498,6 +499,35 @@ TEST_F(SharedRuns, ManyClaimersTakeEachRunOnceInItsLanesOrder) {
         }
     }
     EXPECT_EQ(stores_[0]->runs_waiting(""), 0);
+}
+
+// Another instance keeps its boards' replies ready: a verified entry tells it to read the
+// board again, as a post does.
+TEST_F(SharedRuns, AnAcceptedRunTellsTheOtherInstancesItsBoard) {
+    std::mutex m;
+    std::condition_variable told;
+    std::set<std::int64_t> heard;
+    stores_[1]->watch([&](std::int64_t board) {
+        std::lock_guard lock(m);
+        heard.insert(board);
+        told.notify_all();
+    });
+    const auto hears = [&](std::int64_t board, std::chrono::milliseconds within) {
+        std::unique_lock lock(m);
+        return told.wait_for(lock, within, [&] { return heard.count(board) > 0; });
+    };
+    // The watcher listens on a connection of its own, from some moment on: posts to another
+    // board until it hears one.
+    for (int i = 1; !hears(boards_[2], 100ms); ++i) {
+        ASSERT_LT(i, 600) << "the watcher never listened";
+        stores_[0]->post_all({{boards_[2], "warmup", i}});
+    }
+    const auto job = stores_[0]->queue_run({boards_[0], "Ace", 100, 3, "192.0.2.1", "a"}, 4);
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(stores_[2]->claim_run(60s));
+    EXPECT_EQ(stores_[2]->judge_run(*job, {true, ""}), std::vector<std::int64_t>{boards_[0]});
+    EXPECT_TRUE(hears(boards_[0], 30s));
+    stores_[1]->stop_watching();
 }
 
 // One address posting through every instance at once still has only its few posts waiting.
