@@ -114,6 +114,8 @@ SELECT board, player, score, arrived, 1, ?2 FROM runs WHERE job = ?1
 ON CONFLICT(board, player) DO UPDATE SET score = excluded.score, at = excluded.at,
     verified = 1, replay = excluded.replay
 WHERE excluded.score > entries.score)sql";
+constexpr const char* release_sql = R"sql(
+UPDATE runs SET state = 'waiting', lease_end = NULL WHERE job = ?1 AND state = 'playing')sql";
 constexpr const char* judged_sql = R"sql(
 UPDATE runs SET state = 'judged', accepted = ?2, reason = ?3, judged_at = ?4, replay = NULL,
     lease_end = NULL
@@ -552,6 +554,20 @@ std::vector<std::int64_t> BoardStore::judge_run(std::int64_t job, const RunOutco
     }
     commit();
     return changed;
+}
+
+void BoardStore::release_run(std::int64_t job) {
+    std::lock_guard lock(mutex_);
+    begin_write();
+    try {
+        const Prepared q = prepare(release_sql);
+        sqlite3_bind_int64(q.get(), 1, job);
+        if (sqlite3_step(q.get()) != SQLITE_DONE) fail("release");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    commit();
 }
 
 std::optional<RunOutcome> BoardStore::outcome_of(std::int64_t job) const {

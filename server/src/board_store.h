@@ -39,6 +39,7 @@ public:
     [[nodiscard]] std::vector<Entry> best(std::int64_t board, int limit) const override;
     std::optional<std::int64_t> queue_run(const RunPost& post, int per_address) override;
     std::optional<ClaimedRun> claim_run(std::chrono::milliseconds lease) override;
+    void release_run(std::int64_t job) override;
     std::vector<std::int64_t> judge_run(std::int64_t job, const RunOutcome& outcome) override;
     [[nodiscard]] std::optional<RunOutcome> outcome_of(std::int64_t job) const override;
     [[nodiscard]] int runs_waiting(const std::string& address) const override;

@@ -141,7 +141,7 @@ int serve(const Options& o, const std::string& db) {
     std::thread watcher([&] {
         int sig = 0;
         sigwait(&stop_signals, &sig);
-        // The runs being played are given up (played again once their lease runs out) and the posts
+        // The runs being played are given up (handed back to wait for the next start) and the posts
         // waiting for them answered as queued; then the server answers what it took.
         verifiers.stop();
         verdicts.stop();

@@ -538,6 +538,15 @@ std::optional<RunOutcome> PgStore::outcome_of(std::int64_t job) const {
     return RunOutcome{PQgetvalue(r.get(), 0, 0)[0] == 't', column(r.get(), 0, 1)};
 }
 
+void PgStore::release_run(std::int64_t job) {
+    std::lock_guard lock(mutex_);
+    reconnect_if_lost();
+    const Result r(query("UPDATE runs SET state = 'waiting', lease_end = NULL "
+                         "WHERE job = $1::bigint AND state = 'playing'",
+                         {std::to_string(job)}));
+    if (!r.ok()) fail("release");
+}
+
 int PgStore::runs_waiting(const std::string& address) const {
     std::lock_guard lock(mutex_);
     if (!runs_kept_) return 0;

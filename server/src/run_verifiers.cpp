@@ -54,8 +54,15 @@ bool RunVerifiers::play_one() {
     const std::optional<ClaimedRun> claimed = store_.claim_run(settings_.lease);
     if (!claimed) return false;
     const RunOutcome outcome = judge(claimed->post);
-    // A run given up for the stop is no verdict: it is played again once its lease ends.
-    if (stopping_) return true;
+    // A run given up for the stop is no verdict: it goes back to wait, for the next start or
+    // another instance (or, should the database not take it back now, for its lease to end).
+    if (stopping_) {
+        try {
+            store_.release_run(claimed->job);
+        } catch (const std::exception&) {
+        }
+        return true;
+    }
     for (const std::int64_t board : store_.judge_run(claimed->job, outcome)) ready_.refresh(board);
     if (judged_) judged_(claimed->job, outcome);
     return true;

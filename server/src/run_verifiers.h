@@ -6,7 +6,8 @@
 //
 // An idle worker sleeps until this instance queues a run (wake()), and looks in the store
 // now and then on its own for runs that other instances queued. A stop ends the runs being
-// played at once and judges none of them: their lease runs out and they are played again.
+// played at once and judges none of them: they go back to wait, first in their lanes, and
+// are played at the next start or by another instance.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -125,6 +125,9 @@ public:
     // the old best). Either way the post stops waiting and its outcome is kept a while for
     // outcome_of(). The boards whose entries changed.
     virtual std::vector<std::int64_t> judge_run(std::int64_t job, const RunOutcome& outcome) = 0;
+    // Hands a claimed run back unjudged, to wait first in its lane again: the instance is
+    // stopping in the middle of playing it. A run judged meanwhile stays judged.
+    virtual void release_run(std::int64_t job) = 0;
     // The verdict once judged; nothing while the post waits or plays, or long after.
     [[nodiscard]] virtual std::optional<RunOutcome> outcome_of(std::int64_t job) const = 0;
     // Posts waiting or playing: of one address, or of all when `address` is empty.

@@ -216,7 +216,7 @@ TEST_P(VerifiedTest, AnOpenBoardKeepsAPostWithoutItsRunUnverifiedAndStillPlaysOn
 }
 
 // A stop gives up the run being played: no verdict is kept for it, and it waits on in the
-// store to be played again.
+// store, handed back, so the next start plays it at once rather than after its lease.
 TEST_P(VerifiedTest, AStopWhileARunPlaysJudgesNothing) {
     RunVerifiers* self = nullptr;
     bool saw_the_stop = false;
@@ -233,6 +233,13 @@ TEST_P(VerifiedTest, AStopWhileARunPlaysJudgesNothing) {
     EXPECT_TRUE(saw_the_stop);
     EXPECT_EQ(store_->runs_waiting(""), 1);
     EXPECT_EQ(best("rush"), nlohmann::json::array());
+
+    RunVerifiers next_start(*store_, *ready_, VerifierSettings{0}, RunVerifiers::Judged{});
+    EXPECT_EQ(next_start.run_waiting(), 1u);
+    EXPECT_EQ(store_->runs_waiting(""), 0);
+    const auto rows = best("rush");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["verified"], true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, VerifiedTest, ::testing::Values("sqlite", "postgresql"),

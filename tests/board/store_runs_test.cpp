@@ -219,6 +219,20 @@ TEST_P(StoreRuns, ARunWhoseLeaseRanOutIsTakenAgain) {
     EXPECT_EQ(claim(30s), later);
 }
 
+// A run handed back by a stopping instance is taken again at once, first in its lane; a run
+// judged meanwhile stays judged.
+TEST_P(StoreRuns, ARunHandedBackIsTakenAgainAtOnce) {
+    const std::int64_t job = queue(run("Ace", 700));
+    const std::int64_t later = queue(run("Ace", 800));
+    ASSERT_EQ(claim(30s), job);
+    store_->release_run(job);
+    EXPECT_EQ(claim(30s), job);
+    accept(job);
+    store_->release_run(job);
+    EXPECT_EQ(store_->outcome_of(job), (RunOutcome{true, ""}));
+    EXPECT_EQ(claim(30s), later);
+}
+
 // The instance whose lease ran out may still give its verdict after another instance gave
 // one: the first verdict stands and nothing is kept twice.
 TEST_P(StoreRuns, ARunJudgedTwiceKeepsItsFirstVerdict) {
