@@ -112,7 +112,11 @@ std::string CurlHttp::address_of(const HttpGet& request) {
     return text;
 }
 
-std::uint64_t CurlHttp::get(const HttpGet& request) {
+// A request handed to the transfer thread, or answered with no answer at once when there is
+// no network or too many are on their way.
+template <typename Request>
+std::uint64_t CurlHttp::hand_over(std::deque<std::pair<std::uint64_t, Request>>& queue,
+                                  const Request& request) {
     std::uint64_t id = 0;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -122,27 +126,15 @@ std::uint64_t CurlHttp::get(const HttpGet& request) {
             return id;
         }
         ++in_flight_;
-        queued_gets_.emplace_back(id, request);
+        queue.emplace_back(id, request);
     }
     curl_multi_wakeup(multi(multi_));
     return id;
 }
 
-std::uint64_t CurlHttp::post(const HttpRequest& request) {
-    std::uint64_t id = 0;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        id = next_id_++;
-        if (!multi_ || in_flight_ >= limits_.max_in_flight) {
-            done_.push_back(HttpReply{id, 0, {}});
-            return id;
-        }
-        ++in_flight_;
-        queued_.emplace_back(id, request);
-    }
-    curl_multi_wakeup(multi(multi_));
-    return id;
-}
+std::uint64_t CurlHttp::get(const HttpGet& request) { return hand_over(queued_gets_, request); }
+
+std::uint64_t CurlHttp::post(const HttpRequest& request) { return hand_over(queued_, request); }
 
 std::vector<HttpReply> CurlHttp::poll() {
     std::lock_guard<std::mutex> hold(lock_);

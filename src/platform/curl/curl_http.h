@@ -70,6 +70,9 @@ private:
     void* multi_ = nullptr;  // CURLM*, touched by the worker only after construction
     std::thread worker_;
 
+    template <typename Request>
+    std::uint64_t hand_over(std::deque<std::pair<std::uint64_t, Request>>& queue, const Request& request);
+
     std::mutex lock_;  // guards what follows
     bool stopping_ = false;
     std::uint64_t next_id_ = 1;
