@@ -40,7 +40,7 @@ TEST(BoardReplyWatch, ReadsTheMarkAndTheReplayAndAnOldBoardsRowsHaveNeither) {
         {"verified, with its replay", R"([{"player":"Ace","score":10,"verified":true,"replay":42}])", true, 42},
         {"unverified, no replay", R"([{"player":"Ace","score":10,"verified":false,"replay":null}])", false, std::nullopt},
         {"keys before the row's own", R"([{"replay":7,"verified":true,"player":"Ace","score":10}])", true, 7},
-        {"a replay of 0", R"([{"player":"Ace","score":10,"replay":0}])", false, 0},
+        {"a replay of 0, a number the board never gives", R"([{"player":"Ace","score":10,"replay":0}])", false, std::nullopt},
         {"the largest replay", R"([{"player":"Ace","score":10,"replay":9007199254740992}])", false, 9007199254740992},
         // Values of another kind are no mark and no replay, and the row still reads.
         {"a replay as text", R"([{"player":"Ace","score":10,"replay":"../../etc/passwd"}])", false, std::nullopt},

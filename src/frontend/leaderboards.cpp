@@ -53,7 +53,7 @@ void getscore_create(leadercontrol& table) {
     table.board_player.fill(std::string());
     table.board_score.fill(0);
     table.board_verified.fill(false);
-    table.board_replay.fill(std::nullopt);
+    table.board_replay.fill(0);
     table.awaited = 0;
     table.world().each<boardentry>([](boardentry& e) { e.destroy(); });
 }
@@ -130,7 +130,7 @@ void leadercontrol::http_reply(const HttpReply& reply) {
         board_player[i] = (*rows)[i].player;
         board_score[i] = (*rows)[i].score;
         board_verified[i] = (*rows)[i].verified;
-        board_replay[i] = (*rows)[i].replay;
+        board_replay[i] = (*rows)[i].replay.value_or(0);
     }
     shown_mode = awaited_mode;
     place_entries();
@@ -138,7 +138,7 @@ void leadercontrol::http_reply(const HttpReply& reply) {
 
 void leadercontrol::place_entries() {
     for (std::size_t i = 0; i < board_replay.size(); ++i)
-        if (board_replay[i]) world().create<boardentry>(x, y, static_cast<int>(i) + 1, *board_replay[i], shown_mode);
+        if (board_replay[i] > 0) world().create<boardentry>(x, y, static_cast<int>(i) + 1, board_replay[i], shown_mode);
 }
 
 // ---- watching an entry

@@ -32,7 +32,10 @@ public:
     std::array<std::string, 10> board_player;  // row 1 is board_player[0]
     std::array<Num, 10> board_score;
     std::array<bool, 10> board_verified{};                 // the board played the run back to its score
-    std::array<std::optional<std::int64_t>, 10> board_replay;  // the number the board keeps its run under
+    // The number the board keeps the row's run under; 0 for a row without one (the board
+    // numbers runs from 1). A plain number, not an optional: every byte of the table is a
+    // value the game set.
+    std::array<std::int64_t, 10> board_replay{};
     // Only the answer to the latest request fills the table: a late answer to an earlier
     // one (another mode, or a visit before this one) would show the wrong board under the
     // heading.

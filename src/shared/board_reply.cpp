@@ -88,7 +88,7 @@ private:
     bool number(double v, bool whole) {
         if (!in_row()) return false;
         if (key_ == Key::replay) {
-            if (whole && v >= 0 && v <= board_score_limit) row_.replay = static_cast<std::int64_t>(v);
+            if (whole && v >= 1 && v <= board_score_limit) row_.replay = static_cast<std::int64_t>(v);
             return true;
         }
         if (lenient()) return true;
