@@ -129,6 +129,12 @@ public:
     static constexpr bool moves_only_what_it_meets = true;
     using body::body;
 };
+// One that promises to move only itself: what it met is not looked at again.
+class loner final : public body {
+public:
+    static constexpr bool moves_only_itself = true;
+    using body::body;
+};
 
 TEST(CollisionSweep, APromiseToMoveOnlyWhatItMeetsIsFollowedAndAnyOtherHandlerIsNotTrusted) {
     struct Run {
@@ -137,6 +143,7 @@ TEST(CollisionSweep, APromiseToMoveOnlyWhatItMeetsIsFollowedAndAnyOtherHandlerIs
         std::function<void(body&, Instance&)> act;  // the first looker's handler
         std::vector<std::string> hits;
         double bystander_x = 600;  // far off
+        bool only_itself = false;  // the first looker promises to move only itself
     };
     // "first" meets "met"; "later" looks last, at (300, 300); "bystander" stands far off, or
     // just touching "later".
@@ -147,6 +154,17 @@ TEST(CollisionSweep, APromiseToMoveOnlyWhatItMeetsIsFollowedAndAnyOtherHandlerIs
          [](body&, Instance& o) { o.x = 300; o.y = 300; }, {"first>met", "later>met"}},
         {"moving itself onto the later looker", true,
          [](body& self, Instance&) { self.x = 300; self.y = 300; }, {"first>met", "later>first"}},
+        {"moving itself onto the later looker, promising to move only itself", true,
+         [](body& self, Instance&) { self.x = 300; self.y = 300; }, {"first>met", "later>first"}, 600, true},
+        {"removing itself, promising to move only itself", true,
+         [](body& self, Instance&) {
+             self.x = 300;
+             self.y = 300;
+             self.destroy();
+         },
+         {"first>met"}, 600, true},
+        {"growing onto the later looker, promising to move only itself", true,
+         [](body& self, Instance&) { self.image_xscale = 50; self.image_yscale = 50; }, {"first>met", "later>first"}, 600, true},
         {"the bystander left where it stands, just touching the later looker", true,
          [](body&, Instance&) {}, {"first>met", "later>bystander"}, 309},
         // Its box as the phase began still reaches the later looker; its shape no longer does.
@@ -162,8 +180,9 @@ TEST(CollisionSweep, APromiseToMoveOnlyWhatItMeetsIsFollowedAndAnyOtherHandlerIs
         Harness h;
         h.world.start(Screen::options);
         for (Instance* i : h.world.instances()) i->destroy();
-        body& first = r.first_promises ? static_cast<body&>(h.world.create<tidy>(100, 100, "first", &box10))
-                                       : static_cast<body&>(h.world.create<seeker>(100, 100, "first", &box10));
+        body& first = r.only_itself      ? static_cast<body&>(h.world.create<loner>(100, 100, "first", &box10))
+                      : r.first_promises ? static_cast<body&>(h.world.create<tidy>(100, 100, "first", &box10))
+                                         : static_cast<body&>(h.world.create<seeker>(100, 100, "first", &box10));
         first.collides_with<gem>();
         first.on_hit = r.act;
         h.world.create<gem>(102, 100, "met", &box10);
@@ -171,6 +190,7 @@ TEST(CollisionSweep, APromiseToMoveOnlyWhatItMeetsIsFollowedAndAnyOtherHandlerIs
         body& later = h.world.create<tidy>(300, 300, "later", &box10);
         later.collides_with<gem>();
         later.collides_with<tidy>();
+        later.collides_with<loner>();
         for (Instance* i : h.world.instances()) i->image_speed = 0;
         hits.clear();
         h.world.frame({});

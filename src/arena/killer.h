@@ -11,7 +11,7 @@ class player;
 class killer final : public Instance {
 public:
     // Its collision handler moves or removes only itself.
-    static constexpr bool moves_only_what_it_meets = true;
+    static constexpr bool moves_only_itself = true;
     // Frames of harmless spawn-in a new hazard gives the player to see it coming.
     static constexpr int spawn_in = 45;
 

@@ -9,7 +9,7 @@ class player;
 class multiplier final : public Instance {
 public:
     // Its collision handler moves or removes only itself.
-    static constexpr bool moves_only_what_it_meets = true;
+    static constexpr bool moves_only_itself = true;
     static constexpr double pull_reach = 30;  // gap to the ship at which it is pulled in
     static constexpr double pull_speed = 13;
 

@@ -11,7 +11,7 @@ namespace quorvex {
 class player final : public Instance {
 public:
     // Its collision handler moves or removes only itself.
-    static constexpr bool moves_only_what_it_meets = true;
+    static constexpr bool moves_only_itself = true;
     static constexpr int history = 16;
 
     void create() override;

@@ -212,6 +212,9 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
             }
         }
     }
+    // A kind whose handler moves only itself leaves the others where the sweep holds them:
+    // only it is followed afterwards.
+    const bool others_stay = (self.handlers_ & meets_leaving_others) != 0;
     touched_.clear();
     touched_.push_back(&self);
     for (std::size_t k = 0; k < met; ++k) {
@@ -219,7 +222,7 @@ void CollisionSweep::meet(Instance& self, const Shape& mine, Sweep& s) {
         Instance* other = s.entries[hits[k]].inst;
         if (!other->alive_) continue;
         self.collision(*other);
-        touched_.push_back(other);
+        if (!others_stay) touched_.push_back(other);
     }
     if ((self.handlers_ & meets_in_place) == 0 && met > 0) trusted_ = false;
     for (Instance* i : touched_) follow(*i);

@@ -45,6 +45,10 @@ enum HandlerBit : std::uint32_t {
     // field that is not part of a shape). The collision phase then trusts the shapes it
     // holds of everyone else, without looking at each neighbour again.
     meets_in_place = 1u << 16,
+    // The stronger promise: its collision handler moves, turns, rescales or removes only
+    // itself. What it met stands as it stood, and the collision phase need not look at it
+    // again after the handler.
+    meets_leaving_others = 1u << 17,
 };
 
 using KindId = int;
@@ -258,6 +262,9 @@ constexpr std::uint32_t handlers_of() {
     QUORVEX_OWN_HANDLER(before_draw, on_before_draw)
     if constexpr (requires { T::moves_only_what_it_meets; }) {
         if constexpr (T::moves_only_what_it_meets) m |= meets_in_place;
+    }
+    if constexpr (requires { T::moves_only_itself; }) {
+        if constexpr (T::moves_only_itself) m |= meets_in_place | meets_leaving_others;
     }
     return m;
 }

@@ -34,7 +34,7 @@ public:
 class pacbomb final : public Instance {
 public:
     // Its collision handler moves or removes only itself.
-    static constexpr bool moves_only_what_it_meets = true;
+    static constexpr bool moves_only_itself = true;
     static constexpr double drift = 0.2;  // path speed, pixels per frame
 
     void create() override;

@@ -20,9 +20,12 @@ Uint8 to_byte(double alpha) {
     return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
 }
 
-// What the prepared pictures may hold at most: every hazard frame at every size and angle
-// of a long swarm, with the backgrounds at the window's size.
-constexpr std::size_t turned_budget = std::size_t{96} << 20;
+// What the prepared pictures may hold at most: the backgrounds at the window's size and the
+// hazard frames a swarm turns and pulses through. A long run keeps meeting new angles and
+// sizes; past this the least lately drawn go, which a swarm that has moved on seldom asks
+// for again (in 30 s of Endless it costs a few hundred more pictures made, against
+// thousands drawn from the cache every second).
+constexpr std::size_t turned_budget = std::size_t{48} << 20;
 
 // The largest picture the canvas makes or asks SDL to stretch to, on either side and in
 // all: a full 4K screen with room to spare. A sprite asked to be larger (a scale read from
