@@ -1,9 +1,11 @@
 // One arena frame, crowded: the cost of the game's own work, with drawing recorded off.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "arena/bomb.h"
 #include "arena/killer.h"
@@ -20,9 +22,19 @@
 namespace quorvex {
 namespace {
 
+// The save file a first contact writes is synced to its disk before the timed frame: on a
+// real disk that sync leaves the machine slower for a while, and the frame's figure with
+// it. Memory-backed files, where the system has them, keep the figure the game's own.
+std::filesystem::path bench_folder() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    const auto base = std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+    return base / ("quorvex-arena-bench-" + std::to_string(::getpid()));
+}
+
 struct Bench : HeadlessDevices {
     explicit Bench(std::function<void(World&)> scene)
-        : dir(std::filesystem::temp_directory_path() / "quorvex-arena-bench"),
+        : dir(bench_folder()),
           storage((std::filesystem::create_directories(dir), dir.string())),
           world(Services{canvas, audio, storage, display, system}, PlatformKind::linux, table(std::move(scene))) {
         canvas.recording = false;
