@@ -114,10 +114,23 @@ std::optional<Reply> ScoreHandler::post_run(RunPost post, Clock::time_point now,
         return refusal(503, "posts cannot be kept now");
     }
     if (!job) return refusal(429, "too many runs waiting from this address");
-    runs_.verdicts.wait(*job, now, [later = std::move(later)](std::optional<RunOutcome> outcome) {
-        if (!outcome) later({202, R"({"queued":true})", "application/json"});
-        else if (outcome->accepted) later(json(R"({"ok":true,"verified":true})"));
-        else later({422, outcome->reason + "\n", "text/plain; charset=utf-8"});
+    const std::int64_t board = post.board;
+    runs_.verdicts.wait(*job, now, [this, board, later = std::move(later)](std::optional<RunOutcome> outcome) {
+        if (!outcome) {
+            later({202, R"({"queued":true})", "application/json"});
+        } else if (outcome->accepted) {
+            // The verdict may be read from the store before the worker that reached it (here
+            // or on another instance) has made the board's reply again: a read that follows
+            // the answer shows the entry all the same.
+            try {
+                ready_.refresh(board);
+            } catch (const std::exception&) {
+                // The worker's own refresh follows; the post is kept either way.
+            }
+            later(json(R"({"ok":true,"verified":true})"));
+        } else {
+            later({422, outcome->reason + "\n", "text/plain; charset=utf-8"});
+        }
     });
     runs_.verifiers.wake();
     return std::nullopt;

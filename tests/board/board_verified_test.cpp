@@ -189,17 +189,23 @@ TEST_P(VerifiedTest, AFifthRunWaitingFromOneAddressIsTurnedAway) {
 }
 
 // Another instance on the same database played the run: the waiting post learns its verdict
-// from the store.
+// from the store, and a read that follows the answer already shows the entry, whether or not
+// word of the change has come from the other instance yet.
 TEST_P(VerifiedTest, AVerdictReachedElsewhereIsFoundInTheStore) {
     std::optional<Reply> answer;
     const Query q{{"tagid", tag_of(*store_, Mode::pacifism)}, {"player", "Ace"}, {"score", "376"}, {"rules", rules}};
     EXPECT_FALSE(handler_->handle(q, golden_post("pacifism"), "10.0.0.1", t0_, [&](Reply r) { answer = std::move(r); }));
-    RunVerifiers elsewhere(*store_, *ready_, VerifierSettings{0}, RunVerifiers::Judged{});
+    ReadyBoards its_ready(*store_);  // the other instance's replies
+    RunVerifiers elsewhere(*store_, its_ready, VerifierSettings{0}, RunVerifiers::Judged{});
     EXPECT_EQ(elsewhere.run_waiting(), 1u);
     EXPECT_FALSE(answer);
     verdicts_->look(t0_ + std::chrono::milliseconds(20));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
+    const auto rows = best("pacifism");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["player"], "Ace");
+    EXPECT_EQ(rows[0]["verified"], true);
 }
 
 TEST_P(VerifiedTest, AnOpenBoardKeepsAPostWithoutItsRunUnverifiedAndStillPlaysOneWithIt) {
