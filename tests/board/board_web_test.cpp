@@ -91,7 +91,11 @@ TEST_P(BoardWebOnEachStore, AReplayDownloadsAsPostedUnderItsModesName) {
         if (!pg) GTEST_SKIP() << testing::PgServer::why();
         db = pg->fresh_database();
     }
-    LiveBoard board(db);
+    // No workers of the board's own: the test plays the verifier's part, and a worker would
+    // race it to the run.
+    testing::LiveRuns by_hand;
+    by_hand.workers = 0;
+    LiveBoard board(db, {1e6, 1e6, 4096}, {}, nullptr, by_hand);
     // Bytes of any value, a zero among them: they go out exactly as they came in.
     const std::string packed("\x78\x9c\x01\x02\x00\xfd\xff" "ab\x00\xc5\x00\xc4", 13);
     const std::int64_t id = verified_entry(board.store(), Mode::pacifism, "Ace", 4000, packed);
