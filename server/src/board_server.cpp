@@ -54,6 +54,7 @@ struct Connection {
 struct Request {
     std::size_t body = 0;     // the body's bytes as sent
     std::string body_bytes;   // and as kept, up to the limit: a post's run
+    std::size_t held = 0;     // of the service's bodies_held, until the request ends
     std::optional<Reply> refused;  // answered as soon as the body is in (or too large)
     // A reply given later from another thread: the connection sleeps until it comes.
     std::mutex mutex;
@@ -123,6 +124,14 @@ private:
 
     std::atomic<bool> stopping_{false};
     std::atomic<int> in_flight_{0};  // requests between their head and their end
+    // The posts' runs held by every request together: a thousand connections each sending
+    // 8 MiB would otherwise hold 8 GB.
+    std::atomic<std::size_t> bodies_held_{0};
+    void let_go_body(Request& req) {
+        bodies_held_ -= req.held;
+        req.held = 0;
+        std::string().swap(req.body_bytes);
+    }
     std::atomic<int> asleep_{0};     // connections waiting for a reply given later
     std::mutex state_mutex_;
     std::condition_variable state_changed_;
@@ -258,6 +267,7 @@ void BoardServer::Http::on_completed(void* cls, MHD_Connection* c, void** req_cl
     auto* self = static_cast<Http*>(cls);
     auto* req = static_cast<Request*>(*req_cls);
     if (!req) return;
+    self->let_go_body(*req);
     delete req;
     *req_cls = nullptr;
     --self->in_flight_;
@@ -311,11 +321,18 @@ MHD_Result BoardServer::Http::request(MHD_Connection* c, Connection& conn, const
         // before the refusal, so the client is there to read the reply rather than have its
         // connection reset under it.
         req->body += *upload_size;
-        if (req->body <= limits_.max_body && !req->refused)
-            req->body_bytes.append(upload, *upload_size);
-        *upload_size = 0;
         if (req->body > limits_.max_body && !req->refused) req->refused = refusal(413, "body too large");
-        if (req->refused) std::string().swap(req->body_bytes);
+        if (!req->refused) {
+            if (bodies_held_.fetch_add(*upload_size) + *upload_size > limits_.bodies_held) {
+                bodies_held_ -= *upload_size;
+                req->refused = refusal(503, "too many runs coming in at once");
+            } else {
+                req->held += *upload_size;
+                req->body_bytes.append(upload, *upload_size);
+            }
+        }
+        *upload_size = 0;
+        if (req->refused) let_go_body(*req);
         if (req->body > limits_.drained_body) {
             req->close = true;
             return send(c, conn, *req->refused, *req);

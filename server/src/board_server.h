@@ -20,6 +20,8 @@ struct ServerLimits {
     std::size_t max_body = 8 << 20;       // a post's packed replay: some 19 hours of Endless
     std::size_t drained_body = 9 << 20;   // a larger body is still read up to this before
                                           // its 413, so the client hears it
+    std::size_t bodies_held = 256 << 20;  // the posts' runs held at once, all connections
+                                          // together; a run beyond that gets 503
     std::size_t max_target = 8192;        // the request line's target; longer gets 414
     std::size_t max_headers = 8192;       // all header lines together
     std::size_t max_head = 16384;         // request line and headers as read: longer gets

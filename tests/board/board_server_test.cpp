@@ -84,6 +84,32 @@ TEST(BoardServer, APostWithItsRunIsKept) {
     EXPECT_EQ(board.store().replay(rows[0]["replay"].get<std::int64_t>()), run);
 }
 
+// The runs coming in are held in memory until they are queued: all connections together
+// hold no more than the limit, and what a finished request held is free again.
+TEST(BoardServer, RunsHeldAtOnceHaveACapAndAreLetGo) {
+    TempDir dir;
+    testing::LiveRuns runs = LiveBoard::verified();
+    runs.check = [](const PostedRun&, const KeepGoing&) { return RunVerdict{true, "", {}}; };
+    ServerLimits limits;
+    limits.bodies_held = 1 << 20;
+    LiveBoard board(dir.file("board.db"), {1e6, 1e6, 4096}, limits, nullptr, runs);
+    auto client = board.client();
+    const std::string endless = board.tag(Mode::endless);
+    const std::string big(std::size_t{2} << 20, 'x'), small(std::size_t{600} << 10, 'y');
+    auto res = client.Post(post_query(endless, "Big", "9000") + "&rules=1", big, "application/x-quorvex-replay");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 503);
+    EXPECT_EQ(res->body, "too many runs coming in at once\n");
+    for (const char* player : {"Ace", "Bea"}) {  // each alone fits, and the first is let go
+        res = client.Post(post_query(endless, player, "100") + "&rules=1", small, "application/x-quorvex-replay");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << player;
+    }
+    res = client.Post(read_query(endless));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(nlohmann::json::parse(res->body).size(), 2u);
+}
+
 TEST(BoardServer, RefusesWhatIsNotSound) {
     TempDir dir;
     LiveBoard board(dir.file("board.db"));
