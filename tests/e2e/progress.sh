@@ -16,17 +16,20 @@ game_started_ms=0
 ceiling_s=${QUORVEX_E2E_CEILING:-300}
 now_ms() { now=${EPOCHREALTIME/[.,]/}; now=$((now / 1000)); }
 read_progress() {  # game_frame and game_screen, from the line "frame N screen NAME N"
-    local line word n name m _
-    for _ in 1 2 3 4 5; do
+    local line word n name m _ try
+    # The count at both ends differs when the game rewrote the line while it was read; on a
+    # busy machine the game may be held up in the middle of that for a while, so the line is
+    # read again a few milliseconds later, for up to a second.
+    for ((try = 0; try < 100; try++)); do
         [[ -f $frames_file ]] || { game_frame=0; game_screen=none; return 0; }
         IFS= read -r line <"$frames_file" || true
         read -r word n _ name m _ <<<"$line"
-        # The count at both ends differs when the game rewrote the line while it was read.
         if [[ $word == frame && $n =~ ^[0-9]+$ && $n == "$m" ]]; then
             game_frame=$n
             game_screen=$name
             return 0
         fi
+        sleep 0.01
     done
     fail "the frame file does not hold a frame: '$line'"
 }

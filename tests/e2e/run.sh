@@ -66,7 +66,7 @@ log_mark=0
 
 step_start() {  # the game, with the same home and data directory as any run before
     [[ -z $game_pid ]] || fail "start: the game is still running"
-    log_mark=$(wc -l <"$tmp/game.log" 2>/dev/null || echo 0)
+    log_mark=$(wc -l 2>/dev/null <"$tmp/game.log" || echo 0)
     # The sanitizer build keeps the GL driver loaded to the end (scripts/sanitize.sh).
     local preload=()
     [[ -n ${QUORVEX_E2E_PRELOAD:-} ]] && preload=(env "LD_PRELOAD=$QUORVEX_E2E_PRELOAD")
