@@ -27,13 +27,8 @@ class VerifiedTest : public ::testing::TestWithParam<const char*> {
 protected:
     VerifiedTest() : gate_(FloodLimits{1e6, 1e6, 64}) {}
     void SetUp() override {
-        if (std::string(GetParam()) == "postgresql") {
-            auto* server = testing::PgServer::shared();
-            if (!server) GTEST_SKIP() << testing::PgServer::why();
-            store_ = std::make_unique<PgStore>(server->fresh_database());
-        } else {
-            store_ = std::make_unique<BoardStore>(":memory:");
-        }
+        store_ = testing::fresh_store(GetParam());
+        if (!store_) GTEST_SKIP() << testing::PgServer::why();
         store_->ensure_boards(system_random_chars);
         ready_ = std::make_unique<ReadyBoards>(*store_);
         commit_ = std::make_unique<GroupCommit>(*store_, *ready_, GroupCommit::Run::by_hand);

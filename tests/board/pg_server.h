@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "board_store.h"
+#include "pg_store.h"
+
 namespace quorvex::board::testing {
 
 class PgServer {
@@ -103,5 +106,15 @@ private:
     bool running_ = false;
     std::atomic<int> made_{0};
 };
+
+// A fresh, empty store of the kind a parameterized test names: "sqlite" in memory, or
+// "postgresql" in a database of its own. Null when no PostgreSQL could be started (the test
+// is skipped with PgServer::why()).
+inline std::unique_ptr<Store> fresh_store(const std::string& kind) {
+    if (kind != "postgresql") return std::make_unique<BoardStore>(":memory:");
+    PgServer* server = PgServer::shared();
+    if (!server) return nullptr;
+    return std::make_unique<PgStore>(server->fresh_database());
+}
 
 }  // namespace quorvex::board::testing
