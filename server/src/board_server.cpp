@@ -409,6 +409,9 @@ MHD_Result BoardServer::Http::answer(MHD_Connection* c, Connection& conn, Reques
             --asleep_;
         }
     });
+    // The handler has queued the run (or refused it): what it took is no longer held here,
+    // whenever the reply goes out.
+    let_go_body(req);
     if (now) return send(c, conn, *now, req);
     std::lock_guard lock(req.mutex);
     if (req.later) return send(c, conn, *req.later, req);  // committed already
